@@ -1,0 +1,347 @@
+// The host's component interfaces, as abstract classes whose virtual slots are the
+// operation tables in their fixed order. Slot numbers are given beside each operation.
+//
+// Ownership, everywhere: an object handed out through an out-parameter carries one
+// reference for the receiver; an object passed in is borrowed for the call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/qel_ids.h"
+#include "host/qel_platform.h"
+#include "host/qel_types.h"
+#include "host/sound_format.h"
+
+class IQelAllocator;
+class IQelByteStream;
+class IQelHostServices;
+class IQelMediaItem;
+class IQelRegistrar;
+class IQelValueDict;
+struct MediaRequest;
+
+class IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL QueryInterface(const InterfaceId* iid, void** out) = 0;  // 0
+  virtual int32_t QEL_CALL AddRef() = 0;                                               // 1: new count
+  virtual int32_t QEL_CALL Release() = 0;                                              // 2: new count
+
+ protected:
+  ~IQelUnknown() = default;  // objects go away through Release, never through delete
+};
+
+// ---- Object services -------------------------------------------------------------
+
+class IQelHostServices : public IQelUnknown {
+ public:
+  // 0: QueryInterface gives IQelHandleMemory or IQelFileLookup.
+  virtual QelResult QEL_CALL CreateInstance(const ClassId* classId, const InterfaceId* iid, void** out) = 0;  // 3
+};
+
+class IQelAllocator : public IQelUnknown {
+ public:
+  virtual void* QEL_CALL Alloc(uint32_t size) = 0;       // 3: at least size bytes, or null
+  virtual QelResult QEL_CALL Free(void* block) = 0;      // 4: takes back a block from Alloc
+};
+
+class IQelHandleMemory : public IQelUnknown {
+ public:
+  virtual QelHandle QEL_CALL AllocHandle(uint32_t size) = 0;              // 3: null when refused
+  virtual uint32_t QEL_CALL GetHandleSize(QelHandle h) = 0;               // 4
+  virtual QelResult QEL_CALL FreeHandle(QelHandle h) = 0;                 // 5
+  virtual QelResult QEL_CALL SetHandleSize(QelHandle h, uint32_t size) = 0;  // 6: only while unlocked
+  virtual int32_t QEL_CALL GetLockCount(QelHandle h) = 0;                 // 7
+  virtual void* QEL_CALL LockHandle(QelHandle h) = 0;                     // 8: the block's address
+  virtual QelResult QEL_CALL UnlockHandle(QelHandle h) = 0;               // 9
+};
+
+class IQelByteStream : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL Open(int32_t mode, int32_t flags) = 0;  // 3: ErrAlreadyOpen when open
+  virtual QelResult QEL_CALL Close() = 0;                            // 4
+  // 5: up to count bytes; their number in *doneOut; ErrEndOfData at the end.
+  virtual QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) = 0;
+  virtual QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) = 0;  // 6
+  // 7: up to count bytes accepted; their number in *doneOut.
+  virtual QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) = 0;
+  virtual QelResult QEL_CALL GetPosition(int32_t* posOut) = 0;  // 8
+  virtual QelResult QEL_CALL SetPosition(int32_t pos) = 0;      // 9
+  virtual QelResult QEL_CALL GetEnd(int32_t* endOut) = 0;       // 10: just past the last byte
+  virtual QelResult QEL_CALL Flush() = 0;                       // 11
+};
+
+class IQelValueDict : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL CountKeys(int32_t* countOut) = 0;  // 3
+  virtual QelResult QEL_CALL Remove(const char* key) = 0;       // 4
+  // 5: copies the value under key into buffer (size bytes; strings up to size with terminator).
+  virtual QelResult QEL_CALL Get(int32_t type, void* buffer, int32_t size, const char* key) = 0;
+  // 6: copies the value in; size is 0 for strings.
+  virtual QelResult QEL_CALL Put(int32_t type, const void* value, int32_t size, const char* key) = 0;
+};
+
+class IQelRegistrar : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL CountEntries(void* registry, int32_t* countOut) = 0;  // 3
+  virtual QelResult QEL_CALL GetEntry(void* registry, int32_t index, ClassId* classIdOut,
+                                      InterfaceId* iidOut, IQelValueDict** entryOut) = 0;  // 4
+  virtual QelResult QEL_CALL FindEntry(void* registry, const ClassId* classId, const InterfaceId* iid,
+                                       IQelValueDict** entryOut) = 0;  // 5: entry gets a reference
+  virtual QelResult QEL_CALL RemoveEntry(void* registry, const ClassId* classId, const InterfaceId* iid) = 0;  // 6
+  // 7: a new entry dictionary that the registrar keeps; the caller takes no reference.
+  virtual QelResult QEL_CALL AddRegistryEntry(void* registry, const ClassId* classId, const InterfaceId* iid,
+                                              IQelValueDict** entryOut) = 0;
+};
+
+class IQelFileLookup : public IQelUnknown {
+ public:
+  // 3: path of the module file providing the class, at most 260 bytes with its terminator.
+  virtual QelResult QEL_CALL GetFileForClass(const ClassId* classId, char* pathBuffer) = 0;
+};
+
+// ---- Sound and media services ------------------------------------------------------
+
+class IQelSoundServices : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL NewDict(IQelValueDict** dictOut) = 0;                                  // 3
+  virtual QelResult QEL_CALL NewDictFromFormat(const SoundFormat* format, IQelValueDict** dictOut) = 0;  // 4
+  virtual QelResult QEL_CALL FormatToDict(const SoundFormat* format, IQelValueDict** dictRef) = 0;  // 5
+  virtual QelResult QEL_CALL DictToFormat(IQelValueDict* dict, SoundFormat* formatOut) = 0;         // 6
+  virtual QelResult QEL_CALL Reserved7() = 0;                                                       // 7
+  virtual QelResult QEL_CALL Reserved8() = 0;                                                       // 8
+  virtual QelResult QEL_CALL Reserved9() = 0;                                                       // 9
+  // 10: the "CompressorID" registered by compressorId under "CompressorFormat" familyId.
+  virtual QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId,
+                                                  int32_t zero1, int32_t zero2, int32_t* codeOut) = 0;
+  // 11: the compressor registered with code under the record's SampleType.
+  virtual QelResult QEL_CALL LookupCompressorId(int32_t zero, int32_t code, const SoundFormat* format,
+                                                ClassId* compressorIdOut) = 0;
+  // 12: source decoded by compressorId. outputFormat may be the same record as sourceFormat.
+  virtual QelResult QEL_CALL NewDecodingStream(const ClassId* compressorId, const SoundFormat* sourceFormat,
+                                               IQelByteStream* source, int32_t zero, SoundFormat* outputFormat,
+                                               IQelByteStream** streamOut) = 0;
+  virtual QelResult QEL_CALL Reserved13() = 0;  // 13
+  virtual QelResult QEL_CALL Reserved14() = 0;  // 14
+  virtual QelResult QEL_CALL Reserved15() = 0;  // 15
+  // 16: source shaped as options ask. outputFormat may be the same record as sourceFormat.
+  virtual QelResult QEL_CALL NewExportConverter(const SoundFormat* sourceFormat, IQelByteStream* source,
+                                                const ClassId* targetFamilyId, IQelValueDict* options,
+                                                SoundFormat* outputFormat, IQelByteStream** streamOut) = 0;
+  // 17: iDataSize bytes from iDataOffset of byteStream.
+  virtual QelResult QEL_CALL NewSoundStream(const SoundFormat* format, IQelByteStream* byteStream, int32_t one1,
+                                            int32_t one2, IQelByteStream** streamOut) = 0;
+};
+
+// The media request, laid out as the platform's FORMATETC.
+struct MediaRequest {
+  uint16_t cfFormat;  // the host's code for the format name
+  uint16_t padding;
+  void* ptd;          // target device, null
+  uint32_t dwAspect;  // 1: content
+  int32_t lindex;     // -1
+  uint32_t tymed;     // 0x7FFFFFFF: any medium
+};
+#if QEL_LAYOUT_32
+static_assert(sizeof(MediaRequest) == 20, "");
+static_assert(offsetof(MediaRequest, cfFormat) == 0, "");
+static_assert(offsetof(MediaRequest, ptd) == 4, "");
+static_assert(offsetof(MediaRequest, dwAspect) == 8, "");
+static_assert(offsetof(MediaRequest, lindex) == 12, "");
+static_assert(offsetof(MediaRequest, tymed) == 16, "");
+#endif
+
+class IQelMediaItem : public IQelUnknown {
+ public:
+  // 3: the item's name (for a file, its path), truncated to size bytes with its terminator.
+  virtual QelResult QEL_CALL GetName(char* buffer, int32_t size) = 0;
+};
+
+class IQelMediaFormats : public IQelUnknown {
+ public:
+  // 3: the 16-bit code registered for name, in request->cfFormat.
+  virtual QelResult QEL_CALL LookupFormatCode(const char* name, MediaRequest* requestOut) = 0;
+};
+
+class IQelMediaServices : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL NewItemForPath(const char* path, IQelMediaItem** itemOut) = 0;  // 3
+  virtual QelResult QEL_CALL Reserved4() = 0;                                               // 4
+  virtual QelResult QEL_CALL Reserved5() = 0;                                               // 5
+  virtual QelResult QEL_CALL Reserved6() = 0;                                               // 6
+  virtual QelResult QEL_CALL Reserved7() = 0;                                               // 7
+  virtual QelResult QEL_CALL Reserved8() = 0;                                               // 8
+  virtual QelResult QEL_CALL OpenItemForReading(IQelMediaItem* item, const MediaRequest* request,
+                                                IQelByteStream** streamOut) = 0;            // 9
+  virtual QelResult QEL_CALL OpenItemForWriting(IQelMediaItem* item, IQelByteStream** streamOut) = 0;  // 10
+};
+
+// ---- Receptors ----------------------------------------------------------------------
+
+class IQelReceptor : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL SetClient(IQelUnknown* client) = 0;  // 3
+  virtual QelResult QEL_CALL Notify(int32_t value) = 0;           // 4
+};
+
+class IQelReceptorSound : public IQelReceptor {
+ public:
+  // 5: the source's offer; the receptor answers by what it leaves in types[0] and compressors[0].
+  virtual QelResult QEL_CALL NegotiateFormat(int32_t frameRateCount, int32_t* frameRates, int32_t frameRateFlags,
+                                             int32_t sampleSizeCount, int32_t* sampleSizes, int32_t typeCount,
+                                             ClassId* types, int32_t compressorCount, ClassId* compressors) = 0;
+  virtual QelResult QEL_CALL SetSoundFormat(const SoundFormat* format) = 0;  // 6
+};
+
+class IQelReceptorSoundStream : public IQelReceptorSound {
+ public:
+  virtual QelResult QEL_CALL SetSoundStream(IQelByteStream* stream) = 0;  // 7: receptor takes its own reference
+  virtual QelResult QEL_CALL SetExtra(IQelUnknown* extra) = 0;            // 8
+  // 9: each out address may be null; what is handed out carries a reference.
+  virtual QelResult QEL_CALL GetReceived(IQelByteStream** soundStreamOut, IQelValueDict** formatDictOut,
+                                         IQelUnknown** extraOut) = 0;
+};
+
+class IQelReceptorSoundBuffer : public IQelReceptorSound {
+ public:
+  // 7: a buffer the caller may fill, of the size given back (the receptor's choice).
+  virtual QelResult QEL_CALL RequestBuffer(uint32_t bytesDue, void** bufferOut, uint32_t* sizeOut) = 0;
+  virtual QelResult QEL_CALL CommitBuffer(void* buffer, uint32_t count) = 0;  // 8
+};
+
+class IQelReceptorMediaInfo : public IQelReceptor {
+ public:
+  virtual QelResult QEL_CALL SetMediaInfo(IQelValueDict* info) = 0;  // 5
+};
+
+// ---- Interfaces the plug-in implements ------------------------------------------------
+
+class IQelAgent : public IQelUnknown {};
+
+class IQelRegister : public IQelUnknown {
+ public:
+  // 3: registry is the host's value, handed unchanged to every AddRegistryEntry.
+  virtual QelResult QEL_CALL Register(IQelRegistrar* registrar, void* registry) = 0;
+};
+
+class IQelHxSupportFileEnumerator : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL GetFileCount(int32_t* countOut) = 0;              // 3
+  virtual QelResult QEL_CALL GetFilePath(int32_t index, char* pathOut) = 0;    // 4
+};
+
+class IQelCompressionInfo : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) = 0;    // 3
+  virtual QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) = 0;  // 4
+  virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;  // 5
+};
+
+// The host drives a filter through slots 3 to 8; an implementation may add slots after them.
+class IQelSoundFilter : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) = 0;  // 3
+  virtual QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) = 0;  // 4
+  virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;  // 5
+  // 6: writes what is pending, then converts a further block; ErrNoOutput once exhausted.
+  virtual QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) = 0;
+  virtual QelResult QEL_CALL ReleaseOutput(int32_t a, int32_t b) = 0;  // 7
+  virtual QelResult QEL_CALL Finish() = 0;                             // 8
+};
+
+class IQelSoundCompress : public IQelSoundFilter {};
+class IQelSoundDecompress : public IQelSoundFilter {};
+
+class IQelReader : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                   // 3
+  virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;     // 4
+  virtual QelResult QEL_CALL SetMediaItem(IQelMediaItem* item) = 0;                       // 5
+  virtual QelResult QEL_CALL SetImportOptions(IQelValueDict* options) = 0;                // 6
+  virtual QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) = 0;               // 7
+  virtual QelResult QEL_CALL NewDefaultImportOptions(IQelValueDict** dictOut) = 0;        // 8
+  virtual QelResult QEL_CALL GetIndexedValue(int32_t index, int32_t* valueOut) = 0;       // 9
+  virtual QelResult QEL_CALL CheckPair(int32_t a, int32_t b) = 0;                          // 10
+  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                       // 11
+  virtual QelResult QEL_CALL GetIndexedText(int32_t index, char* textOut, int32_t* lengthOut) = 0;  // 12
+  virtual QelResult QEL_CALL SetSingleValue(int32_t value) = 0;                            // 13
+  virtual QelResult QEL_CALL ReadToReceptor(IQelUnknown* receptor, const InterfaceId* kind) = 0;    // 14
+  virtual QelResult QEL_CALL OpenSourceStream(IQelMediaItem* item, IQelByteStream** streamOut) = 0;  // 15
+};
+
+class IQelStreamReader : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL AddReceptor(IQelUnknown* receptor, const InterfaceId* kind) = 0;  // 3
+  virtual QelResult QEL_CALL CountStreams(int32_t* countOut) = 0;                             // 4
+  virtual QelResult QEL_CALL GetStreamInfo(int32_t index, void* infoOut) = 0;                 // 5
+  virtual QelResult QEL_CALL ReadStream(IQelByteStream* stream) = 0;                          // 6
+  virtual QelResult QEL_CALL ParseHeader(IQelByteStream* stream, IQelReceptorMediaInfo* mediaInfo,
+                                         SoundFormat* format) = 0;                            // 7
+  virtual QelResult QEL_CALL ReservedPair8(int32_t a, int32_t b) = 0;                         // 8
+  virtual QelResult QEL_CALL ReservedPair9(int32_t a, int32_t b) = 0;                         // 9
+  virtual QelResult QEL_CALL ReservedTriple10(int32_t a, int32_t b, int32_t c) = 0;           // 10
+  virtual QelResult QEL_CALL ReservedPair11(int32_t a, int32_t b) = 0;                        // 11
+  virtual QelResult QEL_CALL PumpBuffers(IQelByteStream* stream, IQelReceptorSoundBuffer* receptor,
+                                         uint32_t count) = 0;                                 // 12
+  virtual QelResult QEL_CALL AttachDecoder() = 0;                                             // 13
+};
+
+class IQelWriter : public IQelUnknown {
+ public:
+  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                // 3
+  virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;  // 4
+  virtual QelResult QEL_CALL SetSource(IQelReader* source) = 0;                        // 5
+  virtual QelResult QEL_CALL SetExportOptions(IQelValueDict* options) = 0;             // 6
+  virtual QelResult QEL_CALL GetExportOptions(IQelValueDict** optionsOut) = 0;         // 7
+  virtual QelResult QEL_CALL NewDefaultExportOptions(IQelValueDict** optionsOut) = 0;  // 8
+  virtual QelResult QEL_CALL GetIndexedValue(int32_t selector, int32_t* valueOut) = 0;  // 9
+  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                    // 10
+  virtual QelResult QEL_CALL WriteToMediaItem(IQelMediaItem* item) = 0;                // 11
+  virtual QelResult QEL_CALL WriteToStream(IQelByteStream* target) = 0;                // 12
+  virtual QelResult QEL_CALL WriteAuFile(IQelByteStream* soundStream, IQelValueDict* formatDict,
+                                         IQelUnknown* extra, IQelByteStream* target) = 0;  // 13
+};
+
+// The interface id of each interface type, for typed QueryInterface helpers.
+template <class I>
+struct QelIid;
+#define QEL_DECLARE_IID(I) \
+  template <>              \
+  struct QelIid<I> {       \
+    static constexpr const InterfaceId& value = IID_##I; \
+  };
+
+QEL_DECLARE_IID(IQelUnknown)
+QEL_DECLARE_IID(IQelHostServices)
+QEL_DECLARE_IID(IQelAllocator)
+QEL_DECLARE_IID(IQelHandleMemory)
+QEL_DECLARE_IID(IQelByteStream)
+QEL_DECLARE_IID(IQelValueDict)
+QEL_DECLARE_IID(IQelRegistrar)
+QEL_DECLARE_IID(IQelFileLookup)
+QEL_DECLARE_IID(IQelSoundServices)
+QEL_DECLARE_IID(IQelMediaServices)
+QEL_DECLARE_IID(IQelMediaFormats)
+QEL_DECLARE_IID(IQelMediaItem)
+QEL_DECLARE_IID(IQelReceptor)
+QEL_DECLARE_IID(IQelReceptorSound)
+QEL_DECLARE_IID(IQelReceptorSoundStream)
+QEL_DECLARE_IID(IQelReceptorSoundBuffer)
+QEL_DECLARE_IID(IQelReceptorMediaInfo)
+QEL_DECLARE_IID(IQelAgent)
+QEL_DECLARE_IID(IQelRegister)
+QEL_DECLARE_IID(IQelHxSupportFileEnumerator)
+QEL_DECLARE_IID(IQelCompressionInfo)
+QEL_DECLARE_IID(IQelSoundFilter)
+QEL_DECLARE_IID(IQelSoundCompress)
+QEL_DECLARE_IID(IQelSoundDecompress)
+QEL_DECLARE_IID(IQelReader)
+QEL_DECLARE_IID(IQelStreamReader)
+QEL_DECLARE_IID(IQelWriter)
+#undef QEL_DECLARE_IID
+
+// Asks obj for interface I; the result carries one reference.
+template <class I>
+QelResult QueryAs(IQelUnknown* obj, I** out) {
+  return obj->QueryInterface(&QelIid<I>::value, reinterpret_cast<void**>(out));
+}
