@@ -1,0 +1,27 @@
+// The Sun AU file header: six 32-bit big-endian words, then an optional annotation,
+// then the sound data.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t kAuMagic = 0x2E736E64;  // ".snd"
+inline constexpr int32_t kAuHeaderSize = 24;
+inline constexpr int32_t kAuHeaderWords = 6;
+
+// Encodings this plug-in reads and writes as linear PCM; every other one is coded
+// sound decoded through the compressor the host registers for it.
+inline constexpr int32_t kAuEncodingMulaw8 = 1;
+inline constexpr int32_t kAuEncodingLinear8 = 2;
+inline constexpr int32_t kAuEncodingLinear16 = 3;
+inline constexpr int32_t kAuEncodingAlaw8 = 27;
+
+inline uint32_t LoadBigEndian32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+inline void StoreBigEndian32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
