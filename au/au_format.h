@@ -25,3 +25,7 @@ inline void StoreBigEndian32(uint8_t* p, uint32_t v) {
   p[2] = static_cast<uint8_t>(v >> 8);
   p[3] = static_cast<uint8_t>(v);
 }
+
+// The name under which the AU class registers its media format, and by which the host
+// looks up the format code of AU byte streams.
+inline constexpr char kAuMediaFormatName[] = "kQelCfFormat_AU";
