@@ -4,6 +4,60 @@
 #include "host/qel_ids.h"
 #include "host/qel_results.h"
 
+namespace {
+
+constexpr int32_t kDefaultCompressorCount = 2;
+constexpr int32_t kDefaultFrameRate = 8000;
+constexpr int32_t kDefaultNumChannels = 1;
+constexpr int32_t kDefaultBitsPerSample = 8;
+
+// The compressors the export may use: mu-law, and none at all.
+struct CompressorList {
+  ClassId ids[kDefaultCompressorCount];
+};
+constexpr CompressorList kDefaultCompressors = {{UlawClassId, NullId}};
+static_assert(sizeof(CompressorList) == 32, "two 16-byte identifiers");
+
+QelResult PutDefaultExportOptions(IQelValueDict* dict) {
+  const ClassId preferred = UlawClassId;
+  struct Entry {
+    int32_t type;
+    const void* value;
+    int32_t size;
+    const char* key;
+  };
+  const Entry entries[] = {
+      {kDictInteger, &kDefaultCompressorCount, 4, "NumCompressors"},
+      {kDictBytes, &kDefaultCompressors, 32, "ListCompressors"},
+      {kDictId, &preferred, 16, "PrefCompressor"},
+      {kDictInteger, &kDefaultFrameRate, 4, "PrefFrameRate"},
+      {kDictInteger, &kDefaultNumChannels, 4, "PrefNumChannels"},
+      {kDictInteger, &kDefaultBitsPerSample, 4, "PrefBitsSample"},
+  };
+  for (const Entry& e : entries) {
+    const QelResult r = dict->Put(e.type, e.value, e.size, e.key);
+    if (Failed(r)) return r;
+  }
+  return kOk;
+}
+
+// 0 when one of the source's receptor kinds is a sound stream, ErrNoCommonReceptor
+// when none is, or the source's own failure.
+QelResult FindSoundStreamKind(IQelReader* source) {
+  int32_t count = 0;
+  QelResult r = source->CountReceptorKinds(&count);
+  if (Failed(r)) return r;
+  for (int32_t i = 0; i < count; ++i) {
+    InterfaceId kind = NullId;
+    r = source->GetReceptorKind(i, &kind);
+    if (Failed(r)) return r;
+    if (kind == IID_IQelReceptorSoundStream) return kOk;
+  }
+  return ErrNoCommonReceptor;
+}
+
+}  // namespace
+
 QelResult QEL_CALL Construct_AU_IQelWriter(InstanceHeader* instance, void** interfaceOut) {
   return ConstructInterfaceObject<AU_IQelWriter>(instance, interfaceOut);
 }
@@ -15,15 +69,107 @@ AU_IQelWriter::~AU_IQelWriter() {
   exportOptions_.Reset();
 }
 
-QelResult AU_IQelWriter::Construct() { return kOk; }
+QelResult AU_IQelWriter::Construct() { return NewDefaultExportOptions(exportOptions_.Out()); }
 
-QelResult QEL_CALL AU_IQelWriter::CountReceptorKinds(int32_t*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::GetReceptorKind(int32_t, InterfaceId*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::SetSource(IQelReader*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::SetExportOptions(IQelValueDict*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::GetExportOptions(IQelValueDict**) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::NewDefaultExportOptions(IQelValueDict**) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::GetIndexedValue(int32_t, int32_t*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::GetSingleValue(int32_t*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::WriteToMediaItem(IQelMediaItem*) { return E_NOTIMPL; }
-QelResult QEL_CALL AU_IQelWriter::WriteToStream(IQelByteStream*) { return E_NOTIMPL; }
+QelResult QEL_CALL AU_IQelWriter::CountReceptorKinds(int32_t* countOut) {
+  if (countOut == nullptr) return ErrBadParameter;
+  *countOut = 1;
+  return kOk;
+}
+
+QelResult QEL_CALL AU_IQelWriter::GetReceptorKind(int32_t index, InterfaceId* kindOut) {
+  if (index != 0 || kindOut == nullptr) return ErrBadParameter;
+  *kindOut = IID_IQelReceptorSoundStream;
+  return kOk;
+}
+
+// A source that fails or cannot fill a sound stream leaves the held source in place.
+QelResult QEL_CALL AU_IQelWriter::SetSource(IQelReader* source) {
+  if (source == nullptr) return ErrBadParameter;
+  const QelResult r = FindSoundStreamKind(source);
+  if (Failed(r)) return r;
+  source->AddRef();
+  source_ = HostRef<IQelReader>(source);
+  return kOk;
+}
+
+// The converter always needs options, so a null dictionary is refused and the held
+// options stay.
+QelResult QEL_CALL AU_IQelWriter::SetExportOptions(IQelValueDict* options) {
+  if (options == nullptr) return ErrBadParameter;
+  options->AddRef();
+  exportOptions_ = HostRef<IQelValueDict>(options);
+  return kOk;
+}
+
+QelResult QEL_CALL AU_IQelWriter::GetExportOptions(IQelValueDict** optionsOut) {
+  if (optionsOut == nullptr) return ErrBadParameter;
+  *optionsOut = exportOptions_.get();
+  if (*optionsOut != nullptr) (*optionsOut)->AddRef();
+  return kOk;
+}
+
+QelResult QEL_CALL AU_IQelWriter::NewDefaultExportOptions(IQelValueDict** optionsOut) {
+  if (optionsOut == nullptr) return ErrBadParameter;
+  *optionsOut = nullptr;
+  HostRef<IQelSoundServices> sound;
+  QelResult r = hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid());
+  if (Failed(r)) return r;
+  HostRef<IQelValueDict> dict;
+  r = sound->NewDict(dict.Out());
+  if (Succeeded(r)) r = PutDefaultExportOptions(dict.get());
+  if (Failed(r)) return r;  // the half-made dictionary goes with dict
+  *optionsOut = dict.Detach();
+  return kOk;
+}
+
+QelResult QEL_CALL AU_IQelWriter::GetIndexedValue(int32_t, int32_t* valueOut) {
+  if (valueOut == nullptr) return ErrBadParameter;
+  *valueOut = 0;
+  return kOk;
+}
+
+QelResult QEL_CALL AU_IQelWriter::GetSingleValue(int32_t* valueOut) {
+  if (!source_ || valueOut == nullptr) return ErrBadParameter;
+  *valueOut = -1;
+  return kOk;
+}
+
+// The stream is flushed, closed and released whatever happened once it was obtained,
+// so a media item is never left open. Without a source nothing is exported, and the
+// item is not even opened for writing.
+QelResult QEL_CALL AU_IQelWriter::WriteToMediaItem(IQelMediaItem* item) {
+  if (!source_) return ErrBadParameter;
+  HostRef<IQelMediaServices> media;
+  QelResult r = hostServices()->CreateInstance(&MediaServicesClassId, &IID_IQelMediaServices, media.OutVoid());
+  if (Failed(r)) return r;
+  IQelByteStream* stream = nullptr;
+  r = media->OpenItemForWriting(item, &stream);
+  if (Succeeded(r)) r = stream->Open(kOpenModeWrite, kOpenFlagNone);
+  if (Succeeded(r)) r = WriteToStream(stream);
+  if (stream != nullptr) {
+    stream->Flush();
+    stream->Close();
+    stream->Release();
+  }
+  return r;
+}
+
+// Without a source there is nothing to read: refused before the receptor is asked for.
+QelResult QEL_CALL AU_IQelWriter::WriteToStream(IQelByteStream* target) {
+  if (!source_ || target == nullptr) return ErrBadParameter;
+  HostRef<IQelReceptorSoundStream> receptor;
+  HostRef<IQelByteStream> soundStream;
+  HostRef<IQelValueDict> formatDict;
+  HostRef<IQelUnknown> extra;
+  QelResult r = QueryAs(this, receptor.Out());
+  if (Succeeded(r)) r = receptor->SetClient(this);
+  if (Succeeded(r)) r = source_->ReadToReceptor(receptor.get(), &IID_IQelReceptorSoundStream);
+  if (Succeeded(r)) r = receptor->GetReceived(soundStream.Out(), formatDict.Out(), extra.Out());
+  if (Succeeded(r)) r = WriteAuFile(soundStream.get(), formatDict.get(), extra.get(), target);
+  receptor.Reset();
+  soundStream.Reset();
+  formatDict.Reset();
+  extra.Reset();
+  return r;
+}
