@@ -9,3 +9,51 @@ function(qel_add_test name)
   target_link_libraries(${name} PRIVATE qel_test_support ${T_LIBS} GTest::gmock GTest::gtest_main qel_warnings)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
+
+# Under Wine every test needs the build's Wine prefix; the first test run creates it
+# (a minute on a fresh machine) and every other test waits for that.
+if(QEL_WINEPREFIX)
+  add_test(NAME wine_prefix
+    COMMAND ${CMAKE_COMMAND} -DWINE=${QEL_WINE} -DPREFIX=${QEL_WINEPREFIX} "-DWINE_ENV=${QEL_WINE_ENV}"
+            -P ${CMAKE_CURRENT_LIST_DIR}/InitWinePrefix.cmake)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600)
+endif()
+
+# qel_add_module_export_test(TARGET): checks that the module exports exactly the five
+# entry points by their plain names and, on Windows, imports only system DLLs.
+function(qel_add_module_export_test target)
+  if(WIN32)
+    if(CMAKE_OBJDUMP)
+      set(tool ${CMAKE_OBJDUMP})
+    else()
+      find_program(tool NAMES objdump REQUIRED)
+    endif()
+    set(format pe)
+  else()
+    find_program(QEL_NM NAMES nm REQUIRED)
+    set(tool ${QEL_NM})
+    set(format elf)
+  endif()
+  add_test(NAME ${target}_exports
+    COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}> -DTOOL=${tool} -DFORMAT=${format}
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckModuleExports.cmake)
+endfunction()
+
+# Gives every test of the project the fixtures that all of them need (the Wine prefix
+# under Wine), whichever folder added the test and however.
+function(qel_require_test_fixtures)
+  if(NOT QEL_WINEPREFIX)
+    return()
+  endif()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
+    list(REMOVE_ITEM tests wine_prefix)
+    if(tests)
+      set_property(TEST ${tests} DIRECTORY ${dir} APPEND PROPERTY FIXTURES_REQUIRED wine_prefix)
+    endif()
+  endwhile()
+endfunction()

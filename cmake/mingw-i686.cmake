@@ -1,0 +1,23 @@
+# 32-bit Windows, cross-built with mingw-w64 (i686, win32 thread model). Programs
+# link their C and C++ run-time statically, so they run under Wine with nothing but
+# system DLLs beside them; CTest runs them through Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(QEL_MINGW_PREFIX i686-w64-mingw32)
+set(CMAKE_C_COMPILER ${QEL_MINGW_PREFIX}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${QEL_MINGW_PREFIX}-g++-win32)
+set(CMAKE_RC_COMPILER ${QEL_MINGW_PREFIX}-windres)
+set(CMAKE_OBJDUMP ${QEL_MINGW_PREFIX}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${QEL_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# The top-level project wraps this in the environment of its own Wine prefix.
+find_program(QEL_WINE wine REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${QEL_WINE})
