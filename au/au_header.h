@@ -1,6 +1,9 @@
 // Reading the AU header into a sound format record.
 #pragma once
 
+#include <cstdint>
+
+#include "frame/host_ref.h"
 #include "host/module.h"
 #include "host/qel_interfaces.h"
 #include "host/sound_format.h"
@@ -10,8 +13,29 @@ inline SoundFormat* InstanceSoundFormat(InstanceHeader* owner) {
   return reinterpret_cast<SoundFormat*>(reinterpret_cast<uint8_t*>(owner) + sizeof(InstanceHeader));
 }
 
+// A new host object of class cls, asked for as interface I, into out.
+template <class I>
+QelResult CreateHostObject(IQelHostServices* hostServices, const ClassId& cls, HostRef<I>* out) {
+  return hostServices->CreateInstance(&cls, &QelIid<I>::value, out->OutVoid());
+}
+
+// The six header words, byte-swapped, as the signed values they are.
+struct AuHeader {
+  uint32_t magic;
+  int32_t dataOffset;
+  int32_t dataSize;
+  int32_t encoding;
+  int32_t sampleRate;
+  int32_t channels;
+};
+
+// Fills every field of format's first 100 bytes from header (HostData is left alone):
+// the header's values, the derived sizes and counts, Compressor NullId, SampleType
+// AuClassId.
+void FillFormatFromHeader(const AuHeader& header, SoundFormat* format);
+
 // Reads the six header words from stream (positioned at the header) and fills format.
-// hostServices gives the sound services that name the compressor of a coded encoding.
-// A failed read or a wrong magic leaves format untouched; the stream is left just past
-// the 24 header bytes.
+// For a coded encoding, the sound services made through hostServices name the
+// compressor. A failed read or a wrong magic leaves format untouched; after a
+// successful call the stream is just past the 24 header bytes.
 QelResult ParseAuHeader(IQelByteStream* stream, IQelHostServices* hostServices, SoundFormat* format);

@@ -3,6 +3,7 @@
 // the sound to the sound receptor in the form it chose.
 #pragma once
 
+#include "frame/host_ref.h"
 #include "frame/interface_object.h"
 #include "host/qel_interfaces.h"
 
@@ -28,6 +29,15 @@ class AU_IQelStreamReader final : public InterfaceObject<AU_IQelStreamReader, IQ
   IQelByteStream* soundStream() const { return soundStream_; }
 
  private:
+  // Steps of ReadStream from the making of the sound stream on; soundStream_ is left
+  // for ReadStream to release.
+  QelResult Deliver(IQelByteStream* stream, int32_t start, bool decode, SoundFormat* format,
+                    HostRef<IQelSoundServices>* sound);
+  QelResult HandOver();
+  void ReleaseSoundStream();
+  // Both sound kinds begin with the operations of IQelReceptorSound.
+  IQelReceptorSound* soundReceptor() const { return static_cast<IQelReceptorSound*>(soundReceptor_); }
+
   IQelByteStream* soundStream_ = nullptr;
   InterfaceId receptorKind_ = NullId;
   IQelUnknown* soundReceptor_ = nullptr;
