@@ -1,19 +1,106 @@
 #include "ulaw/sound_compress.h"
 
-#include "frame/class_hooks.h"
+#include <cstring>
 
-ulaw_IQelSoundCompress::ulaw_IQelSoundCompress(InstanceHeader* owner) : InterfaceObject(owner) {}
-ulaw_IQelSoundCompress::~ulaw_IQelSoundCompress() = default;
+#include "frame/class_hooks.h"
+#include "ulaw/mulaw_coding.h"
+
+ulaw_IQelSoundCompress::ulaw_IQelSoundCompress(InstanceHeader* owner) : UlawBufferedFilter(owner) {}
 
 QelResult ulaw_IQelSoundCompress::CheckFormat(IQelValueDict*) { return E_NOTIMPL; }
-QelResult ulaw_IQelSoundCompress::Setup(int32_t, int32_t, IQelValueDict*, int32_t) { return E_NOTIMPL; }
-QelResult ulaw_IQelSoundCompress::ReservedOperation(int32_t, int32_t, int32_t, int32_t) { return E_NOTIMPL; }
-QelResult ulaw_IQelSoundCompress::Convert(IQelByteStream*, IQelByteStream*) { return E_NOTIMPL; }
-QelResult ulaw_IQelSoundCompress::ReleaseOutput(int32_t, int32_t) { return kOk; }
-QelResult ulaw_IQelSoundCompress::Finish() { return kOk; }
-QelResult ulaw_IQelSoundCompress::FlushOutput() { return E_NOTIMPL; }
-int32_t ulaw_IQelSoundCompress::EncodeSample(int32_t, const int16_t*) { return 0; }
-QelResult ulaw_IQelSoundCompress::ConvertStep(IQelByteStream*, IQelByteStream*) { return E_NOTIMPL; }
+
+// first, second and fourth carry nothing this filter needs.
+QelResult ulaw_IQelSoundCompress::Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) {
+  if (formatDict == nullptr) return ErrBadParameter;
+  int32_t bits = 0;
+  const QelResult r = formatDict->Get(kDictInteger, &bits, sizeof bits, "SoundFormat_iBitsPerSample");
+  if (Failed(r)) return r;
+  bitsPerSample_ = bits;
+  DropBuffered();
+  carriedBytes_ = 0;
+  return kOk;
+}
+
+// Without an output stream nothing can be written: that is the caller's error, and
+// everything pending stays for a later call that brings one.
+QelResult ulaw_IQelSoundCompress::FlushOutput() {
+  if (heldOutput_ == nullptr) return ErrBadParameter;
+  uint32_t reported = 0;
+  const QelResult r = heldOutput_->Write(outputBuffer_, pendingCount_, &reported);
+  if (Failed(r)) return r;
+  const uint32_t accepted = AcceptedCount(reported, pendingCount_);
+  pendingCount_ -= accepted;
+  std::memmove(outputBuffer_, outputBuffer_ + accepted, pendingCount_);
+  return kOk;
+}
+
+int32_t ulaw_IQelSoundCompress::EncodeSample(int32_t sample, const int16_t* exponentTable) {
+  return ::EncodeSample(sample, exponentTable);
+}
+
+// Codes one block: the rest of the last read, or a new read, limited by the free
+// room in outputBuffer_. output is not read: FlushOutput writes to the held stream.
+QelResult ulaw_IQelSoundCompress::ConvertStep(IQelByteStream* source, IQelByteStream*) {
+  if (bytesLeft_ == 0) {
+    uint32_t delivered = 0;
+    const QelResult r = ReadInput(source, carriedBytes_, &delivered);
+    // At the end of the data a split sample has no second byte coming: drop it.
+    if (r == ErrEndOfData) carriedBytes_ = 0;
+    if (Failed(r)) return r;
+    if (delivered == 0) return kOk;
+    carriedBytes_ = 0;
+  }
+  const uint32_t offset = NextInputOffset();
+  const uint32_t n = TakeBlock();
+  if (bitsPerSample_ == 16) {
+    EncodeLinear16(inputBuffer_ + offset, n / 2);
+    if (n % 2 != 0) CarrySplitSample(offset + n - 1);
+  } else {
+    EncodeLinear8(inputBuffer_ + offset, n);
+  }
+  if (pendingCount_ == kOutputBufferSize) {
+    const QelResult r = FlushOutput();
+    if (Failed(r)) return r;
+  }
+  return kOk;
+}
+
+// Input bytes this step consumes: as many as are left, up to the free output room
+// (counted in input bytes in both widths). With 16-bit input a count that would cut
+// a sample in two is shortened, unless the cut is at the end of the read.
+uint32_t ulaw_IQelSoundCompress::TakeBlock() {
+  const uint32_t room = kOutputBufferSize - pendingCount_;
+  uint32_t n = bytesLeft_ < room ? bytesLeft_ : room;
+  if (bitsPerSample_ == 16 && n % 2 != 0 && n < bytesLeft_) --n;
+  bytesLeft_ -= n;
+  return n;
+}
+
+void ulaw_IQelSoundCompress::EncodeLinear8(const uint8_t* in, uint32_t count) {
+  uint8_t* out = outputBuffer_ + pendingCount_;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t sample = (static_cast<int32_t>(in[i]) - 128) * 256;
+    out[i] = static_cast<uint8_t>(EncodeSample(sample, kExponentTable));
+  }
+  pendingCount_ += count;
+}
+
+void ulaw_IQelSoundCompress::EncodeLinear16(const uint8_t* in, uint32_t sampleCount) {
+  uint8_t* out = outputBuffer_ + pendingCount_;
+  for (uint32_t i = 0; i < sampleCount; ++i) {
+    const int16_t sample = static_cast<int16_t>(in[2 * i] | in[2 * i + 1] << 8);
+    out[i] = static_cast<uint8_t>(EncodeSample(sample, kExponentTable));
+  }
+  pendingCount_ += sampleCount;
+}
+
+// A read that ended inside a sample: its first byte waits at the front of
+// inputBuffer_ and the next read is placed after it, so the samples that follow keep
+// their alignment instead of shifting by one byte.
+void ulaw_IQelSoundCompress::CarrySplitSample(uint32_t offset) {
+  inputBuffer_[0] = inputBuffer_[offset];
+  carriedBytes_ = 1;
+}
 
 QelResult QEL_CALL Construct_ulaw_IQelSoundCompress(InstanceHeader* instance, void** interfaceOut) {
   return ConstructInterfaceObject<ulaw_IQelSoundCompress>(instance, interfaceOut);

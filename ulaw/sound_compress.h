@@ -1,21 +1,35 @@
-// ulaw_IQelSoundCompress: the ulaw class's compressor filter.
+// ulaw_IQelSoundCompress: the ulaw class's compressor filter. It reads linear sound
+// (16-bit signed little-endian samples, or 8-bit unsigned ones with 128 as silence)
+// from a source stream, codes each sample to one mu-law byte and writes the bytes to
+// an output stream, at most one block of up to 4096 input bytes per Convert.
 #pragma once
 
-#include "frame/interface_object.h"
+#include <cstdint>
+
+#include "ulaw/buffered_filter.h"
 #include "ulaw/filter_tables.h"
 
-class ulaw_IQelSoundCompress final : public InterfaceObject<ulaw_IQelSoundCompress, UlawCompressTable> {
+class ulaw_IQelSoundCompress final : public UlawBufferedFilter<ulaw_IQelSoundCompress, UlawCompressTable> {
  public:
+  static constexpr uint32_t kOutputBufferSize = 4096;
+
   explicit ulaw_IQelSoundCompress(InstanceHeader* owner);
-  ~ulaw_IQelSoundCompress();
 
   QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) override;
   QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) override;
-  QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) override;
-  QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) override;
-  QelResult QEL_CALL ReleaseOutput(int32_t a, int32_t b) override;
-  QelResult QEL_CALL Finish() override;
   QelResult QEL_CALL FlushOutput() override;
   int32_t QEL_CALL EncodeSample(int32_t sample, const int16_t* exponentTable) override;
   QelResult QEL_CALL ConvertStep(IQelByteStream* source, IQelByteStream* output) override;
+
+ private:
+  uint32_t TakeBlock();
+  void EncodeLinear8(const uint8_t* in, uint32_t count);
+  void EncodeLinear16(const uint8_t* in, uint32_t sampleCount);
+  void CarrySplitSample(uint32_t offset);
+
+  int32_t bitsPerSample_ = 0;  // 16 selects 16-bit input, anything else 8-bit
+  // 1 while inputBuffer_[0] holds the first byte of a 16-bit sample whose second byte
+  // the next read delivers; 0 otherwise.
+  uint32_t carriedBytes_ = 0;
+  uint8_t outputBuffer_[kOutputBufferSize];  // pendingCount_ code bytes at its front
 };
