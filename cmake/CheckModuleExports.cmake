@@ -1,6 +1,8 @@
 # cmake -DMODULE=file -DTOOL=objdump|nm -DFORMAT=pe|elf -P CheckModuleExports.cmake
 # Fails unless the module exports exactly the five entry points by their plain names
 # and, for a Windows DLL, imports nothing but system DLLs.
+cmake_minimum_required(VERSION 3.25)
+
 set(expected DllCanUnloadNow DllGetClassForm DllGetClassInfo DllGetClassObject DllGetInterface)
 
 # The DLLs a Windows module may import: the system's own. A run-time library of the

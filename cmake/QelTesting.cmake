@@ -8,14 +8,15 @@ function(qel_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE qel_test_support ${T_LIBS} GTest::gmock GTest::gtest_main qel_warnings)
   add_test(NAME ${name} COMMAND ${name})
+  if(QEL_WINEPREFIX)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine_prefix)
+  endif()
 endfunction()
 
-# Under Wine every test needs the build's Wine prefix; the first test run creates it
-# (a minute on a fresh machine) and every other test waits for that.
+# Under Wine, a first test creates the build's Wine prefix (a minute on a fresh
+# machine), so that the others do not spend their own time limit on it.
 if(QEL_WINEPREFIX)
-  add_test(NAME wine_prefix
-    COMMAND ${CMAKE_COMMAND} -DWINE=${QEL_WINE} -DPREFIX=${QEL_WINEPREFIX} "-DWINE_ENV=${QEL_WINE_ENV}"
-            -P ${CMAKE_CURRENT_LIST_DIR}/InitWinePrefix.cmake)
+  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 600)
 endif()
 
@@ -37,23 +38,4 @@ function(qel_add_module_export_test target)
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:${target}> -DTOOL=${tool} -DFORMAT=${format}
             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckModuleExports.cmake)
-endfunction()
-
-# Gives every test of the project the fixtures that all of them need (the Wine prefix
-# under Wine), whichever folder added the test and however.
-function(qel_require_test_fixtures)
-  if(NOT QEL_WINEPREFIX)
-    return()
-  endif()
-  set(dirs ${PROJECT_SOURCE_DIR})
-  while(dirs)
-    list(POP_FRONT dirs dir)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND dirs ${subdirs})
-    get_property(tests DIRECTORY ${dir} PROPERTY TESTS)
-    list(REMOVE_ITEM tests wine_prefix)
-    if(tests)
-      set_property(TEST ${tests} DIRECTORY ${dir} APPEND PROPERTY FIXTURES_REQUIRED wine_prefix)
-    endif()
-  endwhile()
 endfunction()
