@@ -1,0 +1,68 @@
+// Every host operation, named: the check point that each one passes counts them in
+// one sequence, and a fault report can say which call it was.
+#pragma once
+
+#include <cstdint>
+
+namespace minihost {
+
+enum class HostOp : uint8_t {
+  kQueryInterface,
+  kCreateInstance,
+  kAlloc,
+  kFree,
+  kAllocHandle,
+  kGetHandleSize,
+  kFreeHandle,
+  kSetHandleSize,
+  kGetLockCount,
+  kLockHandle,
+  kUnlockHandle,
+  kStreamOpen,
+  kStreamClose,
+  kStreamRead,
+  kStreamSkip,
+  kStreamWrite,
+  kStreamGetPosition,
+  kStreamSetPosition,
+  kStreamGetEnd,
+  kStreamFlush,
+  kDictCountKeys,
+  kDictRemove,
+  kDictGet,
+  kDictPut,
+  kRegistrarCountEntries,
+  kRegistrarGetEntry,
+  kRegistrarFindEntry,
+  kRegistrarRemoveEntry,
+  kRegistrarAddEntry,
+  kGetFileForClass,
+  kNewDict,
+  kNewDictFromFormat,
+  kFormatToDict,
+  kDictToFormat,
+  kLookupCompressorCode,
+  kLookupCompressorId,
+  kNewDecodingStream,
+  kNewExportConverter,
+  kNewSoundStream,
+  kLookupFormatCode,
+  kNewItemForPath,
+  kOpenItemForReading,
+  kOpenItemForWriting,
+  kGetName,
+  kFilterCheckFormat,
+  kFilterSetup,
+  kFilterConvert,
+  kFilterReleaseOutput,
+  kFilterFinish,
+  kToCompressedFormat,
+  kToUncompressedFormat,
+  kReserved,
+  kCount
+};
+
+// "ByteStream.Read" and the like.
+const char* HostOpName(HostOp op);
+
+}  // namespace minihost
