@@ -55,7 +55,7 @@ AU_IQelStreamReader::~AU_IQelStreamReader() {
 QelResult AU_IQelStreamReader::AddReceptor(IQelUnknown* receptor, const InterfaceId* kind) {
   if (*kind == IID_IQelReceptorMediaInfo) {
     if (mediaInfoReceptor_) return ErrReceptorAlreadySet;
-    mediaInfoReceptor_ = static_cast<IQelReceptorMediaInfo*>(receptor);
+    mediaInfoReceptor_ = receptor;
   } else if (IsSoundReceptorKind(*kind)) {
     // Both sound kinds share one place. A null receptor is counted but leaves it free.
     if (soundReceptor_) return ErrReceptorAlreadySet;
@@ -85,7 +85,9 @@ QelResult AU_IQelStreamReader::ReadStream(IQelByteStream* stream) {
   if (Failed(result)) return result;
 
   SoundFormat* format = InstanceSoundFormat(owner());
-  result = ParseHeader(stream, mediaInfoReceptor_, format);
+  // The object attached under the media-information kind, taken to be one as the
+  // caller said; the parser does not call it.
+  result = ParseHeader(stream, reinterpret_cast<IQelReceptorMediaInfo*>(mediaInfoReceptor_), format);
   if (Failed(result)) return result;
 
   Offer offer = MakeOffer(*format);

@@ -41,6 +41,6 @@ class AU_IQelStreamReader final : public InterfaceObject<AU_IQelStreamReader, IQ
   IQelByteStream* soundStream_ = nullptr;
   InterfaceId receptorKind_ = NullId;
   IQelUnknown* soundReceptor_ = nullptr;
-  IQelReceptorMediaInfo* mediaInfoReceptor_ = nullptr;
+  IQelUnknown* mediaInfoReceptor_ = nullptr;  // attached under the media-information kind
   int32_t receptorCount_ = 0;
 };
