@@ -19,7 +19,6 @@ constexpr CompressorList kDefaultCompressors = {{UlawClassId, NullId}};
 static_assert(sizeof(CompressorList) == 32, "two 16-byte identifiers");
 
 QelResult PutDefaultExportOptions(IQelValueDict* dict) {
-  const ClassId preferred = UlawClassId;
   struct Entry {
     int32_t type;
     const void* value;
@@ -29,7 +28,7 @@ QelResult PutDefaultExportOptions(IQelValueDict* dict) {
   const Entry entries[] = {
       {kDictInteger, &kDefaultCompressorCount, 4, "NumCompressors"},
       {kDictBytes, &kDefaultCompressors, 32, "ListCompressors"},
-      {kDictId, &preferred, 16, "PrefCompressor"},
+      {kDictId, &UlawClassId, 16, "PrefCompressor"},
       {kDictInteger, &kDefaultFrameRate, 4, "PrefFrameRate"},
       {kDictInteger, &kDefaultNumChannels, 4, "PrefNumChannels"},
       {kDictInteger, &kDefaultBitsPerSample, 4, "PrefBitsSample"},
