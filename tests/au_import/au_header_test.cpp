@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,7 @@ struct ParsedCase {
   Fields fields;
   int32_t lookups;  // LookupCompressorId calls expected
 };
+void PrintTo(const ParsedCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ParsedCase> ParsedCases() {
   return {
@@ -149,6 +151,7 @@ struct RefusedCase {
   QelResult result;
   size_t reads;  // Read calls made before giving up
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint8_t> FirstBytes(std::vector<uint8_t> v, size_t n) {
   v.resize(n);

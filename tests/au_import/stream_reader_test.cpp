@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,7 @@ struct TwoKinds {
   Kind first;
   Kind second;
 };
+void PrintTo(const TwoKinds& c, std::ostream* os) { *os << c.name; }
 
 class SecondSoundReceptorTest : public StreamReaderTest, public ::testing::WithParamInterface<TwoKinds> {};
 
@@ -236,6 +238,7 @@ struct ModeCase {
   Pick pick;
   Mode mode;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class DeliveryModeTest : public StreamReaderTest, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -413,6 +416,7 @@ struct PumpEndCase {
   uint32_t delivered;  // what it claims to have delivered (0, or more than due)
   QelResult result;
 };
+void PrintTo(const PumpEndCase& c, std::ostream* os) { *os << c.name; }
 
 class PumpEndTest : public PumpBuffersTest, public ::testing::WithParamInterface<PumpEndCase> {};
 
@@ -497,6 +501,7 @@ struct FailureCase {
   int32_t numBytes = kDataSize;  // a decoder that was made has rewritten both sizes
   bool negotiated = true;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadFailureTest : public StreamReaderTest, public ::testing::WithParamInterface<FailureCase> {
  public:
