@@ -1,12 +1,13 @@
-# 32-bit Windows, cross-built with mingw-w64 (i686, win32 thread model). Programs
-# link their C and C++ run-time statically, so they run under Wine with nothing but
-# system DLLs beside them; CTest runs them through Wine.
+# 32-bit Windows, cross-built with mingw-w64 (i686). The posix thread model gives
+# the C++ library its std::mutex, which GoogleTest needs. Programs link their C and
+# C++ run-time (and the thread library) statically, so they run under Wine with
+# nothing but system DLLs beside them; CTest runs them through Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
 set(QEL_MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${QEL_MINGW_PREFIX}-gcc-win32)
-set(CMAKE_CXX_COMPILER ${QEL_MINGW_PREFIX}-g++-win32)
+set(CMAKE_C_COMPILER ${QEL_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${QEL_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${QEL_MINGW_PREFIX}-windres)
 set(CMAKE_OBJDUMP ${QEL_MINGW_PREFIX}-objdump)
 

@@ -11,6 +11,11 @@
 #include <vector>
 
 #if defined(_WIN32)
+// Lean: the full header declares COM names (IID_IClassFactory, DllCanUnloadNow ...)
+// that the host headers declare their own way.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #endif
 
