@@ -66,7 +66,11 @@ struct ParsedCase {
 void PrintTo(const ParsedCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ParsedCase> ParsedCases() {
+  // The same header as the first case, written out byte by byte, most significant first.
+  const std::vector<uint8_t> literal = {0x2E, 0x73, 0x6E, 0x64, 0, 0, 0, 24, 0, 0x02, 0xB1, 0x10,
+                                        0,    0,    0,    3,    0, 0, 0xAC, 0x44, 0, 0, 0, 2};
   return {
+      {"Linear16StereoLiteralBytes", literal, kOk, {24, 176400, 44100, 44100, 176400, 16, 2, 2, 4, NullId}, 0},
       {"Linear16Stereo", AuFileBytes(kAuMagic, 24, 176400, 3, 44100, 2), kOk,
        {24, 176400, 44100, 44100, 176400, 16, 2, 2, 4, NullId}, 0},
       {"MulawWithAnnotation", AuFileBytes(kAuMagic, 32, 8000, 1, 8000, 1, CountingBytes(8 + 8000)), kOk,
