@@ -82,7 +82,7 @@ QEL_EXPORT QelResult QEL_CALL DllGetClassInfo(IQelAllocator* allocator, ClassInf
   ClassInfoWriter writer{0, nullptr};
   VisitClassTable(nullptr, WriteClassRecord, WriteInterfaceRecord, &writer);
 
-  const uint32_t size = static_cast<uint32_t>(writer.count + 1) * sizeof(ClassInfoRecord);
+  const auto size = static_cast<uint32_t>((writer.count + 1) * sizeof(ClassInfoRecord));
   auto* records = static_cast<ClassInfoRecord*>(allocator->Alloc(size));
   *recordsOut = records;
   if (records == nullptr) return ErrOutOfMemory;
