@@ -1,9 +1,9 @@
 #include "ulaw/sound_compress.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "frame/class_hooks.h"
-#include "ulaw/mulaw_coding.h"
 
 ulaw_IQelSoundCompress::ulaw_IQelSoundCompress(InstanceHeader* owner) : UlawBufferedFilter(owner) {}
 
@@ -32,10 +32,6 @@ QelResult ulaw_IQelSoundCompress::FlushOutput() {
   pendingCount_ -= accepted;
   std::memmove(outputBuffer_, outputBuffer_ + accepted, pendingCount_);
   return kOk;
-}
-
-int32_t ulaw_IQelSoundCompress::EncodeSample(int32_t sample, const int16_t* exponentTable) {
-  return ::EncodeSample(sample, exponentTable);
 }
 
 // Codes one block: the rest of the last read, or a new read, limited by the free
@@ -76,19 +72,22 @@ uint32_t ulaw_IQelSoundCompress::TakeBlock() {
   return n;
 }
 
+// The loops below inline EncodeSample with the standard table and compile to vector code.
 void ulaw_IQelSoundCompress::EncodeLinear8(const uint8_t* in, uint32_t count) {
   uint8_t* out = outputBuffer_ + pendingCount_;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const int32_t sample = (static_cast<int32_t>(in[i]) - 128) * 256;
     out[i] = static_cast<uint8_t>(EncodeSample(sample, kExponentTable));
   }
   pendingCount_ += count;
 }
 
+// Samples are in the host's native order, which is little-endian.
 void ulaw_IQelSoundCompress::EncodeLinear16(const uint8_t* in, uint32_t sampleCount) {
   uint8_t* out = outputBuffer_ + pendingCount_;
-  for (uint32_t i = 0; i < sampleCount; ++i) {
-    const int16_t sample = static_cast<int16_t>(in[2 * i] | in[2 * i + 1] << 8);
+  for (size_t i = 0; i < sampleCount; ++i) {
+    int16_t sample;
+    std::memcpy(&sample, in + 2 * i, sizeof sample);
     out[i] = static_cast<uint8_t>(EncodeSample(sample, kExponentTable));
   }
   pendingCount_ += sampleCount;

@@ -8,6 +8,7 @@
 
 #include "ulaw/buffered_filter.h"
 #include "ulaw/filter_tables.h"
+#include "ulaw/mulaw_coding.h"
 
 class ulaw_IQelSoundCompress final : public UlawBufferedFilter<ulaw_IQelSoundCompress, UlawCompressTable> {
  public:
@@ -18,7 +19,8 @@ class ulaw_IQelSoundCompress final : public UlawBufferedFilter<ulaw_IQelSoundCom
   QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) override;
   QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) override;
   QelResult QEL_CALL FlushOutput() override;
-  int32_t QEL_CALL EncodeSample(int32_t sample, const int16_t* exponentTable) override;
+  // Defined here so that the coding loops, which call it on the filter itself, inline it.
+  int32_t QEL_CALL EncodeSample(int32_t sample, const int16_t* exponentTable) override { return ::EncodeSample(sample, exponentTable); }
   QelResult QEL_CALL ConvertStep(IQelByteStream* source, IQelByteStream* output) override;
 
  private:

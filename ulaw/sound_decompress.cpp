@@ -1,9 +1,9 @@
 #include "ulaw/sound_decompress.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "frame/class_hooks.h"
-#include "ulaw/mulaw_coding.h"
 
 namespace {
 // The output format number of mu-law sound from AU data, as the ulaw registration gives it.
@@ -56,10 +56,6 @@ QelResult ulaw_IQelSoundDecompress::FlushOutput() {
   return kOk;
 }
 
-int32_t ulaw_IQelSoundDecompress::DecodeSample(int32_t code, const int16_t* biasTable) {
-  return ::DecodeSample(code, biasTable);
-}
-
 // Decodes the rest of the last read, or a new read, buffer by buffer; each full
 // buffer is written at once, and decoding stops while the output holds samples back.
 // output is not read: FlushOutput writes to the held stream.
@@ -82,10 +78,11 @@ QelResult ulaw_IQelSoundDecompress::ConvertStep(IQelByteStream* source, IQelByte
   return kOk;
 }
 
+// The loop inlines DecodeSample with the standard table and compiles to vector code.
 void ulaw_IQelSoundDecompress::DecodeBlock(uint32_t count) {
   const uint8_t* in = inputBuffer_ + NextInputOffset();
   int16_t* out = outputBuffer_ + pendingCount_;
-  for (uint32_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(DecodeSample(in[i], kSegmentBias));
+  for (size_t i = 0; i < count; ++i) out[i] = static_cast<int16_t>(DecodeSample(in[i], kSegmentBias));
   bytesLeft_ -= count;
   pendingCount_ += count;
 }

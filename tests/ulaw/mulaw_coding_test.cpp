@@ -22,6 +22,52 @@ TEST(MulawCoding, EncodeEqualsTheDecisionRuleForEvery16BitSample) {
     ASSERT_EQ(Encode(sample), reference::Encode(sample)) << "sample " << sample;
 }
 
+// Both forms of each coding, each against the reference for every input.
+TEST(MulawCoding, DecodeFormsEqualTheReconstructionValueForEveryCode) {
+  for (int code = 0; code < 256; ++code) {
+    const int32_t expected = reference::Decode(static_cast<uint8_t>(code));
+    ASSERT_EQ(DecodeSampleTable(code, kSegmentBias), expected) << "code " << code;
+    ASSERT_EQ(DecodeSampleLanes(static_cast<uint8_t>(code)), expected) << "code " << code;
+  }
+}
+
+TEST(MulawCoding, EncodeFormsEqualTheDecisionRuleForEvery16BitSample) {
+  for (int32_t sample = -32768; sample <= 32767; ++sample) {
+    const int32_t expected = reference::Encode(sample);
+    ASSERT_EQ(EncodeSampleTable(sample, kExponentTable), expected) << "sample " << sample;
+    ASSERT_EQ(EncodeSampleLanes(static_cast<int16_t>(sample)), expected) << "sample " << sample;
+  }
+}
+
+// A table other than the standard one is read as given.
+TEST(MulawCoding, DecodeReadsTheBiasTableItIsGiven) {
+  const int16_t noBias[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Decode(0x80), 32124);
+  EXPECT_EQ(DecodeSample(0x80, noBias), 15 << 10);
+  EXPECT_EQ(DecodeSample(0x7E, noBias), -(1 << 3));
+  int16_t copy[8];
+  for (int e = 0; e < 8; ++e) copy[e] = kSegmentBias[e];
+  for (int code = 0; code < 256; ++code) ASSERT_EQ(DecodeSample(code, copy), Decode(code)) << code;
+}
+
+TEST(MulawCoding, EncodeReadsTheExponentTableItIsGiven) {
+  int16_t allSeven[128];
+  for (int16_t& e : allSeven) e = 7;
+  // 1000 biased is 1132: with exponent 7 its mantissa is 1132 >> 10 = 1.
+  EXPECT_EQ(EncodeSample(1000, allSeven), 0xFF & ~(7 << 4 | 1));
+  int16_t copy[128];
+  for (int i = 0; i < 128; ++i) copy[i] = kExponentTable[i];
+  for (int32_t sample = -32768; sample <= 32767; sample += 7) ASSERT_EQ(EncodeSample(sample, copy), Encode(sample));
+}
+
+// Out of the 16-bit range nothing overflows: magnitudes clip like 32635.
+TEST(MulawCoding, EncodeClipsSamplesBeyondTheRange) {
+  EXPECT_EQ(Encode(100000), 0x80);
+  EXPECT_EQ(Encode(INT32_MAX), 0x80);
+  EXPECT_EQ(Encode(-100000), 0x02);
+  EXPECT_EQ(Encode(INT32_MIN), 0x02);
+}
+
 TEST(MulawCoding, DecodeReadsOnlyTheLowByte) {
   for (int code = 0; code < 256; ++code) {
     ASSERT_EQ(Decode(static_cast<int32_t>(0xFFFFFF00u | static_cast<uint32_t>(code))), Decode(code)) << code;
