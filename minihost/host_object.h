@@ -83,11 +83,13 @@ class HostObject : public First, public Rest... {
     } else {
       ((found == nullptr && InterfaceAnswers<Rest>(*iid) ? (found = static_cast<Rest*>(this)) : nullptr), ...);
     }
-    if (found == nullptr) found = static_cast<Impl*>(this)->QueryExtra(*iid);
+    if (found != nullptr) {
+      AddRef();
+    } else {
+      found = static_cast<Impl*>(this)->QueryExtra(*iid);
+    }
     *out = found;
-    if (found == nullptr) return ErrNoInterface;
-    AddRef();
-    return kOk;
+    return found != nullptr ? kOk : ErrNoInterface;
   }
 
   int32_t QEL_CALL AddRef() override { return ++refCount_; }
@@ -98,7 +100,8 @@ class HostObject : public First, public Rest... {
     return n;
   }
 
-  // Interfaces answered beyond the listed ones; a class shadows this to add some.
+  // Interfaces answered beyond the listed ones; a class shadows this to add some,
+  // handing out what it answers with a reference of its own.
   void* QueryExtra(const InterfaceId&) { return nullptr; }
 
   HostContext& context() const { return *context_; }

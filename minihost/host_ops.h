@@ -2,6 +2,7 @@
 // one sequence, and a fault report can say which call it was.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace minihost {

@@ -1,0 +1,148 @@
+#include "minihost/export_converter.h"
+
+#include <cstring>
+
+#include "frame/host_ref.h"
+#include "minihost/codec_stage.h"
+#include "minihost/minihost.h"
+#include "minihost/pcm_stream.h"
+#include "minihost/sound_data_stream.h"
+
+namespace minihost {
+
+namespace {
+
+constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
+
+// What the export options ask for; each field the source's value where a key is missing.
+struct ExportRequest {
+  ClassId compressor;
+  int32_t frameRate;
+  int32_t channels;
+  int32_t bits;
+};
+
+// True, with the value, when the options hold key.
+template <class T>
+bool GetOption(IQelValueDict* options, int32_t type, const char* key, T* value) {
+  if (options == nullptr) return false;
+  T v;
+  if (options->Get(type, &v, sizeof v, key) != kOk) return false;
+  *value = v;
+  return true;
+}
+
+// The source's data size as delivered: the record's size, cut to what the stream holds.
+QelResult SourceSize(const SoundFormat& format, IQelByteStream* source, int64_t* size) {
+  const int64_t remaining = RemainingBytes(source);
+  const int64_t declared = static_cast<uint32_t>(format.iDataSize);
+  if (remaining < 0) {
+    if (format.iDataSize < 0) return ErrBadParameter;  // neither the record nor the stream knows
+    *size = declared;
+  } else {
+    *size = declared < remaining ? declared : remaining;
+  }
+  return kOk;
+}
+
+// The source as it is, cut to size bytes from where it stands.
+QelResult PassThrough(HostContext& context, const SoundFormat& format, IQelByteStream* source, int64_t size,
+                      SoundFormat* output, IQelByteStream** out) {
+  int32_t pos = 0;
+  if (QelResult r = source->GetPosition(&pos)) return r;
+  SoundFormat window = format;
+  window.iDataOffset = pos;
+  window.iDataSize = static_cast<int32_t>(size);
+  if (QelResult r = SoundDataStream::Create(context, window, source, out)) return r;
+  *output = format;
+  output->iDataOffset = 0;
+  output->iDataSize = static_cast<int32_t>(size);
+  FillDerivedFields(output);
+  return kOk;
+}
+
+}  // namespace
+
+QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFormat, IQelByteStream* source,
+                               const ClassId& familyId, IQelValueDict* options, SoundFormat* outputFormat,
+                               IQelByteStream** out) {
+  *out = nullptr;
+  if (source == nullptr) return ErrBadParameter;
+  const SoundFormat src = sourceFormat;  // outputFormat may be the same record
+  int64_t size = 0;
+  if (QelResult r = SourceSize(src, source, &size)) return r;
+
+  ExportRequest want{src.Compressor, src.iFrameRate, src.iNumChannels, src.iBitsPerSample};
+  GetOption(options, kDictId, kPrefCompressorKey, &want.compressor);
+  GetOption(options, kDictInteger, kPrefFrameRateKey, &want.frameRate);
+  GetOption(options, kDictInteger, kPrefNumChannelsKey, &want.channels);
+  const bool bitsAsked = GetOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits);
+  if (want.frameRate <= 0 || want.channels <= 0) return ErrBadParameter;
+  const bool compress = !IsNullId(want.compressor);
+
+  if (!IsNullId(src.Compressor) && compress && want.compressor == src.Compressor && want.frameRate == src.iFrameRate &&
+      want.channels == src.iNumChannels) {
+    SoundFormat output;
+    if (QelResult r = PassThrough(context, src, source, size, &output, out)) return r;
+    output.SampleType = familyId;
+    *outputFormat = output;
+    return kOk;
+  }
+
+  // The linear sound to shape: the source itself, or what its decompressor makes of it.
+  SoundFormat linear = src;
+  HostRef<IQelByteStream> linearStream;
+  SampleLayout layout;
+  if (!IsNullId(src.Compressor)) {
+    SoundFormat coded = src;
+    coded.iDataSize = static_cast<int32_t>(size);
+    if (QelResult r = OpenDecodingStage(context, src.Compressor, coded, source, &linear, linearStream.Out())) return r;
+    size = static_cast<uint32_t>(linear.iDataSize);
+    if (!bitsAsked) want.bits = linear.iBitsPerSample;  // the source's width is the decoded one
+    layout = SampleLayout::kHost;
+  } else {
+    source->AddRef();
+    *linearStream.Out() = source;
+    layout = ResolveSampleLayout(src, source);
+  }
+
+  PcmShape in;
+  if (!CodingOf(linear.iBitsPerSample, layout, &in.coding)) return ErrFormatNotSupported;
+  in.channels = linear.iNumChannels;
+  in.frameRate = linear.iFrameRate;
+  if (in.channels <= 0) return ErrFormatNotSupported;
+  PcmShape shaped;
+  if (!CodingOf(compress ? 16 : want.bits, SampleLayout::kHost, &shaped.coding)) return ErrFormatNotSupported;
+  shaped.channels = want.channels;
+  shaped.frameRate = want.frameRate;
+  const int64_t inFrames = size / (BytesOf(in.coding) * in.channels);
+
+  // Refused before anything is made: a size the record cannot hold.
+  const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) *
+                           BytesOf(shaped.coding) * shaped.channels;
+  if (outBytes > kMaxDataSize) return ErrFileTooLarge;
+
+  HostRef<IQelByteStream> pcm;
+  int64_t outFrames = 0;
+  if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames))
+    return r;
+  SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BytesOf(shaped.coding) * 8,
+                                            static_cast<int32_t>(outFrames * BytesOf(shaped.coding) * shaped.channels));
+  pcmFormat.SampleType = familyId;
+
+  if (!compress) {
+    *outputFormat = pcmFormat;
+    *out = pcm.Detach();
+    return kOk;
+  }
+  SoundFormat coded;
+  HostRef<IQelByteStream> encoder;
+  if (QelResult r = OpenEncodingStage(context, want.compressor, pcmFormat, pcm.get(), &coded, encoder.Out())) return r;
+  coded.iDataOffset = 0;
+  coded.SampleType = familyId;
+  *outputFormat = coded;
+  *out = encoder.Detach();
+  return kOk;
+}
+
+}  // namespace minihost

@@ -1,0 +1,31 @@
+// The export converter of the sound services: a chain of host streams that turns a
+// sound into the form an export asks for. Coded sound is decoded first (unless it
+// keeps its coding, rate and channels, when it passes through as it is); linear sound
+// then gets the channel count, frame rate and width asked for, in the host's layout;
+// last, the preferred compressor codes it.
+//
+// Export options: "PrefCompressor" (kDictId; NullId for none), "PrefFrameRate",
+// "PrefNumChannels", "PrefBitsSample" (kDictInteger). A key that is missing keeps the
+// source's value. With a compressor the coder is fed 16-bit samples whatever
+// "PrefBitsSample" says: the coded width is the compressor's own, and narrowing the
+// samples before coding would only lose precision.
+#pragma once
+
+#include "host/qel_interfaces.h"
+
+namespace minihost {
+
+class HostContext;
+
+inline constexpr const char kPrefCompressorKey[] = "PrefCompressor";
+inline constexpr const char kPrefFrameRateKey[] = "PrefFrameRate";
+inline constexpr const char kPrefNumChannelsKey[] = "PrefNumChannels";
+inline constexpr const char kPrefBitsSampleKey[] = "PrefBitsSample";
+
+// *outputFormat describes the converter's output; its iDataSize is exactly what the
+// converter delivers. outputFormat may be the same record as sourceFormat.
+QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFormat, IQelByteStream* source,
+                               const ClassId& familyId, IQelValueDict* options, SoundFormat* outputFormat,
+                               IQelByteStream** out);
+
+}  // namespace minihost

@@ -1,0 +1,55 @@
+// FileByteStream: a byte stream on a file, buffered by the stream itself in one fixed
+// block, so memory stays the same whatever the file's size. Open (mode 0 to read,
+// mode 2 to create or truncate and write) acquires the file; Close lets it go. A
+// stream made for reading refuses to be opened for writing, and the other way round.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "minihost/host_object.h"
+#include "minihost/minihost.h"
+
+namespace minihost {
+
+class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
+ public:
+  FileByteStream(HostContext& context, std::string path, FileAccess access);
+  ~FileByteStream();
+
+  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
+  QelResult QEL_CALL Close() override;
+  QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL GetPosition(int32_t* posOut) override;
+  QelResult QEL_CALL SetPosition(int32_t pos) override;
+  QelResult QEL_CALL GetEnd(int32_t* endOut) override;
+  QelResult QEL_CALL Flush() override;
+
+  static constexpr uint32_t kBufferSize = 64 * 1024;
+
+ private:
+  QelResult OpenFile(FileAccess access);
+  QelResult WritePending();
+  QelResult SeekFile(int64_t pos);
+  QelResult ReadFile(void* buffer, uint32_t count, uint32_t* got);
+  QelResult WriteFile(const void* buffer, uint32_t count);
+
+  std::string path_;
+  FileAccess access_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<uint8_t[]> buffer_;
+  // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_): read
+  // ahead, or, when dirty_, written and not yet in the file.
+  int64_t bufferStart_ = 0;
+  uint32_t bufferLength_ = 0;
+  bool dirty_ = false;
+  int64_t pos_ = 0;      // the stream's position
+  int64_t filePos_ = 0;  // where the file's own position is
+  int64_t end_ = 0;      // just past the last byte, written ones included
+};
+
+}  // namespace minihost

@@ -1,0 +1,36 @@
+// MemoryByteStream: a byte stream over memory the stream owns. Usable at once: Open
+// and Close only mark it (a second Open answers ErrAlreadyOpen), and its bytes stay.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "minihost/host_object.h"
+
+namespace minihost {
+
+class MemoryByteStream final : public HostObject<MemoryByteStream, IQelByteStream> {
+ public:
+  explicit MemoryByteStream(HostContext& context) : HostObject(context) {}
+  MemoryByteStream(HostContext& context, const void* data, size_t size);
+
+  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
+  QelResult QEL_CALL Close() override;
+  QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL GetPosition(int32_t* posOut) override;
+  QelResult QEL_CALL SetPosition(int32_t pos) override;
+  QelResult QEL_CALL GetEnd(int32_t* endOut) override;
+  QelResult QEL_CALL Flush() override;
+
+  void* QueryExtra(const InterfaceId& iid);
+  const std::vector<uint8_t>& bytes() const { return bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t pos_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace minihost

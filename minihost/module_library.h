@@ -1,0 +1,31 @@
+// ModuleLibrary: a dynamic library opened by path, and its symbols by name. The one
+// place that speaks to the platform's loader (dlopen or LoadLibrary).
+#pragma once
+
+#include <string>
+
+namespace minihost {
+
+class ModuleLibrary {
+ public:
+  ModuleLibrary() = default;
+  ~ModuleLibrary();
+  ModuleLibrary(const ModuleLibrary&) = delete;
+  ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+
+  // False, with the loader's own message in *error, when the library cannot be loaded.
+  bool Open(const std::string& path, std::string* error);
+  void* Symbol(const char* name) const;
+  // Leaves the library loaded for good: its code may still be running in objects.
+  void Keep() { handle_ = nullptr; }
+  void Close();
+  bool isOpen() const { return handle_ != nullptr; }
+
+ private:
+  void* handle_ = nullptr;
+};
+
+// The path of the running program, for the files that provide the host's classes.
+std::string ProgramPath();
+
+}  // namespace minihost
