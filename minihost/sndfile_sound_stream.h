@@ -1,0 +1,78 @@
+// SndfileSoundStream: a read-only byte stream over the decoded samples of a file that
+// libsndfile reads, in the host's layout (16-bit signed little-endian, or 8-bit
+// unsigned for 8-bit files). It decodes as it is read, a block at a time, so memory
+// stays flat whatever the file's size.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "minihost/host_object.h"
+#include "minihost/sound_source.h"
+
+namespace minihost {
+
+// What a file holds, as the host reads it: frames, channels, rate, and the width of
+// the samples delivered (8 for 8-bit files, 16 for every other).
+struct SndfileInfo {
+  int64_t frames = 0;
+  int32_t frameRate = 0;
+  int32_t channels = 0;
+  int32_t bitsPerSample = 16;
+  int32_t DataSize() const { return static_cast<int32_t>(frames * channels * (bitsPerSample / 8)); }
+};
+
+class SndfileSoundStream final : public HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource> {
+ public:
+  // Opens path for reading. 0 and a stream with one reference, or ErrFileNotFound,
+  // ErrFormatNotSupported (not a sound file libsndfile reads) or ErrFileTooLarge (more
+  // sample bytes than a stream position can count); *errorOut says why.
+  static QelResult OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
+                            std::string* errorOut);
+
+  const SndfileInfo& info() const { return info_; }
+  // Called with the number of bytes each Read delivers, for a program to show progress.
+  void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
+
+  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
+  QelResult QEL_CALL Close() override;
+  QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL GetPosition(int32_t* posOut) override;
+  QelResult QEL_CALL SetPosition(int32_t pos) override;
+  QelResult QEL_CALL GetEnd(int32_t* endOut) override;
+  QelResult QEL_CALL Flush() override;
+
+  SampleLayout QEL_CALL Layout() override { return SampleLayout::kHost; }
+
+ private:
+  friend class HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource>;
+  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info);
+  ~SndfileSoundStream();
+
+  // Delivers up to count bytes from position_ on, whole samples only, into out.
+  uint32_t ReadSamples(uint8_t* out, uint32_t count);
+  uint32_t ReadSamples16(uint8_t* out, uint32_t samples);
+  uint32_t ReadSamples8(uint8_t* out, uint32_t samples);
+  uint32_t Discard(uint32_t count);
+
+  SNDFILE* file_;
+  SndfileInfo info_;
+  uint32_t bytesPerSample_;
+  uint32_t end_;        // bytes of samples in all
+  uint32_t position_ = 0;
+  bool open_ = false;
+  bool failed_ = false;  // libsndfile reported an error; every later read fails too
+  // A 16-bit sample split by a read of an odd count: its second byte, delivered first next time.
+  bool hasSplitByte_ = false;
+  uint8_t splitByte_ = 0;
+  std::vector<int16_t> scratch_;  // for 8-bit files and unaligned buffers
+  std::function<void(uint32_t)> observer_;
+};
+
+}  // namespace minihost

@@ -1,0 +1,30 @@
+// An AU file given to a command, checked before anything is done with it: its header
+// as the module's stream reader parses it, and the host's own checks that the header
+// describes data the file really holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/sound_format.h"
+
+class Session;
+
+struct AuInput {
+  std::string path;
+  SoundFormat format;     // as the module parsed it
+  int32_t encoding = 0;   // the header's encoding word
+  int64_t fileSize = 0;
+  bool unknownSize = false;  // the header's data size has all bits set: the data runs to the end
+  int64_t dataBytes = 0;     // bytes of sound data the file holds
+};
+
+// Throws CommandError for a file that cannot be opened, that is no AU file, whose
+// encoding has no compressor, or whose header describes data beyond the file.
+AuInput InspectAuFile(Session& session, const std::string& path);
+
+// True when the file begins with the AU magic ".snd".
+bool HasAuMagic(const std::string& path);
+
+// "8-bit G.711 mu-law" and the like; "unknown" for a number the AU format does not define.
+const char* AuEncodingName(int32_t encoding);

@@ -1,0 +1,29 @@
+// The one way a command fails: which file, what went wrong, and the result code that
+// says so. main() turns it into the single line on stderr and exit status 1.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "host/qel_results.h"
+
+class CommandError : public std::runtime_error {
+ public:
+  CommandError(std::string file, const std::string& what, QelResult code)
+      : std::runtime_error(what), file_(std::move(file)), code_(code) {}
+
+  const std::string& file() const { return file_; }
+  QelResult code() const { return code_; }
+
+ private:
+  std::string file_;
+  QelResult code_;
+};
+
+// Throws a CommandError when r is a failure.
+inline void Check(QelResult r, const std::string& file, const std::string& what) {
+  if (Failed(r)) throw CommandError(file, what, r);
+}
+
+// "minihost: FILE: what went wrong (ErrName 0x8004....)".
+std::string FormatCommandError(const CommandError& error);

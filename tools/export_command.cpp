@@ -1,0 +1,130 @@
+// export IN OUT.au [--rate HZ] [--channels N] [--bits 8|16] [--compressor ulaw|alaw|none]:
+// the module's AU writer exports the sound of IN, read by the module's own AU reader
+// when IN is an AU file and by the host's libsndfile reader otherwise. Options not
+// given keep the writer's defaults: its default export options with the given keys
+// replaced.
+#include "tools/arguments.h"
+#include "tools/au_input.h"
+#include "tools/commands.h"
+#include "tools/output_file.h"
+#include "tools/progress.h"
+#include "tools/session.h"
+
+#if MINIHOST_HAVE_SNDFILE
+#include "minihost/sndfile_reader.h"
+#endif
+
+namespace {
+
+struct Source {
+  HostRef<IQelReader> reader;
+  int32_t frameRate = 0;
+};
+
+Source OpenAuSource(Session& session, const std::string& in) {
+  const AuInput input = InspectAuFile(session, in);
+  Source source;
+  source.reader = session.NewAu<IQelReader>();
+  source.frameRate = input.format.iFrameRate;
+  HostRef<IQelMediaItem> item = session.ItemFor(in);
+  Check(source.reader->SetMediaItem(item.get()), in, "the reader refused the file");
+  return source;
+}
+
+Source OpenOtherSource(Session& session, const std::string& in, Progress& progress) {
+#if MINIHOST_HAVE_SNDFILE
+  minihost::SndfileReader* reader = nullptr;
+  std::string error;
+  const QelResult r = minihost::SndfileReader::Create(session.context(), in, &reader, &error);
+  if (Failed(r)) throw CommandError(in, error, r);
+  Source source;
+  source.reader = HostRef<IQelReader>(reader);
+  source.frameRate = reader->info().frameRate;
+  progress.SetTotal(static_cast<uint64_t>(reader->info().DataSize()));
+  reader->SetReadObserver([&progress](uint32_t count) { progress.Advance(count); });
+  return source;
+#else
+  (void)session;
+  (void)progress;
+  throw CommandError(in,
+                     "not an AU file, and this build reads no other kind: it was built without libsndfile",
+                     ErrFormatNotSupported);
+#endif
+}
+
+ClassId ParseCompressor(const std::string& name) {
+  if (name == "ulaw") return UlawClassId;
+  if (name == "alaw") return minihost::AlawClassId;
+  if (name == "none") return NullId;
+  throw CommandError("", "export: --compressor " + name + ": not one of ulaw, alaw, none", ErrBadParameter);
+}
+
+// The writer's defaults with the given keys replaced.
+HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const Arguments& args, const std::string& out) {
+  HostRef<IQelValueDict> options;
+  Check(writer->NewDefaultExportOptions(options.Out()), out, "the writer gave no export options");
+  auto putInteger = [&](const char* option, const char* key, int32_t low, int32_t high) {
+    if (!args.Has(option)) return;
+    const int32_t value = args.Integer(option, low, high);
+    Check(options->Put(kDictInteger, &value, sizeof value, key), out, std::string("cannot set ") + key);
+  };
+  putInteger("rate", "PrefFrameRate", 1, 1000000);
+  putInteger("channels", "PrefNumChannels", 1, 65535);
+  if (args.Has("bits")) {
+    const int32_t bits = args.Integer("bits", 8, 16);
+    if (bits != 8 && bits != 16) throw CommandError("", "export: --bits must be 8 or 16", ErrBadParameter);
+    Check(options->Put(kDictInteger, &bits, sizeof bits, "PrefBitsSample"), out, "cannot set PrefBitsSample");
+  }
+  if (args.Has("compressor")) {
+    const ClassId compressor = ParseCompressor(args.Value("compressor"));
+    Check(options->Put(kDictId, &compressor, sizeof compressor, "PrefCompressor"), out, "cannot set PrefCompressor");
+  }
+  return options;
+}
+
+// Without libsoxr the host converts no frame rate: say so before anything is written.
+void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, const std::string& in) {
+  if (MINIHOST_HAVE_SOXR) return;
+  int32_t targetRate = 0;
+  if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, "PrefFrameRate")) || targetRate == sourceRate)
+    return;
+  throw CommandError(in,
+                     "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
+                         " Hz needs libsoxr, which this build does not have; give --rate " +
+                         std::to_string(sourceRate) + " to keep the rate",
+                     minihost::ErrNoRateConversion);
+}
+
+[[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const std::string& out) {
+  if (r == minihost::ErrFileIo) throw CommandError(out, "writing the file failed", r);
+  if (r == minihost::ErrNoRateConversion)
+    throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
+  if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked", r);
+  throw CommandError(in, "the export to " + out + " failed", r);
+}
+
+}  // namespace
+
+void RunExport(Session& session, const std::vector<std::string>& words, std::ostream&) {
+  const Arguments args("export", words, {"rate", "channels", "bits", "compressor"});
+  args.ExpectPositional(2, "export IN OUT.au [--rate HZ] [--channels N] [--bits 8|16] [--compressor ulaw|alaw|none]");
+  const std::string& in = args.positional(0);
+  const std::string& out = args.positional(1);
+
+  Progress progress("exporting " + in, session.options().progress);
+  OutputFile file(out);
+  {
+    Source source = HasAuMagic(in) ? OpenAuSource(session, in) : OpenOtherSource(session, in, progress);
+    HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
+    Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
+    HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, out);
+    CheckRateConversionAvailable(options.get(), source.frameRate, in);
+    Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
+
+    HostRef<IQelMediaItem> item = session.ItemFor(file.temporaryPath());
+    const QelResult r = writer->WriteToMediaItem(item.get());
+    if (Failed(r)) ThrowExportFailure(r, in, out);
+  }
+  session.CheckModuleUnloadable();
+  file.Commit();
+}

@@ -1,0 +1,93 @@
+// import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file]: the AU
+// file read through the module's reader into a receptor of the host, written as a WAV
+// file (decoded sound, OUT ending in .wav) or as the raw bytes received.
+#include <algorithm>
+#include <cctype>
+
+#include "tools/arguments.h"
+#include "tools/au_input.h"
+#include "tools/commands.h"
+#include "tools/import_buffer_receptor.h"
+#include "tools/import_stream_receptor.h"
+#include "tools/output_file.h"
+#include "tools/progress.h"
+#include "tools/session.h"
+#include "tools/sound_sink.h"
+
+namespace {
+
+bool EndsWithWav(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+  return tail == ".wav";
+}
+
+ImportMode ParseMode(const Arguments& args) {
+  if (!args.Has("mode")) return ImportMode::kDecoded;
+  const std::string& mode = args.Value("mode");
+  if (mode == "decoded") return ImportMode::kDecoded;
+  if (mode == "data") return ImportMode::kData;
+  if (mode == "file") return ImportMode::kFile;
+  throw CommandError("", "import: --mode " + mode + ": not one of decoded, data, file", ErrBadParameter);
+}
+
+const InterfaceId& ParseReceptorKind(const Arguments& args) {
+  if (!args.Has("receptor") || args.Value("receptor") == "stream") return IID_IQelReceptorSoundStream;
+  if (args.Value("receptor") == "buffer") return IID_IQelReceptorSoundBuffer;
+  throw CommandError("", "import: --receptor " + args.Value("receptor") + ": not one of stream, buffer",
+                     ErrBadParameter);
+}
+
+// What the sound comes to when the announced format gives no size: the data runs to
+// the end of the file, and decoding makes 16-bit samples of 8-bit codes.
+uint64_t BytesOfUnknownSize(const AuInput& input, ImportMode mode) {
+  switch (mode) {
+    case ImportMode::kFile: return static_cast<uint64_t>(input.fileSize);
+    case ImportMode::kData: return static_cast<uint64_t>(input.dataBytes);
+    case ImportMode::kDecoded: break;
+  }
+  const bool coded = !IsNullId(input.format.Compressor);
+  return static_cast<uint64_t>(input.dataBytes) * (coded ? 2 : 1);
+}
+
+HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, SoundSink& sink) {
+  if (kind == IID_IQelReceptorSoundBuffer)
+    return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundBuffer*>(new ImportBufferReceptor(session.context(), sink)));
+  return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundStream*>(new ImportStreamReceptor(session.context(), sink)));
+}
+
+}  // namespace
+
+void RunImport(Session& session, const std::vector<std::string>& words, std::ostream&) {
+  const Arguments args("import", words, {"receptor", "mode"});
+  args.ExpectPositional(2, "import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file]");
+  const std::string& in = args.positional(0);
+  const std::string& out = args.positional(1);
+  const ImportMode mode = ParseMode(args);
+  const InterfaceId& kind = ParseReceptorKind(args);
+  const bool wav = EndsWithWav(out);
+  if (wav && mode != ImportMode::kDecoded)
+    throw CommandError(out,
+                       "--mode data and --mode file give the bytes as the file stores them, which a WAV file does "
+                       "not hold; give the output another name",
+                       ErrBadParameter);
+
+  const AuInput input = InspectAuFile(session, in);
+  OutputFile file(out);
+  file.OpenForWriting();
+  Progress progress("importing " + in, session.options().progress);
+  SoundSink sink(in, file, mode, wav, BytesOfUnknownSize(input, mode), progress);
+  {
+    HostRef<IQelReader> reader = session.NewAu<IQelReader>();
+    HostRef<IQelMediaItem> item = session.ItemFor(in);
+    Check(reader->SetMediaItem(item.get()), in, "the reader refused the file");
+    HostRef<IQelUnknown> receptor = NewReceptor(session, kind, sink);
+    const QelResult r = reader->ReadToReceptor(receptor.get(), &kind);
+    sink.RethrowFailure();
+    Check(r, in, "the import failed");
+  }
+  sink.Finish();
+  session.CheckModuleUnloadable();
+  file.Commit();
+}

@@ -1,0 +1,86 @@
+// classes and registry: what the module declares (DllGetClassInfo) and what its
+// classes, and the host's own, registered.
+#include <cstdio>
+#include <cstring>
+
+#include "tools/arguments.h"
+#include "tools/commands.h"
+#include "tools/session.h"
+
+namespace {
+
+std::string Hex32(uint32_t v) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", v);
+  return text;
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char byte[4];
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", bytes[i]);
+    text += byte;
+  }
+  return text;
+}
+
+// Byte values that are whole identifiers (receptor and compressor lists) are shown as such.
+std::string DescribeBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty() || bytes.size() % sizeof(QelGuid) != 0) return HexBytes(bytes);
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += sizeof(QelGuid)) {
+    QelGuid id;
+    std::memcpy(&id, bytes.data() + i, sizeof id);
+    text += (i ? ", " : "") + minihost::IdName(id);
+  }
+  return text;
+}
+
+std::string DescribeValue(const minihost::DictValue& value) {
+  switch (value.type) {
+    case kDictInteger:
+      if (value.bytes.size() == 4) {
+        int32_t v;
+        std::memcpy(&v, value.bytes.data(), 4);
+        return "integer " + std::to_string(v);
+      }
+      break;
+    case kDictId:
+      if (value.bytes.size() == sizeof(QelGuid)) {
+        QelGuid id;
+        std::memcpy(&id, value.bytes.data(), sizeof id);
+        return "id " + minihost::IdName(id);
+      }
+      break;
+    case kDictString:
+      return "string \"" + std::string(value.bytes.begin(), value.bytes.end()) + "\"";
+    case kDictBytes:
+      return "bytes[" + std::to_string(value.bytes.size()) + "] " + DescribeBytes(value.bytes);
+  }
+  return "type " + std::to_string(value.type) + " " + HexBytes(value.bytes);
+}
+
+}  // namespace
+
+void RunClasses(Session& session, const std::vector<std::string>& words, std::ostream& out) {
+  const Arguments args("classes", words, {});
+  args.ExpectPositional(0, "classes");
+  for (const minihost::ClassDescription& c : session.host().Classes()) {
+    out << minihost::IdName(c.classId) << " " << minihost::IdToString(c.classId) << " version "
+        << Hex32(c.classVersion) << ", instances of " << c.instanceSize << " bytes\n";
+    for (const minihost::InterfaceDescription& i : c.interfaces)
+      out << "  " << minihost::IdName(i.interfaceId) << " " << minihost::IdToString(i.interfaceId) << " version "
+          << i.interfaceVersion << "\n";
+  }
+}
+
+void RunRegistry(Session& session, const std::vector<std::string>& words, std::ostream& out) {
+  const Arguments args("registry", words, {});
+  args.ExpectPositional(0, "registry");
+  for (const minihost::RegistryEntryView& entry : session.host().RegistryEntries()) {
+    out << minihost::IdName(entry.classId) << " " << minihost::IdName(entry.interfaceId) << "\n";
+    for (const minihost::DictValue& value : minihost::ListDictValues(entry.entry))
+      out << "  " << value.key << ": " << DescribeValue(value) << "\n";
+  }
+}

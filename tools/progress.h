@@ -1,0 +1,32 @@
+// Progress of a long run on stderr, as one line rewritten in place. Shown only when
+// stderr is a terminal, not with --quiet, and only once a run has lasted long enough
+// for a user to wonder; short runs print nothing.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+class Progress {
+ public:
+  Progress(std::string label, bool enabled);
+  ~Progress();  // clears the line if one was shown
+
+  void SetTotal(uint64_t total) { total_ = total; }
+  void Advance(uint64_t count);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void Show();
+
+  std::string label_;
+  bool enabled_;
+  bool shown_ = false;
+  uint64_t total_ = 0;
+  uint64_t done_ = 0;
+  Clock::time_point start_;
+  Clock::time_point nextUpdate_;
+};
+
+// True when stderr is a terminal.
+bool StderrIsTerminal();
