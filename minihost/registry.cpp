@@ -18,7 +18,7 @@ ValueDict* Registry::Add(HostContext& context, const ClassId& classId, const Int
     existing->Clear();
     return existing;
   }
-  auto* dict = new ValueDict(context);
+  auto* dict = new ValueDict(context, true);
   entries_.push_back(Entry{classId, iid, dict});
   return dict;
 }

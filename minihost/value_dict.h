@@ -14,7 +14,8 @@ namespace minihost {
 
 class ValueDict final : public HostObject<ValueDict, IQelValueDict> {
  public:
-  explicit ValueDict(HostContext& context) : HostObject(context) {}
+  // Registry entries are permanent: they live as long as the host.
+  explicit ValueDict(HostContext& context, bool permanent = false) : HostObject(context, permanent) {}
 
   QelResult QEL_CALL CountKeys(int32_t* countOut) override;
   QelResult QEL_CALL Remove(const char* key) override;

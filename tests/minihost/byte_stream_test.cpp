@@ -1,0 +1,184 @@
+// Byte streams over files and over memory: their ends, opening, positions, buffering
+// and the faults a plan makes them produce.
+#include <cstring>
+
+#include "tests/minihost/host_fixture.h"
+
+namespace {
+
+using minihost::FileAccess;
+
+// Each case runs on a memory stream and on a file stream.
+enum class Kind { kMemory, kFile };
+
+class ByteStreamTest : public HostTest, public ::testing::WithParamInterface<Kind> {
+ protected:
+  TempFile file{"stream.bin"};
+
+  // A stream holding bytes, positioned at 0 and open.
+  HostRef<IQelByteStream> Holding(const std::vector<uint8_t>& bytes) {
+    HostRef<IQelByteStream> s;
+    if (GetParam() == Kind::kMemory) {
+      s = MemoryStream(bytes);
+      EXPECT_EQ(s->Open(kOpenModeRead, kOpenFlagNone), kOk);
+    } else {
+      file.Write(bytes);
+      EXPECT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
+    }
+    return s;
+  }
+  HostRef<IQelByteStream> Writable() {
+    HostRef<IQelByteStream> s;
+    if (GetParam() == Kind::kMemory) {
+      s = MemoryStream();
+    } else {
+      EXPECT_EQ(host.OpenFileStream(file.path(), FileAccess::kWrite, s.Out()), kOk);
+    }
+    return s;
+  }
+};
+
+TEST_P(ByteStreamTest, ReadsUpToTheEndThenAnswersEndOfData) {
+  HostRef<IQelByteStream> s = Holding(Pattern(10));
+  uint8_t buf[8];
+  uint32_t got = 0;
+  ASSERT_EQ(s->Read(buf, 8, &got), kOk);
+  EXPECT_EQ(got, 8u);
+  ASSERT_EQ(s->Read(buf, 8, &got), kOk);  // what is left, and success
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(buf[1], 9);
+  EXPECT_EQ(s->Read(buf, 8, &got), ErrEndOfData);
+  EXPECT_EQ(got, 0u);
+  int32_t pos = -1;
+  int32_t end = -1;
+  EXPECT_EQ(s->GetPosition(&pos), kOk);
+  EXPECT_EQ(s->GetEnd(&end), kOk);
+  EXPECT_EQ(pos, 10);
+  EXPECT_EQ(end, 10);
+  ASSERT_EQ(s->SetPosition(3), kOk);
+  ASSERT_EQ(s->Read(buf, 1, &got), kOk);
+  EXPECT_EQ(buf[0], 3);
+}
+
+TEST_P(ByteStreamTest, SecondOpenAnswersAlreadyOpen) {
+  HostRef<IQelByteStream> s = Holding(Pattern(4));
+  EXPECT_EQ(s->Open(kOpenModeRead, kOpenFlagMediaData), ErrAlreadyOpen);
+  EXPECT_EQ(s->Close(), kOk);
+  EXPECT_EQ(s->Open(kOpenModeRead, kOpenFlagMediaData), kOk);
+}
+
+TEST_P(ByteStreamTest, EmptyStreamEndsAtOnce) {
+  HostRef<IQelByteStream> s = Holding({});
+  uint8_t b;
+  uint32_t got = 7;
+  EXPECT_EQ(s->Read(&b, 1, &got), ErrEndOfData);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(s->Read(&b, 0, &got), kOk);  // nothing asked, nothing wrong
+}
+
+TEST_P(ByteStreamTest, WritesAtAnyPositionReadBackAsAModelSays) {
+  // Writes and reads of odd sizes around the file stream's buffer boundary.
+  const uint32_t k = 64 * 1024;
+  std::vector<uint8_t> model;
+  HostRef<IQelByteStream> s = Writable();
+  auto write = [&](uint32_t pos, uint32_t n, uint8_t seed) {
+    std::vector<uint8_t> data(n);
+    for (uint32_t i = 0; i < n; ++i) data[i] = static_cast<uint8_t>(seed + i * 7);
+    ASSERT_EQ(s->SetPosition(static_cast<int32_t>(pos)), kOk);
+    uint32_t done = 0;
+    ASSERT_EQ(s->Write(data.data(), n, &done), kOk);
+    ASSERT_EQ(done, n);
+    if (model.size() < pos + n) model.resize(pos + n);
+    std::memcpy(model.data() + pos, data.data(), n);
+  };
+  write(0, 1000, 1);
+  write(1000, k + 17, 2);
+  write(500, 3 * k, 3);   // over everything so far, and past it
+  write(k - 3, 10, 4);    // inside the earlier bytes, across the boundary
+  write(4 * k, 5, 5);     // past the end: the gap reads as zeros
+  int32_t end = 0;
+  ASSERT_EQ(s->GetEnd(&end), kOk);
+  EXPECT_EQ(static_cast<size_t>(end), model.size());
+  for (uint32_t start : {0u, k - 1, 3 * k + 400}) {
+    ASSERT_EQ(s->SetPosition(static_cast<int32_t>(start)), kOk);
+    const std::vector<uint8_t> got = ReadAll(s.get(), 1234);
+    ASSERT_EQ(got.size(), model.size() - start);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), model.begin() + start)) << "from " << start;
+  }
+  if (GetParam() == Kind::kFile) {
+    ASSERT_EQ(s->Close(), kOk);
+    EXPECT_EQ(file.Read(), model);
+  }
+}
+
+TEST_P(ByteStreamTest, WriteLimitMakesWritesPartial) {
+  host.Faults().writeLimit = 3;
+  HostRef<IQelByteStream> s = Writable();
+  uint32_t done = 0;
+  ASSERT_EQ(s->Write("abcdefgh", 8, &done), kOk);
+  EXPECT_EQ(done, 3u);
+  int32_t end = 0;
+  ASSERT_EQ(s->GetEnd(&end), kOk);
+  EXPECT_EQ(end, 3);
+}
+
+TEST_P(ByteStreamTest, WritesFailFromThePlansPosition) {
+  host.Faults().failWritesFrom = 5;
+  host.Faults().streamFailure = ErrOutOfMemory;
+  HostRef<IQelByteStream> s = Writable();
+  uint32_t done = 0;
+  ASSERT_EQ(s->Write("abcdefgh", 8, &done), kOk);
+  EXPECT_EQ(done, 5u);  // the bytes before the position go through
+  EXPECT_EQ(s->Write("ijk", 3, &done), ErrOutOfMemory);
+  EXPECT_EQ(done, 0u);
+}
+
+TEST_P(ByteStreamTest, ReadsFailFromThePlansPosition) {
+  host.Faults().failReadsFrom = 6;
+  HostRef<IQelByteStream> s = Holding(Pattern(100));
+  QelResult last = kOk;
+  EXPECT_EQ(ReadAll(s.get(), 4, &last).size(), 6u);
+  EXPECT_EQ(last, minihost::ErrFileIo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ByteStreamTest, ::testing::Values(Kind::kMemory, Kind::kFile),
+                         [](const ::testing::TestParamInfo<Kind>& i) {
+                           return i.param == Kind::kMemory ? std::string("Memory") : std::string("File");
+                         });
+
+class FileStreamTest : public HostTest {};
+
+TEST_F(FileStreamTest, MissingFileIsNotFound) {
+  HostRef<IQelByteStream> s;
+  EXPECT_EQ(host.OpenFileStream("minihost_test_no_such_file", FileAccess::kRead, s.Out()), minihost::ErrFileNotFound);
+  EXPECT_FALSE(s);
+}
+
+TEST_F(FileStreamTest, ReadStreamRefusesWritingAndClosedStreamRefusesReading) {
+  TempFile file("readonly.bin");
+  file.Write(Pattern(10));
+  HostRef<IQelByteStream> s;
+  ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
+  uint32_t done = 0;
+  EXPECT_EQ(s->Write("x", 1, &done), ErrBadParameter);
+  ASSERT_EQ(s->Close(), kOk);
+  uint8_t b;
+  EXPECT_EQ(s->Read(&b, 1, &done), minihost::ErrNotOpen);
+  EXPECT_EQ(s->Open(kOpenModeWrite, kOpenFlagNone), ErrBadParameter);
+  EXPECT_EQ(file.Read(), Pattern(10));  // and the file is as it was
+}
+
+TEST_F(FileStreamTest, MemoryStreamBytesAreVisibleToTheHostOnly) {
+  HostRef<IQelByteStream> s = MemoryStream();
+  uint32_t done = 0;
+  ASSERT_EQ(s->Write("xyz", 3, &done), kOk);
+  const std::vector<uint8_t>* bytes = minihost::Host::MemoryStreamBytes(s.get());
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(*bytes, (std::vector<uint8_t>{'x', 'y', 'z'}));
+  TempFile file("notmemory.bin");
+  HostRef<IQelByteStream> f;
+  ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kWrite, f.Out()), kOk);
+  EXPECT_EQ(minihost::Host::MemoryStreamBytes(f.get()), nullptr);
+}
+
+}  // namespace

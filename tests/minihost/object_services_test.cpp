@@ -1,0 +1,202 @@
+// The host's allocator, handle memory, value dictionaries, registrar and file lookup.
+#include <cstring>
+
+#include "tests/minihost/host_fixture.h"
+
+namespace {
+
+using minihost::Host;
+
+class ObjectServicesTest : public HostTest {};
+
+TEST_F(ObjectServicesTest, AllocatorRefusesWhatThePlanSaysAndBlocksItNeverGave) {
+  host.Faults().refuseAlloc = [](uint32_t size) { return size > 1000; };
+  IQelAllocator* a = host.Allocator();
+  EXPECT_EQ(a->Alloc(1001), nullptr);
+  void* block = a->Alloc(1000);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(host.Stats().liveBlocks, 1);
+  int local = 0;
+  EXPECT_EQ(a->Free(&local), ErrBadParameter);
+  EXPECT_EQ(a->Free(block), kOk);
+  EXPECT_EQ(a->Free(block), ErrBadParameter);  // twice is once too many
+  ExpectNoLeaks();
+}
+
+TEST_F(ObjectServicesTest, HandleMemoryAnswersEverySlot) {
+  HostRef<IQelHandleMemory> memory;
+  ASSERT_EQ(host.Services()->QueryInterface(&IID_IQelHandleMemory, memory.OutVoid()), kOk);
+  QelHandle h = memory->AllocHandle(100);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(memory->GetHandleSize(h), 100u);
+  EXPECT_EQ(memory->GetLockCount(h), 0);
+
+  auto* p = static_cast<uint8_t*>(memory->LockHandle(h));
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0xAB, 100);
+  EXPECT_EQ(memory->LockHandle(h), p);  // locks nest, and a locked block stays put
+  EXPECT_EQ(memory->GetLockCount(h), 2);
+  EXPECT_EQ(memory->SetHandleSize(h, 5000), ErrStillInUse);
+  EXPECT_EQ(memory->FreeHandle(h), ErrStillInUse);
+  EXPECT_EQ(memory->UnlockHandle(h), kOk);
+  EXPECT_EQ(memory->UnlockHandle(h), kOk);
+  EXPECT_EQ(memory->UnlockHandle(h), ErrBadParameter);
+
+  ASSERT_EQ(memory->SetHandleSize(h, 5000), kOk);
+  EXPECT_EQ(memory->GetHandleSize(h), 5000u);
+  p = static_cast<uint8_t*>(memory->LockHandle(h));
+  EXPECT_EQ(p[0], 0xAB);  // the contents move with the block
+  EXPECT_EQ(p[99], 0xAB);
+  EXPECT_EQ(memory->UnlockHandle(h), kOk);
+  EXPECT_EQ(memory->FreeHandle(h), kOk);
+  EXPECT_EQ(memory->FreeHandle(h), ErrBadParameter);
+  EXPECT_EQ(memory->LockHandle(h), nullptr);
+  memory.Reset();
+  ExpectNoLeaks();
+}
+
+TEST_F(ObjectServicesTest, HandleMemoryRefusesSizesThePlanNames) {
+  host.Faults().refuseHandle = [](uint32_t size) { return size >= 1048576; };
+  HostRef<IQelHandleMemory> memory;
+  ASSERT_EQ(host.Services()->QueryInterface(&IID_IQelHandleMemory, memory.OutVoid()), kOk);
+  EXPECT_EQ(memory->AllocHandle(1048576), nullptr);
+  QelHandle h = memory->AllocHandle(524288);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(memory->SetHandleSize(h, 2000000), ErrOutOfMemory);
+  EXPECT_EQ(memory->GetHandleSize(h), 524288u);
+  EXPECT_EQ(memory->FreeHandle(h), kOk);
+}
+
+TEST_F(ObjectServicesTest, DictionaryHoldsFourTypes) {
+  HostRef<IQelValueDict> d = Dict();
+  const int32_t number = -123456;
+  const ClassId id = AuClassId;
+  const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+  ASSERT_EQ(d->Put(kDictInteger, &number, 4, "Integer"), kOk);
+  ASSERT_EQ(d->Put(kDictId, &id, 16, "Id"), kOk);
+  ASSERT_EQ(d->Put(kDictBytes, bytes, 5, "Bytes"), kOk);
+  ASSERT_EQ(d->Put(kDictString, "Sun AU Sound", 0, "String"), kOk);
+  int32_t count = 0;
+  ASSERT_EQ(d->CountKeys(&count), kOk);
+  EXPECT_EQ(count, 4);
+
+  int32_t n = 0;
+  EXPECT_EQ(d->Get(kDictInteger, &n, 4, "Integer"), kOk);
+  EXPECT_EQ(n, number);
+  ClassId got{};
+  EXPECT_EQ(d->Get(kDictId, &got, 16, "Id"), kOk);
+  EXPECT_EQ(got, AuClassId);
+  uint8_t b[8] = {};
+  EXPECT_EQ(d->Get(kDictBytes, b, 8, "Bytes"), kOk);
+  EXPECT_EQ(std::memcmp(b, bytes, 5), 0);
+  char s[32];
+  EXPECT_EQ(d->Get(kDictString, s, sizeof s, "String"), kOk);
+  EXPECT_STREQ(s, "Sun AU Sound");
+}
+
+TEST_F(ObjectServicesTest, DictionaryRefusesWrongTypesSizesAndMissingKeys) {
+  HostRef<IQelValueDict> d = Dict();
+  const int32_t number = 7;
+  const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+  EXPECT_EQ(d->Put(kDictInteger, &number, 2, "Short"), ErrBadParameter);
+  EXPECT_EQ(d->Put(kDictId, &number, 4, "NotAnId"), ErrBadParameter);
+  EXPECT_EQ(d->Put(5, &number, 4, "NoSuchType"), ErrBadParameter);
+  ASSERT_EQ(d->Put(kDictInteger, &number, 4, "Integer"), kOk);
+  ASSERT_EQ(d->Put(kDictBytes, bytes, 5, "Bytes"), kOk);
+
+  int32_t n = 0;
+  ClassId id{};
+  uint8_t b[4];
+  EXPECT_EQ(d->Get(kDictInteger, &n, 4, "Missing"), ErrBadParameter);
+  EXPECT_EQ(d->Get(kDictId, &id, 16, "Integer"), ErrBadParameter);  // stored as another type
+  EXPECT_EQ(d->Get(kDictBytes, b, 4, "Bytes"), ErrBadParameter);     // the value would not fit
+  EXPECT_EQ(d->Remove("Integer"), kOk);
+  EXPECT_EQ(d->Remove("Integer"), ErrBadParameter);
+}
+
+TEST_F(ObjectServicesTest, DictionaryStringIsCutToTheBufferAndTerminated) {
+  HostRef<IQelValueDict> d = Dict();
+  ASSERT_EQ(d->Put(kDictString, "kQelCfFormat_AU", 0, "Format"), kOk);
+  char s[6];
+  std::memset(s, 'x', sizeof s);
+  ASSERT_EQ(d->Get(kDictString, s, sizeof s, "Format"), kOk);
+  EXPECT_STREQ(s, "kQelC");
+  EXPECT_EQ(d->Get(kDictString, s, 0, "Format"), ErrBadParameter);
+  // A value put again replaces the old one, type and all.
+  const int32_t one = 1;
+  ASSERT_EQ(d->Put(kDictInteger, &one, 4, "Format"), kOk);
+  EXPECT_EQ(d->Get(kDictString, s, sizeof s, "Format"), ErrBadParameter);
+  const std::vector<minihost::DictValue> values = minihost::ListDictValues(d.get());
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_EQ(values[0].type, kDictInteger);
+}
+
+TEST_F(ObjectServicesTest, RegistrarAcceptsOnlyTheHostsRegistry) {
+  HostRef<IQelRegistrar> registrar;
+  ASSERT_EQ(host.Services()->QueryInterface(&IID_IQelRegistrar, registrar.OutVoid()), kOk);
+  int32_t count = 0;
+  int other = 0;
+  EXPECT_EQ(registrar->CountEntries(&other, &count), ErrBadParameter);
+  IQelValueDict* entry = nullptr;
+  EXPECT_EQ(registrar->AddRegistryEntry(&other, &AuClassId, &IID_IQelAgent, &entry), ErrBadParameter);
+}
+
+TEST_F(ObjectServicesTest, FileLookupNamesTheHostProgramForItsOwnClasses) {
+  HostRef<IQelFileLookup> lookup;
+  ASSERT_EQ(host.Services()->QueryInterface(&IID_IQelFileLookup, lookup.OutVoid()), kOk);
+  char path[260] = {};
+  ASSERT_EQ(lookup->GetFileForClass(&SoundServicesClassId, path), kOk);
+  EXPECT_NE(std::strstr(path, "minihost_object_services_test"), nullptr) << path;
+  // The module's classes are unknown while no module is loaded.
+  EXPECT_EQ(lookup->GetFileForClass(&AuClassId, path), ErrClassUnavailable);
+}
+
+TEST_F(ObjectServicesTest, HostServicesMakeTheHostsClassesOnly) {
+  HostRef<IQelSoundServices> sound;
+  EXPECT_EQ(host.Services()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid()), kOk);
+  EXPECT_TRUE(sound);
+  HostRef<IQelMediaFormats> formats;
+  EXPECT_EQ(host.Services()->CreateInstance(&MediaServicesClassId, &IID_IQelMediaFormats, formats.OutVoid()), kOk);
+  HostRef<IQelUnknown> none;
+  EXPECT_EQ(host.Services()->CreateInstance(&AuClassId, &IID_IQelReader, none.OutVoid()), ErrClassUnavailable);
+  EXPECT_EQ(host.Services()->CreateInstance(&SoundServicesClassId, &IID_IQelWriter, none.OutVoid()), ErrNoInterface);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(ObjectServicesTest, MediaServicesOpenFileItemsInTheAuFormat) {
+  TempFile file("media.au");
+  file.Write(Pattern(100));
+  HostRef<IQelMediaServices> media;
+  ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+  HostRef<IQelMediaFormats> formats;
+  ASSERT_EQ(media->QueryInterface(&IID_IQelMediaFormats, formats.OutVoid()), kOk);
+  MediaRequest request{};
+  ASSERT_EQ(formats->LookupFormatCode("kQelCfFormat_AU", &request), kOk);
+  EXPECT_EQ(request.cfFormat, minihost::kAuFormatCode);
+  EXPECT_EQ(formats->LookupFormatCode("kQelCfFormat_WAVE", &request), ErrFormatNotSupported);
+
+  HostRef<IQelMediaItem> item;
+  ASSERT_EQ(media->NewItemForPath(file.path().c_str(), item.Out()), kOk);
+  HostRef<IQelByteStream> in;
+  ASSERT_EQ(media->OpenItemForReading(item.get(), &request, in.Out()), kOk);
+  ASSERT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), kOk);
+  EXPECT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), ErrAlreadyOpen);
+  EXPECT_EQ(ReadAll(in.get()), Pattern(100));
+  in.Reset();
+
+  MediaRequest other = request;
+  other.cfFormat = 1;
+  EXPECT_EQ(media->OpenItemForReading(item.get(), &other, in.Out()), ErrFormatNotSupported);
+  EXPECT_EQ(media->OpenItemForReading(nullptr, &request, in.Out()), ErrBadParameter);
+
+  HostRef<IQelByteStream> out;
+  ASSERT_EQ(media->OpenItemForWriting(item.get(), out.Out()), kOk);
+  EXPECT_EQ(out->Open(kOpenModeRead, kOpenFlagMediaData), ErrBadParameter);  // made for writing
+  ASSERT_EQ(out->Open(kOpenModeWrite, kOpenFlagNone), kOk);
+  uint32_t done = 0;
+  ASSERT_EQ(out->Write("abc", 3, &done), kOk);
+  ASSERT_EQ(out->Close(), kOk);
+  EXPECT_EQ(file.Read(), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+}  // namespace
