@@ -53,9 +53,11 @@ class HostContext {
   const FaultPlan& faults() const { return faults_; }
 
   // The check point of every host operation.
-  QelResult Pass(HostOp) {
+  QelResult Pass(HostOp op) {
     ++calls_;
-    return kOk;
+    if (faults_.failCall == 0 || calls_ != faults_.failCall) return kOk;
+    faults_.injected = FaultPlan::Injected{true, op, HostOpFailure(op)};
+    return faults_.injected.code;
   }
 
   void ObjectBorn(bool permanent) {

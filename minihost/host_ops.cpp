@@ -1,5 +1,8 @@
 #include "minihost/host_ops.h"
 
+#include "host/qel_results.h"
+#include "minihost/minihost.h"
+
 namespace minihost {
 
 namespace {
@@ -65,6 +68,55 @@ static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(HostOp::kC
 const char* HostOpName(HostOp op) {
   const auto i = static_cast<size_t>(op);
   return i < static_cast<size_t>(HostOp::kCount) ? kNames[i] : "?";
+}
+
+QelResult HostOpFailure(HostOp op) {
+  switch (op) {
+    case HostOp::kQueryInterface:
+    case HostOp::kCreateInstance:
+    case HostOp::kAlloc:
+    case HostOp::kAllocHandle:
+    case HostOp::kSetHandleSize:
+    case HostOp::kLockHandle:
+    case HostOp::kDictPut:
+    case HostOp::kRegistrarAddEntry:
+    case HostOp::kNewDict:
+    case HostOp::kNewDictFromFormat:
+    case HostOp::kFormatToDict:
+    case HostOp::kNewDecodingStream:
+    case HostOp::kNewExportConverter:
+    case HostOp::kNewSoundStream:
+      return ErrOutOfMemory;
+    case HostOp::kStreamOpen:
+    case HostOp::kStreamClose:
+    case HostOp::kStreamRead:
+    case HostOp::kStreamSkip:
+    case HostOp::kStreamWrite:
+    case HostOp::kStreamGetPosition:
+    case HostOp::kStreamSetPosition:
+    case HostOp::kStreamGetEnd:
+    case HostOp::kStreamFlush:
+    case HostOp::kNewItemForPath:
+    case HostOp::kOpenItemForReading:
+    case HostOp::kOpenItemForWriting:
+    case HostOp::kFilterConvert:
+      return ErrFileIo;
+    case HostOp::kGetFileForClass:
+      return ErrFileNotFound;
+    case HostOp::kLookupCompressorCode:
+    case HostOp::kLookupCompressorId:
+      return ErrClassUnavailable;
+    case HostOp::kDictToFormat:
+    case HostOp::kLookupFormatCode:
+    case HostOp::kFilterCheckFormat:
+    case HostOp::kToCompressedFormat:
+    case HostOp::kToUncompressedFormat:
+      return ErrFormatNotSupported;
+    case HostOp::kReserved:
+      return E_NOTIMPL;
+    default:
+      return ErrBadParameter;
+  }
 }
 
 }  // namespace minihost

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/qel_types.h"
+
 namespace minihost {
 
 enum class HostOp : uint8_t {
@@ -65,5 +67,10 @@ enum class HostOp : uint8_t {
 
 // "ByteStream.Read" and the like.
 const char* HostOpName(HostOp op);
+
+// The failure a fault plan injects into an operation of this kind: ErrOutOfMemory
+// where something is made or stored, ErrFileIo for streams and media items, and
+// the like; for operations that answer a pointer, the null they answer instead.
+QelResult HostOpFailure(HostOp op);
 
 }  // namespace minihost

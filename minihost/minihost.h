@@ -27,6 +27,7 @@
 #include "host/qel_results.h"
 #include "host/qel_types.h"
 #include "host/sound_format.h"
+#include "minihost/host_ops.h"
 
 // MINIHOST_HAVE_SNDFILE and MINIHOST_HAVE_SOXR (0 or 1) are defined for every target
 // linking minihost: whether libsndfile and libsoxr were found for this configuration.
@@ -108,6 +109,15 @@ struct FaultPlan {
   int64_t failWritesFrom = -1;     // a Write reaching this position fails with streamFailure
   int64_t failReadsFrom = -1;      // a Read reaching this position fails with streamFailure
   QelResult streamFailure = ErrFileIo;
+  // The host call numbered failCall (from 1, as HostStats::calls counts them) fails
+  // with the code of its kind (HostOpFailure); 0 fails none. The call that was failed
+  // is noted in `injected`.
+  uint64_t failCall = 0;
+  struct Injected {
+    bool happened = false;
+    HostOp op = HostOp::kCount;
+    QelResult code = 0;
+  } injected;
 };
 
 struct HostStats {
