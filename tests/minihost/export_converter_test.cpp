@@ -1,0 +1,270 @@
+// The export converter: channel and width shaping, the host's layouts, exact sizes,
+// compression, pass-through and frame-rate conversion.
+#include <cmath>
+#include <cstring>
+
+#include "minihost/alaw_coding.h"
+#include "tests/minihost/host_fixture.h"
+
+namespace {
+
+using minihost::SampleLayout;
+
+struct Options {
+  bool compressor = false;
+  ClassId compressorId = NullId;
+  int32_t rate = 0;  // 0: key left out
+  int32_t channels = 0;
+  int32_t bits = 0;
+};
+
+class ExportConverterTest : public HostTest {
+ protected:
+  HostRef<IQelSoundServices> sound = Sound();
+
+  HostRef<IQelValueDict> MakeOptions(const Options& o) {
+    HostRef<IQelValueDict> d = Dict();
+    if (o.compressor) {
+      EXPECT_EQ(d->Put(kDictId, &o.compressorId, 16, "PrefCompressor"), kOk);
+    }
+    if (o.rate != 0) {
+      EXPECT_EQ(d->Put(kDictInteger, &o.rate, 4, "PrefFrameRate"), kOk);
+    }
+    if (o.channels != 0) {
+      EXPECT_EQ(d->Put(kDictInteger, &o.channels, 4, "PrefNumChannels"), kOk);
+    }
+    if (o.bits != 0) {
+      EXPECT_EQ(d->Put(kDictInteger, &o.bits, 4, "PrefBitsSample"), kOk);
+    }
+    return d;
+  }
+
+  // Sound as data bytes with its record: AU layout when au, else the host's.
+  QelResult Convert(const std::vector<uint8_t>& data, int32_t bits, int32_t channels, int32_t rate, bool au,
+                    const Options& o, SoundFormat* out, std::vector<uint8_t>* delivered, uint32_t chunk = 4096) {
+    SoundFormat f = au ? SoundFormat{} : minihost::MakeHostPcmFormat(rate, channels, bits, 0);
+    f.iDataSize = static_cast<int32_t>(data.size());
+    f.iBitsPerSample = bits;
+    f.iNumChannels = channels;
+    f.iFrameRate = rate;
+    if (au) f.SampleType = AuClassId;
+    minihost::FillDerivedFields(&f);
+    HostRef<IQelByteStream> source = MemoryStream(data);
+    HostRef<IQelValueDict> options = MakeOptions(o);
+    HostRef<IQelByteStream> converter;
+    *out = f;
+    if (QelResult r = sound->NewExportConverter(out, source.get(), &AuClassId, options.get(), out, converter.Out()))
+      return r;
+    QelResult last = kOk;
+    *delivered = ReadAll(converter.get(), chunk, &last);
+    EXPECT_EQ(last, ErrEndOfData);
+    return kOk;
+  }
+};
+
+std::vector<uint8_t> Big16(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out;
+  for (int16_t s : samples) {
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+    out.push_back(static_cast<uint8_t>(s));
+  }
+  return out;
+}
+
+std::vector<uint8_t> Little16(const std::vector<int16_t>& samples) {
+  std::vector<uint8_t> out;
+  for (int16_t s : samples) {
+    out.push_back(static_cast<uint8_t>(s));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+  }
+  return out;
+}
+
+TEST_F(ExportConverterTest, StereoAuSixteenBitsMixedDownToHostMono) {
+  const std::vector<int16_t> stereo = {1000, 3000, -32768, -32768, 32767, 32765, -5, 4, 7, 8};
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  for (uint32_t chunk : {4096u, 3u, 1u}) {
+    ASSERT_EQ(Convert(Big16(stereo), 16, 2, 8000, true, {true, NullId, 8000, 1, 16}, &out, &got, chunk), kOk);
+    EXPECT_EQ(got, Little16({2000, -32768, 32766, 0, 7})) << "chunk " << chunk;
+  }
+  EXPECT_EQ(out.iDataSize, 10);
+  EXPECT_EQ(out.iNumChannels, 1);
+  EXPECT_EQ(out.iBitsPerSample, 16);
+  EXPECT_EQ(out.iBytesPerFrame, 2);
+  EXPECT_EQ(out.iTotalFrames, 5);
+  EXPECT_EQ(out.Compressor, NullId);
+  EXPECT_EQ(minihost::RecordedSampleLayout(out), SampleLayout::kHost);
+}
+
+TEST_F(ExportConverterTest, SignedEightBitsCopiedUpToSixteenBitStereo) {
+  const std::vector<uint8_t> mono = {0x00, 0x7F, 0x80, 0xFF};  // AU: 0, 127, -128, -1
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(mono, 8, 1, 8000, true, {false, NullId, 0, 2, 16}, &out, &got), kOk);
+  EXPECT_EQ(got, Little16({0, 0, 32512, 32512, -32768, -32768, -256, -256}));
+  EXPECT_EQ(out.iDataSize, 16);
+}
+
+TEST_F(ExportConverterTest, HostSixteenBitsNarrowedToUnsignedEightBits) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(Little16({0, 256, -256, 32767, -32768, 255}), 16, 1, 8000, false, {true, NullId, 0, 0, 8}, &out,
+                    &got),
+            kOk);
+  EXPECT_EQ(got, (std::vector<uint8_t>{128, 129, 127, 255, 0, 128}));
+  EXPECT_EQ(out.iBitsPerSample, 8);
+  EXPECT_EQ(out.iDataSize, 6);
+}
+
+TEST_F(ExportConverterTest, MissingKeysKeepTheSourcesShapeInTheHostsLayout) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(Big16({1, -2, 300, 0x1234}), 16, 2, 11025, true, {}, &out, &got, 5), kOk);
+  EXPECT_EQ(got, Little16({1, -2, 300, 0x1234}));
+  EXPECT_EQ(out.iFrameRate, 11025);
+  EXPECT_EQ(out.iNumChannels, 2);
+  EXPECT_EQ(out.iBitsPerSample, 16);
+  ASSERT_EQ(Convert({0x00, 0x80, 0x7F}, 8, 1, 8000, true, {}, &out, &got), kOk);
+  EXPECT_EQ(got, (std::vector<uint8_t>{0x80, 0x00, 0xFF}));  // signed AU bytes become unsigned
+}
+
+TEST_F(ExportConverterTest, PartialLastFrameIsLeftOutAndTheSizeIsExact) {
+  // 4003 bytes of 16-bit stereo: 1000 whole frames and 3 bytes.
+  std::vector<uint8_t> data = Pattern(4003);
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(data, 16, 2, 22050, false, {true, NullId, 0, 1, 8}, &out, &got, 777), kOk);
+  EXPECT_EQ(out.iDataSize, 1000);
+  EXPECT_EQ(got.size(), 1000u);
+  EXPECT_EQ(out.iBytesPerSecond, 22050);
+}
+
+TEST_F(ExportConverterTest, AlawCompressionCodesSixteenBitSamples) {
+  const std::vector<int16_t> samples = {0, 100, -100, 32767, -32768, 1234, -4321, 7};
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(Little16(samples), 16, 1, 8000, false, {true, minihost::AlawClassId, 8000, 1, 8}, &out, &got), kOk);
+  std::vector<uint8_t> want;
+  for (int16_t s : samples) want.push_back(minihost::AlawEncode(s));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(out.Compressor, minihost::AlawClassId);
+  EXPECT_EQ(out.iBitsPerSample, 8);
+  EXPECT_EQ(out.iDataSize, 8);
+  EXPECT_EQ(out.SampleType, AuClassId);
+}
+
+TEST_F(ExportConverterTest, EightBitSourceIsWidenedBeforeCoding) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert({0x80, 0x00, 0xFF}, 8, 1, 8000, false, {true, minihost::AlawClassId, 0, 0, 0}, &out, &got), kOk);
+  EXPECT_EQ(got, (std::vector<uint8_t>{minihost::AlawEncode(0), minihost::AlawEncode(-32768),
+                                       minihost::AlawEncode(127 * 256)}));
+}
+
+// Coded sound as the AU parser describes it: 8 bits, with its compressor.
+class CodedSourceTest : public ExportConverterTest {
+ protected:
+  QelResult ConvertCoded(const std::vector<uint8_t>& codes, int32_t channels, const Options& o, SoundFormat* out,
+                         std::vector<uint8_t>* got) {
+    SoundFormat f{};
+    f.iDataSize = static_cast<int32_t>(codes.size());
+    f.iBitsPerSample = 8;
+    f.iNumChannels = channels;
+    f.iFrameRate = 8000;
+    f.SampleType = AuClassId;
+    f.Compressor = minihost::AlawClassId;
+    minihost::FillDerivedFields(&f);
+    HostRef<IQelByteStream> source = MemoryStream(codes);
+    HostRef<IQelValueDict> options = MakeOptions(o);
+    HostRef<IQelByteStream> converter;
+    *out = f;
+    if (QelResult r = sound->NewExportConverter(out, source.get(), &AuClassId, options.get(), out, converter.Out()))
+      return r;
+    *got = ReadAll(converter.get(), 1000);
+    return kOk;
+  }
+};
+
+TEST_F(CodedSourceTest, KeptCodingPassesThroughUnchanged) {
+  const std::vector<uint8_t> codes = Pattern(3000);
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(ConvertCoded(codes, 2, {true, minihost::AlawClassId, 8000, 2, 8}, &out, &got), kOk);
+  EXPECT_EQ(got, codes);
+  EXPECT_EQ(out.iDataSize, 3000);
+  EXPECT_EQ(out.Compressor, minihost::AlawClassId);
+}
+
+TEST_F(CodedSourceTest, DecodedWhenLinearIsAsked) {
+  const std::vector<uint8_t> codes = {0xD5, 0x55, 0xAA, 0x2A};
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(ConvertCoded(codes, 1, {true, NullId, 0, 0, 0}, &out, &got), kOk);
+  EXPECT_EQ(got, Little16({8, -8, 32256, -32256}));  // the source's width is the decoded one
+  EXPECT_EQ(out.iBitsPerSample, 16);
+  EXPECT_EQ(out.iDataSize, 8);
+  ASSERT_EQ(ConvertCoded(codes, 1, {true, NullId, 0, 0, 8}, &out, &got), kOk);
+  EXPECT_EQ(got, (std::vector<uint8_t>{128, 127, 254, 2}));
+}
+
+TEST_F(ExportConverterTest, RefusesWhatItCannotMake) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {false, NullId, 0, 0, 24}, &out, &got), ErrFormatNotSupported);
+  EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {false, NullId, -1, 0, 0}, &out, &got), ErrBadParameter);
+  EXPECT_EQ(Convert(Pattern(8), 24, 1, 8000, false, {}, &out, &got), ErrFormatNotSupported);
+  EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {true, UlawClassId, 0, 0, 0}, &out, &got), ErrClassUnavailable);
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<int16_t> Tone(int frames, int rate, double hz, double amplitude) {
+  std::vector<int16_t> v(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+    v[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * kPi * hz * i / rate)));
+  return v;
+}
+
+#if MINIHOST_HAVE_SOXR
+TEST_F(ExportConverterTest, FrameRateChangeDeliversExactlyTheAnnouncedFrames) {
+  const std::vector<int16_t> in = Tone(44100, 44100, 440.0, 16000.0);
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(Little16(in), 16, 1, 44100, false, {true, NullId, 8000, 1, 16}, &out, &got, 999), kOk);
+  EXPECT_EQ(out.iFrameRate, 8000);
+  EXPECT_EQ(out.iDataSize, 16000);
+  ASSERT_EQ(got.size(), 16000u);
+  // The tone comes through: compare with the same tone made at 8000 frames per second,
+  // away from the edges.
+  const std::vector<int16_t> want = Tone(8000, 8000, 440.0, 16000.0);
+  double signal = 0;
+  double noise = 0;
+  for (size_t i = 200; i < 7800; ++i) {
+    const int16_t v = static_cast<int16_t>(got[2 * i] | (got[2 * i + 1] << 8));
+    signal += double(want[i]) * want[i];
+    noise += double(v - want[i]) * (v - want[i]);
+  }
+  EXPECT_GT(10 * std::log10(signal / noise), 40.0);
+}
+#else
+TEST_F(ExportConverterTest, FrameRateChangeIsRefusedWithoutAResampler) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  EXPECT_EQ(Convert(Pattern(100), 16, 1, 44100, false, {true, NullId, 8000, 1, 16}, &out, &got),
+            minihost::ErrNoRateConversion);
+}
+#endif
+
+TEST_F(ExportConverterTest, AllGivenBack) {
+  {
+    SoundFormat out;
+    std::vector<uint8_t> got;
+    ASSERT_EQ(Convert(Little16({1, 2, 3}), 16, 1, 8000, false, {true, minihost::AlawClassId, 0, 2, 0}, &out, &got),
+              kOk);
+  }
+  sound.Reset();
+  ExpectNoLeaks();
+}
+
+}  // namespace
