@@ -217,6 +217,7 @@ TEST_F(ExportConverterTest, RefusesWhatItCannotMake) {
   EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {true, UlawClassId, 0, 0, 0}, &out, &got), ErrClassUnavailable);
 }
 
+#if MINIHOST_HAVE_SOXR
 constexpr double kPi = 3.14159265358979323846;
 
 std::vector<int16_t> Tone(int frames, int rate, double hz, double amplitude) {
@@ -226,7 +227,6 @@ std::vector<int16_t> Tone(int frames, int rate, double hz, double amplitude) {
   return v;
 }
 
-#if MINIHOST_HAVE_SOXR
 TEST_F(ExportConverterTest, FrameRateChangeDeliversExactlyTheAnnouncedFrames) {
   const std::vector<int16_t> in = Tone(44100, 44100, 440.0, 16000.0);
   SoundFormat out;
