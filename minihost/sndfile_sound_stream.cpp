@@ -42,6 +42,13 @@ QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& 
     *errorOut = std::string("not a sound file this host reads: ") + sf_strerror(nullptr);
     return ErrFormatNotSupported;
   }
+  // For data without a header libsndfile guesses a raw format from the file's name;
+  // a guess is not a reading.
+  if ((sf.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) {
+    sf_close(file);
+    *errorOut = "not a sound file this host reads: no header libsndfile recognises";
+    return ErrFormatNotSupported;
+  }
   SndfileInfo info;
   info.frames = sf.frames;
   info.frameRate = sf.samplerate;

@@ -3,6 +3,8 @@
 // when IN is an AU file and by the host's libsndfile reader otherwise. Options not
 // given keep the writer's defaults: its default export options with the given keys
 // replaced.
+#include <cctype>
+
 #include "tools/arguments.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
@@ -50,6 +52,16 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
                      "not an AU file, and this build reads no other kind: it was built without libsndfile",
                      ErrFormatNotSupported);
 #endif
+}
+
+// An AU file by its magic, or by its name: a file named .au is read as AU or refused,
+// never taken by libsndfile for headerless data.
+bool IsAuInput(const std::string& path) {
+  if (HasAuMagic(path)) return true;
+  if (path.size() < 3) return false;
+  std::string tail = path.substr(path.size() - 3);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".au";
 }
 
 ClassId ParseCompressor(const std::string& name) {
@@ -111,10 +123,11 @@ void RunExport(Session& session, const std::vector<std::string>& words, std::ost
   const std::string& in = args.positional(0);
   const std::string& out = args.positional(1);
 
+  session.OpenForReading(in);  // a missing file is named as such, whatever reads it
   Progress progress("exporting " + in, session.options().progress);
   OutputFile file(out);
   {
-    Source source = HasAuMagic(in) ? OpenAuSource(session, in) : OpenOtherSource(session, in, progress);
+    Source source = IsAuInput(in) ? OpenAuSource(session, in) : OpenOtherSource(session, in, progress);
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, out);

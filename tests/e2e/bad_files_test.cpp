@@ -1,0 +1,156 @@
+// Files that are not what they claim: every command ends with exit status 1 and one
+// line naming the file and the reason, leaves no output file, and leaves an existing
+// one as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/e2e/cli_fixture.h"
+
+namespace e2e {
+namespace {
+
+struct BadFile {
+  const char* name;
+  Bytes bytes;
+  const char* reason;  // a part of the message that says what is wrong
+};
+void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
+
+Bytes Truncated(Bytes b, size_t size) {
+  b.resize(size);
+  return b;
+}
+
+Bytes LittleEndianHeader() {
+  Bytes b = AuFile(1, 8000, 1, AllBytes(1));
+  for (size_t word = 0; word < 6; ++word) std::reverse(b.begin() + word * 4, b.begin() + word * 4 + 4);
+  return b;
+}
+
+std::vector<BadFile> BadFiles() {
+  const Bytes good = AuFile(1, 8000, 1, AllBytes(4));
+  Bytes riff = WavFile(8000, 1, 16, Bytes(100, 0));
+  return {
+      {"Empty", {}, "too short"},
+      {"TenBytes", Truncated(good, 10), "too short"},
+      {"HeaderLessOneByte", Truncated(good, 23), "too short"},
+      {"LittleEndianMagic", LittleEndianHeader(), "not an AU file"},
+      {"WavFileNamedAu", riff, "not an AU file"},
+      {"Encoding0", AuFile(0, 8000, 1, AllBytes(1)), "encoding 0"},
+      {"Encoding4", AuFile(4, 8000, 1, AllBytes(3)), "encoding 4"},
+      {"Encoding23", AuFile(23, 8000, 1, AllBytes(1)), "encoding 23"},
+      {"Encoding1000", AuFile(1000, 8000, 1, AllBytes(1)), "encoding 1000"},
+      {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only"},
+      {"SizeOneBeyondTheFile", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 513), "holds only"},
+      {"HugeSize", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 0x80000000u), "not a size"},
+      {"OffsetBeyondTheFile", [] {
+         Bytes b = AuFile(1, 8000, 1, AllBytes(1));
+         b[6] = 0x10;  // data offset 0x1018
+         return b;
+       }(), "beyond the end"},
+      {"OffsetInsideTheHeader", [] {
+         Bytes b = AuFile(1, 8000, 1, AllBytes(1));
+         b[7] = 8;
+         return b;
+       }(), "inside the 24-byte header"},
+      {"NoChannels", AuFile(1, 8000, 0, AllBytes(1)), "channels"},
+      {"NegativeChannels", AuFile(1, 8000, -2, AllBytes(1)), "channels"},
+      {"NoRate", AuFile(1, 0, 1, AllBytes(1)), "sample rate"},
+  };
+}
+
+struct Command {
+  const char* name;
+  std::vector<std::string> words;  // IN and OUT stand for the paths
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      {"info", {"info", "IN"}},
+      {"import_stream", {"import", "IN", "OUT", "--receptor", "stream"}},
+      {"import_buffer_data", {"import", "IN", "OUT", "--receptor", "buffer", "--mode", "data"}},
+      {"import_wav", {"import", "IN", "OUT.wav"}},
+      {"import_file", {"import", "IN", "OUT", "--mode", "file"}},
+      {"export", {"export", "IN", "OUT"}},
+  };
+  return commands;
+}
+
+class BadFiles_ : public CliTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadFiles_, EveryCommandFailsWithOneLineAndNoOutput) {
+  const BadFile& bad = GetParam();
+  const std::string in = Make("bad.au", bad.bytes);
+  for (const Command& command : Commands()) {
+    SCOPED_TRACE(command.name);
+    std::vector<std::string> args;
+    std::string out;
+    for (const std::string& w : command.words) {
+      if (w == "IN") {
+        args.push_back(in);
+      } else if (w.compare(0, 3, "OUT") == 0) {
+        out = Path("out" + w.substr(3));
+        args.push_back(out);
+      } else {
+        args.push_back(w);
+      }
+    }
+    const RunResult r = Run(args);
+    ExpectOneLineFailure(r, in);
+    EXPECT_NE(r.err.find(bad.reason), std::string::npos) << r.err;
+    if (!out.empty()) {
+      EXPECT_FALSE(FileExists(out)) << out;
+    }
+  }
+  EXPECT_EQ(ListFolder(dir_), std::vector<std::string>{"bad.au"}) << "a temporary file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadFiles_, ::testing::ValuesIn(BadFiles()),
+                         [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+TEST_F(CliTest, FailedRunLeavesTheExistingOutputAsItWas) {
+  const Bytes before = {'k', 'e', 'e', 'p'};
+  const std::string in = Make("bad.au", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 9999));
+  const std::string raw = Make("out.raw", before);
+  const std::string au = Make("out.au", before);
+  ExpectOneLineFailure(Run({"import", in, raw}), in);
+  ExpectOneLineFailure(Run({"export", in, au}), in);
+  EXPECT_EQ(ReadFile(raw), before);
+  EXPECT_EQ(ReadFile(au), before);
+  EXPECT_EQ(ListFolder(dir_).size(), 3u);
+}
+
+TEST_F(CliTest, SuccessfulRunReplacesTheExistingOutput) {
+  const std::string in = Make("in.au", AuFile(1, 8000, 1, AllBytes(1)));
+  const std::string raw = Make("out.raw", {'o', 'l', 'd'});
+  const std::string au = Make("out.au", {'o', 'l', 'd'});
+  Succeed({"import", in, raw, "--mode", "data"});
+  Succeed({"export", in, au});
+  EXPECT_EQ(ReadFile(raw), AllBytes(1));
+  EXPECT_EQ(AuData(ReadFile(au)), AllBytes(1));
+  EXPECT_EQ(ListFolder(dir_).size(), 3u) << "a temporary file was left behind";
+}
+
+TEST_F(CliTest, MissingInputIsNamedInTheMessage) {
+  const std::string in = Path("absent.au");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"info", in}, {"import", in, Path("out.raw")}, {"export", in, Path("out.au")}}) {
+    const RunResult r = Run(args);
+    ExpectOneLineFailure(r, in);
+    EXPECT_NE(r.err.find("cannot open"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(ListFolder(dir_).empty());
+}
+
+TEST_F(CliTest, OutputInAMissingFolderFailsCleanly) {
+  const std::string in = Make("in.au", AuFile(1, 8000, 1, AllBytes(1)));
+  const std::string out = Path("no/such/folder/out.raw");
+  ExpectOneLineFailure(Run({"import", in, out}), out);
+  const RunResult r = Run({"export", in, Path("no/such/folder/out.au")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ListFolder(dir_), std::vector<std::string>{"in.au"});
+}
+
+}  // namespace
+}  // namespace e2e

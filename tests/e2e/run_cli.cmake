@@ -1,0 +1,40 @@
+# Runs the minihost program once, as a user would, and checks its exit status, its
+# output and the files it leaves:
+#   cmake -DPROGRAM=... [-DEMULATOR=...] -DARGS=a;b;c -DEXPECT_STATUS=0|1
+#         [-DOUT_MATCHES=regex] [-DERR_MATCHES=regex] [-DCREATES=path] [-DNOT_CREATES=path]
+#         -P run_cli.cmake
+# A failing run must print exactly one line on stderr.
+if(DEFINED CREATES)
+  file(REMOVE ${CREATES})
+endif()
+if(DEFINED NOT_CREATES)
+  file(REMOVE ${NOT_CREATES})
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REPLACE "\r\n" "\n" out "${out}")
+string(REPLACE "\r\n" "\n" err "${err}")
+if(NOT status STREQUAL EXPECT_STATUS)
+  message(FATAL_ERROR "exit status ${status}, expected ${EXPECT_STATUS}\nstdout:\n${out}\nstderr:\n${err}")
+endif()
+if(DEFINED OUT_MATCHES AND NOT out MATCHES "${OUT_MATCHES}")
+  message(FATAL_ERROR "stdout does not match ${OUT_MATCHES}:\n${out}")
+endif()
+if(DEFINED ERR_MATCHES AND NOT err MATCHES "${ERR_MATCHES}")
+  message(FATAL_ERROR "stderr does not match ${ERR_MATCHES}:\n${err}")
+endif()
+if(NOT EXPECT_STATUS STREQUAL "0")
+  string(REGEX MATCHALL "\n" lines "${err}")
+  list(LENGTH lines count)
+  if(NOT count EQUAL 1 OR NOT err MATCHES "\n$")
+    message(FATAL_ERROR "a failure must print one line on stderr, not:\n${err}")
+  endif()
+elseif(NOT err STREQUAL "")
+  message(FATAL_ERROR "a success must print nothing on stderr, not:\n${err}")
+endif()
+if(DEFINED CREATES AND NOT EXISTS ${CREATES})
+  message(FATAL_ERROR "${CREATES} was not written")
+endif()
+if(DEFINED NOT_CREATES AND EXISTS ${NOT_CREATES})
+  message(FATAL_ERROR "${NOT_CREATES} was left behind")
+endif()
