@@ -1,6 +1,7 @@
 // Convert throughput of the ulaw compressor and decompressor over in-memory streams,
 // in bytes of input per second, beside the practical limit: a plain table loop over
-// the same buffer (256 entries to decode, 65536 or 256 to encode).
+// the same buffer (256 entries to decode, 65536 or 256 to encode). The stream-traffic
+// rows show what the streams' own copying costs, without any coding.
 //
 //   ulaw_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -124,6 +125,32 @@ void BM_CompressConvert8(benchmark::State& state) {
                                kInputBytes);
 }
 
+// The streams' own share of a conversion: the same reads of 32768 bytes and writes
+// of the filter's output size (8192 bytes per 4096 input bytes when decoding, 2048
+// when compressing 16-bit input), with no coding in between.
+void RunStreamTraffic(benchmark::State& state, uint32_t inputPerWrite, uint32_t writeSize) {
+  const std::vector<uint8_t> input = PatternBytes(kInputBytes);
+  const size_t outputBytes = kInputBytes / inputPerWrite * writeSize;
+  MemoryStream stream(&input, outputBytes);
+  std::vector<uint8_t> readBuffer(32768);
+  std::vector<uint8_t> writeBuffer(writeSize, 0x55);
+  for (auto _ : state) {
+    stream.Rewind();
+    uint32_t got = 0;
+    while (stream.Read(readBuffer.data(), 32768, &got) == kOk) {
+      for (uint32_t done = 0; done < got; done += inputPerWrite) {
+        uint32_t accepted = 0;
+        stream.Write(writeBuffer.data(), writeSize, &accepted);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kInputBytes));
+}
+
+void BM_DecompressStreamTraffic(benchmark::State& state) { RunStreamTraffic(state, 4096, 8192); }
+void BM_Compress16StreamTraffic(benchmark::State& state) { RunStreamTraffic(state, 4096, 2048); }
+
 // The limit for decoding: one read of a 256-entry table per byte.
 void BM_DecodeTableLoop(benchmark::State& state) {
   const std::vector<uint8_t> input = PatternBytes(kInputBytes);
@@ -176,8 +203,10 @@ void BM_EncodeTableLoop8(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DecodeTableLoop);
+BENCHMARK(BM_DecompressStreamTraffic);
 BENCHMARK(BM_DecompressConvert);
 BENCHMARK(BM_EncodeTableLoop16);
+BENCHMARK(BM_Compress16StreamTraffic);
 BENCHMARK(BM_CompressConvert16);
 BENCHMARK(BM_EncodeTableLoop8);
 BENCHMARK(BM_CompressConvert8);

@@ -20,7 +20,9 @@ class ulaw_IQelSoundCompress final : public UlawBufferedFilter<ulaw_IQelSoundCom
   QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) override;
   QelResult QEL_CALL FlushOutput() override;
   // Defined here so that the coding loops, which call it on the filter itself, inline it.
-  int32_t QEL_CALL EncodeSample(int32_t sample, const int16_t* exponentTable) override { return ::EncodeSample(sample, exponentTable); }
+  int32_t QEL_CALL EncodeSample(int32_t sample, const int16_t* exponentTable) override {
+    return ::EncodeSample(sample, exponentTable);
+  }
   QelResult QEL_CALL ConvertStep(IQelByteStream* source, IQelByteStream* output) override;
 
  private:

@@ -20,7 +20,9 @@ class ulaw_IQelSoundDecompress final : public UlawBufferedFilter<ulaw_IQelSoundD
   QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) override;
   QelResult QEL_CALL FlushOutput() override;
   // Defined here so that the coding loops, which call it on the filter itself, inline it.
-  int32_t QEL_CALL DecodeSample(int32_t code, const int16_t* biasTable) override { return ::DecodeSample(code, biasTable); }
+  int32_t QEL_CALL DecodeSample(int32_t code, const int16_t* biasTable) override {
+    return ::DecodeSample(code, biasTable);
+  }
   QelResult QEL_CALL ConvertStep(IQelByteStream* source, IQelByteStream* output) override;
 
  private:
