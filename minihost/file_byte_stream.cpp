@@ -46,10 +46,27 @@ FileByteStream::~FileByteStream() {
 
 QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
   if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (file_ != nullptr) return ErrAlreadyOpen;
-  if (mode == kModeRead && access_ == FileAccess::kRead) return OpenFile(FileAccess::kRead);
-  if (mode == kModeWrite && access_ == FileAccess::kWrite) return OpenFile(FileAccess::kWrite);
-  return ErrBadParameter;
+  if (open_) return ErrAlreadyOpen;
+  const bool fits = (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
+  if (!fits) return ErrBadParameter;
+  if (file_ != nullptr) {  // opened again for reading after a Close
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (QelResult r = OpenFile(access_)) return r;
+  pos_ = 0;
+  open_ = true;
+  wasOpened_ = true;
+  return kOk;
+}
+
+QelResult FileByteStream::EnsureFile() {
+  if (file_ != nullptr) return kOk;
+  if (access_ != FileAccess::kRead || !wasOpened_) return ErrNotOpen;
+  const int64_t pos = pos_;
+  if (QelResult r = OpenFile(FileAccess::kRead)) return r;
+  pos_ = pos;
+  return kOk;
 }
 
 QelResult FileByteStream::OpenFile(FileAccess access) {
@@ -72,7 +89,7 @@ QelResult FileByteStream::OpenFile(FileAccess access) {
   }
   file_ = f;
   end_ = size;
-  pos_ = filePos_ = 0;
+  filePos_ = 0;
   bufferStart_ = 0;
   bufferLength_ = 0;
   dirty_ = false;
@@ -81,6 +98,7 @@ QelResult FileByteStream::OpenFile(FileAccess access) {
 
 QelResult QEL_CALL FileByteStream::Close() {
   if (QelResult r = Check(HostOp::kStreamClose)) return r;
+  open_ = false;
   if (file_ == nullptr) return kOk;
   QelResult result = WritePending();
   if (std::fclose(file_) != 0 && result == kOk) result = ErrFileIo;
@@ -130,7 +148,7 @@ QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* 
   if (QelResult r = Check(HostOp::kStreamRead)) return r;
   if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
   *doneOut = 0;
-  if (file_ == nullptr) return ErrNotOpen;
+  if (QelResult r = EnsureFile()) return r;
   if (count == 0) return kOk;
   if (pos_ >= end_) return ErrEndOfData;
   if (QelResult r = LimitRead(context().faults(), pos_, &count)) return r;
@@ -178,7 +196,7 @@ QelResult QEL_CALL FileByteStream::Skip(uint32_t count, uint32_t* doneOut) {
   if (QelResult r = Check(HostOp::kStreamSkip)) return r;
   if (doneOut == nullptr) return ErrBadParameter;
   *doneOut = 0;
-  if (file_ == nullptr) return ErrNotOpen;
+  if (QelResult r = EnsureFile()) return r;
   if (count == 0) return kOk;
   if (pos_ >= end_) return ErrEndOfData;
   const int64_t n = std::min<int64_t>(count, end_ - pos_);
@@ -234,14 +252,14 @@ QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uin
 QelResult QEL_CALL FileByteStream::GetPosition(int32_t* posOut) {
   if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
   if (posOut == nullptr) return ErrBadParameter;
-  if (file_ == nullptr) return ErrNotOpen;
+  if (QelResult r = EnsureFile()) return r;
   *posOut = static_cast<int32_t>(pos_);
   return kOk;
 }
 
 QelResult QEL_CALL FileByteStream::SetPosition(int32_t pos) {
   if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  if (file_ == nullptr) return ErrNotOpen;
+  if (QelResult r = EnsureFile()) return r;
   if (pos < 0) return ErrBadParameter;
   pos_ = pos;  // the file itself moves at the next read or write
   return kOk;
@@ -250,7 +268,7 @@ QelResult QEL_CALL FileByteStream::SetPosition(int32_t pos) {
 QelResult QEL_CALL FileByteStream::GetEnd(int32_t* endOut) {
   if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
   if (endOut == nullptr) return ErrBadParameter;
-  if (file_ == nullptr) return ErrNotOpen;
+  if (QelResult r = EnsureFile()) return r;
   *endOut = static_cast<int32_t>(end_);
   return kOk;
 }

@@ -1,7 +1,12 @@
 // FileByteStream: a byte stream on a file, buffered by the stream itself in one fixed
 // block, so memory stays the same whatever the file's size. Open (mode 0 to read,
-// mode 2 to create or truncate and write) acquires the file; Close lets it go. A
-// stream made for reading refuses to be opened for writing, and the other way round.
+// mode 2 to create or truncate and write) acquires the file; Close writes what is
+// pending and lets the file go. A stream made for reading refuses to be opened for
+// writing, and the other way round.
+//
+// A stream made for reading still reads after Close, opening its file again: the
+// sound streams made on it outlive the reader that opened and closed it (an export
+// reads its source long after the source's reader has returned).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +38,8 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
 
  private:
   QelResult OpenFile(FileAccess access);
+  // The file, opened again for a stream made for reading that was closed.
+  QelResult EnsureFile();
   QelResult WritePending();
   QelResult SeekFile(int64_t pos);
   QelResult ReadFile(void* buffer, uint32_t count, uint32_t* got);
@@ -41,6 +48,8 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   std::string path_;
   FileAccess access_;
   std::FILE* file_ = nullptr;
+  bool open_ = false;        // between Open and Close
+  bool wasOpened_ = false;
   std::unique_ptr<uint8_t[]> buffer_;
   // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_): read
   // ahead, or, when dirty_, written and not yet in the file.

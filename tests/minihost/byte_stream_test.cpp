@@ -154,18 +154,44 @@ TEST_F(FileStreamTest, MissingFileIsNotFound) {
   EXPECT_FALSE(s);
 }
 
-TEST_F(FileStreamTest, ReadStreamRefusesWritingAndClosedStreamRefusesReading) {
+TEST_F(FileStreamTest, ReadStreamRefusesWritingAndReadsOnAfterClose) {
   TempFile file("readonly.bin");
   file.Write(Pattern(10));
   HostRef<IQelByteStream> s;
   ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
   uint32_t done = 0;
   EXPECT_EQ(s->Write("x", 1, &done), ErrBadParameter);
+  uint8_t b[4];
+  ASSERT_EQ(s->Read(b, 4, &done), kOk);
+  // Streams made on this one outlive its reader's Close: reading goes on where it stood.
   ASSERT_EQ(s->Close(), kOk);
-  uint8_t b;
-  EXPECT_EQ(s->Read(&b, 1, &done), minihost::ErrNotOpen);
+  ASSERT_EQ(s->Read(b, 4, &done), kOk);
+  EXPECT_EQ(b[0], 4);
   EXPECT_EQ(s->Open(kOpenModeWrite, kOpenFlagNone), ErrBadParameter);
   EXPECT_EQ(file.Read(), Pattern(10));  // and the file is as it was
+}
+
+TEST_F(FileStreamTest, ClosedWriteStreamIsCompleteOnDiskAndTakesNoMore) {
+  TempFile file("closed.bin");
+  HostRef<IQelByteStream> out;
+  ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kWrite, out.Out()), kOk);
+  uint32_t done = 0;
+  ASSERT_EQ(out->Write("abc", 3, &done), kOk);
+  ASSERT_EQ(out->Close(), kOk);
+  EXPECT_EQ(file.Read(), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  EXPECT_EQ(out->Write("d", 1, &done), minihost::ErrNotOpen);
+}
+
+TEST_F(FileStreamTest, ItemOfAMissingFileFailsWhenOpenedForReading) {
+  HostRef<IQelMediaServices> media;
+  ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+  HostRef<IQelMediaItem> item;
+  ASSERT_EQ(media->NewItemForPath("minihost_test_no_such_item.au", item.Out()), kOk);
+  MediaRequest request{};
+  request.cfFormat = minihost::kAuFormatCode;
+  HostRef<IQelByteStream> in;
+  EXPECT_EQ(media->OpenItemForReading(item.get(), &request, in.Out()), minihost::ErrFileNotFound);
+  EXPECT_FALSE(in);
 }
 
 TEST_F(FileStreamTest, MemoryStreamBytesAreVisibleToTheHostOnly) {
