@@ -50,8 +50,15 @@ QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const 
   if (request->cfFormat != kAuFormatCode) return ErrFormatNotSupported;
   std::string path;
   if (QelResult r = ItemPath(item, &path)) return r;
-  // Not yet open: the reader opens it, and closes what it opened.
-  *streamOut = new FileByteStream(context(), path, FileAccess::kRead);
+  // Handed out open, so that it stays readable for as long as anyone holds it: a reader
+  // closes only a stream it opened itself, and a receptor may keep a sound stream over
+  // this one after the reader is done (an export from an AU reader does).
+  auto* stream = new FileByteStream(context(), path, FileAccess::kRead);
+  if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
+    stream->Release();
+    return r;
+  }
+  *streamOut = stream;
   return kOk;
 }
 

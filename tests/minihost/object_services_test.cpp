@@ -179,8 +179,7 @@ TEST_F(ObjectServicesTest, MediaServicesOpenFileItemsInTheAuFormat) {
   ASSERT_EQ(media->NewItemForPath(file.path().c_str(), item.Out()), kOk);
   HostRef<IQelByteStream> in;
   ASSERT_EQ(media->OpenItemForReading(item.get(), &request, in.Out()), kOk);
-  ASSERT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), kOk);
-  EXPECT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), ErrAlreadyOpen);
+  EXPECT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), ErrAlreadyOpen);  // handed out open
   EXPECT_EQ(ReadAll(in.get()), Pattern(100));
   in.Reset();
 
