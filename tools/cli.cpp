@@ -4,7 +4,7 @@
 
 #include "tools/command_error.h"
 #include "tools/commands.h"
-#include "tools/progress.h"
+#include "tools/platform.h"
 #include "tools/session.h"
 
 namespace {

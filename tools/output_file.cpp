@@ -4,14 +4,8 @@
 #include <csignal>
 #include <cstring>
 
-#if defined(_WIN32)
-#include <process.h>
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "tools/command_error.h"
+#include "tools/platform.h"
 
 namespace {
 
@@ -37,26 +31,10 @@ void WatchForInterrupts(const std::string& path) {
 
 void StopWatching() { g_pendingPath[0] = '\0'; }
 
-int ProcessId() {
-#if defined(_WIN32)
-  return _getpid();
-#else
-  return static_cast<int>(getpid());
-#endif
-}
-
 // Beside the target, so that the final rename never crosses file systems.
 std::string TemporaryNameFor(const std::string& target) {
   static int counter = 0;
   return target + ".partial-" + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
-}
-
-bool RenameOver(const std::string& from, const std::string& to) {
-#if defined(_WIN32)
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return std::rename(from.c_str(), to.c_str()) == 0;
-#endif
 }
 
 std::string SystemError() { return std::strerror(errno); }
@@ -99,7 +77,7 @@ void OutputFile::Commit() {
     file_ = nullptr;
     if (!flushed || !closed) throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
   }
-  if (!RenameOver(temporary_, target_))
+  if (!RenameReplacing(temporary_, target_))
     throw CommandError(target_, "cannot replace the file: " + SystemError(), ErrBadParameter);
   committed_ = true;
   StopWatching();

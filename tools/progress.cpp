@@ -2,24 +2,11 @@
 
 #include <cstdio>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kUpdateInterval = std::chrono::milliseconds(100);
 }  // namespace
-
-bool StderrIsTerminal() {
-#if defined(_WIN32)
-  return _isatty(_fileno(stderr)) != 0;
-#else
-  return isatty(STDERR_FILENO) != 0;
-#endif
-}
 
 Progress::Progress(std::string label, bool enabled)
     : label_(std::move(label)), enabled_(enabled), start_(Clock::now()), nextUpdate_(start_ + kQuietStart) {}

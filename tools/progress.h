@@ -27,6 +27,3 @@ class Progress {
   Clock::time_point start_;
   Clock::time_point nextUpdate_;
 };
-
-// True when stderr is a terminal.
-bool StderrIsTerminal();

@@ -5,11 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
+#include "tools/platform.h"
 
 namespace {
 
@@ -18,18 +14,6 @@ constexpr const char kModuleFileName[] = "au_plugin.dll";
 #else
 constexpr const char kModuleFileName[] = "au_plugin.so";
 #endif
-
-std::string ExecutablePath(const char* argv0) {
-  std::vector<char> buffer(4096);
-#if defined(_WIN32)
-  const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-  if (n > 0 && n < buffer.size()) return std::string(buffer.data(), n);
-#else
-  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-  if (n > 0 && static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
-#endif
-  return argv0 ? argv0 : "";
-}
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");

@@ -25,12 +25,6 @@ std::vector<int16_t> Interleave(const std::vector<int16_t>& a, const std::vector
   return out;
 }
 
-Bytes Map(const Bytes& in, uint8_t (*f)(uint8_t)) {
-  Bytes out;
-  for (uint8_t b : in) out.push_back(f(b));
-  return out;
-}
-
 Bytes UlawOf(const std::vector<int16_t>& s) {
   Bytes out;
   for (int16_t v : s) out.push_back(UlawEncode(v));
@@ -175,7 +169,9 @@ TEST_F(CliTest, ExportOfAn8BitWavKeepsItsSamples) {
   Succeed({"export", in, Path("out.au"), "--compressor", "none"});
   const Bytes file = ReadFile(Path("out.au"));
   EXPECT_EQ(ParseAuHeader(file).encoding, 2u);
-  EXPECT_EQ(AuData(file), Map(unsigned8, [](uint8_t b) { return static_cast<uint8_t>(b ^ 0x80); }));
+  Bytes signed8;
+  for (uint8_t b : unsigned8) signed8.push_back(static_cast<uint8_t>(b ^ 0x80));
+  EXPECT_EQ(AuData(file), signed8);
 }
 
 #if MINIHOST_HAVE_SOXR

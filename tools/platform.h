@@ -1,0 +1,12 @@
+// The few things the command line asks of the operating system, kept apart from the
+// host headers (the system's own headers declare some of the same names).
+#pragma once
+
+#include <string>
+
+// The running program's file, or fallback when the system does not say.
+std::string ExecutablePath(const char* fallback);
+// Renames from over to, replacing a file there in one step. False on failure (errno set).
+bool RenameReplacing(const std::string& from, const std::string& to);
+int ProcessId();
+bool StderrIsTerminal();
