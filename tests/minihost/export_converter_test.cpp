@@ -256,6 +256,19 @@ TEST_F(ExportConverterTest, FrameRateChangeIsRefusedWithoutAResampler) {
 }
 #endif
 
+TEST_F(ExportConverterTest, SourceFailureIsReportedNotMadeUpWithSilence) {
+  host.Faults().failReadsFrom = 3000;
+  SoundFormat f = minihost::MakeHostPcmFormat(8000, 2, 16, 100000);
+  HostRef<IQelByteStream> source = MemoryStream(Pattern(100000));
+  HostRef<IQelValueDict> options = MakeOptions({true, NullId, 0, 1, 8});
+  HostRef<IQelByteStream> converter;
+  ASSERT_EQ(sound->NewExportConverter(&f, source.get(), &AuClassId, options.get(), &f, converter.Out()), kOk);
+  QelResult last = kOk;
+  const std::vector<uint8_t> got = ReadAll(converter.get(), 4096, &last);
+  EXPECT_EQ(last, minihost::ErrFileIo);
+  EXPECT_LE(got.size(), 750u);  // at most the frames before the failing position
+}
+
 TEST_F(ExportConverterTest, AllGivenBack) {
   {
     SoundFormat out;

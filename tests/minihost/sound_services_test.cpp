@@ -227,6 +227,18 @@ TEST_F(AlawDecodingTest, TheDecompressorChecksTheFormat) {
   EXPECT_FALSE(s);
 }
 
+TEST_F(AlawDecodingTest, SourceFailureSurfacesAfterTheBytesBeforeIt) {
+  host.Faults().failReadsFrom = 24 + 20000;  // within the data
+  SoundFormat out;
+  HostRef<IQelByteStream> s;
+  ASSERT_EQ(Decode(static_cast<int32_t>(codes.size()), &out, &s), kOk);
+  QelResult last = kOk;
+  const std::vector<uint8_t> got = ReadAll(s.get(), 5000, &last);
+  EXPECT_EQ(last, minihost::ErrFileIo);  // a failure, not an early end
+  EXPECT_EQ(got.size(), 40000u);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), Expected().begin()));
+}
+
 TEST_F(AlawDecodingTest, AllGivenBack) {
   {
     SoundFormat out;
