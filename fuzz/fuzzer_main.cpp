@@ -1,0 +1,23 @@
+// The libFuzzer program of one harness: QEL_FUZZ_ENTRY names its entry function, and
+// QEL_FUZZ_MODULE, where given, the module the import harness loads. A harness's
+// complaint aborts, so libFuzzer keeps the input that caused it.
+#include <cstdio>
+#include <cstdlib>
+
+#include "fuzz/harnesses.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#ifdef QEL_FUZZ_MODULE
+  SetImportModulePath(QEL_FUZZ_MODULE);
+#endif
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string problem = QEL_FUZZ_ENTRY(data, size);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "harness: %s\n", problem.c_str());
+    std::abort();
+  }
+  return 0;
+}
