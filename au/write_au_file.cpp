@@ -56,10 +56,27 @@ QelResult ShapeExport(IQelSoundServices* sound, SoundFormat* format, ExportShape
   return sound->LookupCompressorCode(&format->Compressor, &AuClassId, 0, 0, &shape->encoding);
 }
 
-// Any non-zero answer of the target stops the export.
+// A target that answers this many writes in a row with success and no bytes taken
+// has no room for the file.
+constexpr int32_t kMaxEmptyWrites = 8;
+
+// Any non-zero answer of the target stops the export. A target may take less than it
+// is offered: the rest is offered again, so that no byte of the file is lost while
+// the export reports success.
 QelResult WriteBytes(IQelByteStream* target, const void* bytes, uint32_t count) {
-  uint32_t written = 0;
-  return target->Write(bytes, count, &written);
+  const auto* next = static_cast<const uint8_t*>(bytes);
+  int32_t emptyWrites = 0;
+  while (count > 0) {
+    uint32_t written = 0;
+    const QelResult r = target->Write(next, count, &written);
+    if (r != kOk) return r;
+    if (written > count) written = count;  // a claim of more than was offered: all of it
+    emptyWrites = written == 0 ? emptyWrites + 1 : 0;
+    if (emptyWrites >= kMaxEmptyWrites) return ErrEndOfData;
+    next += written;
+    count -= written;
+  }
+  return kOk;
 }
 
 QelResult WriteHeader(IQelByteStream* target, const SoundFormat& format, int32_t encoding) {
