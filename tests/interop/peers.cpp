@@ -1,0 +1,79 @@
+#include "tests/interop/peers.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace interop {
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string Capture(const std::string& command) {
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "";
+  std::string out;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  return pclose(pipe) == 0 ? out : "";
+}
+
+std::string Quote(const std::string& path) {
+  std::string q = "'";
+  for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Sox() { return Quote(INTEROP_SOX); }
+std::string Ffmpeg() { return Quote(INTEROP_FFMPEG); }
+
+SndfileRead ReadWithSndfile(const std::string& path) {
+  SndfileRead r;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
+  if (!f) {
+    r.error = sf_strerror(nullptr);
+    return r;
+  }
+  r.samples.resize(static_cast<size_t>(r.info.frames * r.info.channels));
+  const sf_count_t got = sf_read_short(f, r.samples.data(), static_cast<sf_count_t>(r.samples.size()));
+  r.samples.resize(static_cast<size_t>(got > 0 ? got : 0));
+  sf_close(f);
+  r.ok = true;
+  return r;
+}
+
+bool WriteWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<int16_t>& samples) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  const sf_count_t n = static_cast<sf_count_t>(samples.size());
+  const bool ok = sf_write_short(f, samples.data(), n) == n;
+  return sf_close(f) == 0 && ok;
+}
+
+SoxInfo SoxInfoOf(const std::string& path) {
+  auto ask = [&](const char* option) {
+    return Capture(Sox() + " --i " + option + " " + Quote(path) + " 2>/dev/null");
+  };
+  SoxInfo i;
+  i.rate = std::atol(ask("-r").c_str());
+  i.channels = std::atol(ask("-c").c_str());
+  i.frames = std::atol(ask("-s").c_str());
+  i.bits = std::atoi(ask("-b").c_str());
+  i.encoding = ask("-e");
+  while (!i.encoding.empty() && (i.encoding.back() == '\n' || i.encoding.back() == '\r')) i.encoding.pop_back();
+  return i;
+}
+
+std::vector<int16_t> DecodeWithSox(const std::string& path) {
+  const std::string raw =
+      Capture(Sox() + " -V1 " + Quote(path) + " -t raw -e signed-integer -b 16 -L - 2>/dev/null");
+  std::vector<int16_t> samples(raw.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+  return samples;
+}
+
+}  // namespace interop
