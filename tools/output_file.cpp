@@ -65,8 +65,8 @@ void OutputFile::Write(const void* data, size_t size) {
 }
 
 void OutputFile::WriteAt(uint32_t position, const void* data, size_t size) {
-  if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(position), SEEK_SET) != 0 ||
-      std::fwrite(data, 1, size, file_) != size || std::fseek(file_, 0, SEEK_END) != 0)
+  if (std::fflush(file_) != 0 || SeekFile(file_, position, SEEK_SET) != 0 ||
+      std::fwrite(data, 1, size, file_) != size || SeekFile(file_, 0, SEEK_END) != 0)
     throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
 }
 

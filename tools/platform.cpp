@@ -50,3 +50,11 @@ bool StderrIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
 #endif
 }
+
+int SeekFile(std::FILE* file, int64_t position, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(file, position, whence);
+#else
+  return fseeko(file, static_cast<off_t>(position), whence);
+#endif
+}

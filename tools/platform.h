@@ -2,6 +2,8 @@
 // host headers (the system's own headers declare some of the same names).
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 // The running program's file, or fallback when the system does not say.
@@ -10,3 +12,5 @@ std::string ExecutablePath(const char* fallback);
 bool RenameReplacing(const std::string& from, const std::string& to);
 int ProcessId();
 bool StderrIsTerminal();
+// fseek with a 64-bit position, for files past 2 GB where long is 32 bits.
+int SeekFile(std::FILE* file, int64_t position, int whence);

@@ -30,6 +30,12 @@ std::string SystemReason(const std::string& path) {
   return std::strerror(errno);
 }
 
+// A bare file name would send the system's loader searching its own folders; the
+// user means the file here.
+std::string LoadablePath(const std::string& path) {
+  return path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
+}
+
 }  // namespace
 
 std::string DefaultModulePath(const char* argv0) {
@@ -37,7 +43,7 @@ std::string DefaultModulePath(const char* argv0) {
 }
 
 Session::Session(const GlobalOptions& options) : options_(options) {
-  const QelResult r = host_.LoadModule(options_.modulePath);
+  const QelResult r = host_.LoadModule(LoadablePath(options_.modulePath));
   if (Failed(r)) throw CommandError(options_.modulePath, "cannot load the module: " + host_.LoadError(), r);
 }
 
