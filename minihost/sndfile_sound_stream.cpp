@@ -74,7 +74,10 @@ SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, cons
       file_(file),
       info_(info),
       bytesPerSample_(static_cast<uint32_t>(info.bitsPerSample / 8)),
-      end_(static_cast<uint32_t>(info.DataSize())) {}
+      frameBytes_(bytesPerSample_ * static_cast<uint32_t>(info.channels)),
+      end_(static_cast<uint32_t>(info.DataSize())),
+      splitFrame_(frameBytes_),
+      splitAt_(frameBytes_) {}
 
 SndfileSoundStream::~SndfileSoundStream() { sf_close(file_); }
 
@@ -125,15 +128,14 @@ QelResult SndfileSoundStream::GetPosition(int32_t* posOut) {
 QelResult SndfileSoundStream::SetPosition(int32_t pos) {
   if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
   if (pos < 0 || static_cast<uint32_t>(pos) > end_) return ErrBadParameter;
-  const uint32_t frameBytes = bytesPerSample_ * static_cast<uint32_t>(info_.channels);
-  const uint32_t frame = static_cast<uint32_t>(pos) / frameBytes;
+  const uint32_t frame = static_cast<uint32_t>(pos) / frameBytes_;
   if (sf_seek(file_, frame, SEEK_SET) < 0) {
     failed_ = true;
     return ErrFileIo;
   }
   failed_ = false;
-  hasSplitByte_ = false;
-  position_ = frame * frameBytes;
+  splitAt_ = frameBytes_;
+  position_ = frame * frameBytes_;
   Discard(static_cast<uint32_t>(pos) - position_);
   return failed_ ? ErrFileIo : kOk;
 }
@@ -148,63 +150,69 @@ QelResult SndfileSoundStream::Flush() { return Check(HostOp::kStreamFlush); }
 
 uint32_t SndfileSoundStream::ReadSamples(uint8_t* out, uint32_t count) {
   uint32_t done = 0;
-  if (hasSplitByte_ && count > 0) {
-    out[done++] = splitByte_;
-    hasSplitByte_ = false;
-    ++position_;
+  if (splitAt_ < frameBytes_) {
+    const uint32_t n = std::min(count, frameBytes_ - splitAt_);
+    std::memcpy(out, splitFrame_.data() + splitAt_, n);
+    splitAt_ += n;
+    done += n;
   }
-  const uint32_t whole = (count - done) / bytesPerSample_;
-  const uint32_t got = bytesPerSample_ == 2 ? ReadSamples16(out + done, whole) : ReadSamples8(out + done, whole);
-  done += got;
-  position_ += got;
-  // An odd count ends inside a 16-bit sample: its first byte now, its second next time.
-  if (got == whole * bytesPerSample_ && done < count && position_ < end_) {
-    uint8_t sample[2];
-    if (ReadSamples16(sample, 1) == 2) {
-      out[done++] = sample[0];
-      splitByte_ = sample[1];
-      hasSplitByte_ = true;
-      ++position_;
+  done += ReadFrames(out + done, (count - done) / frameBytes_) * frameBytes_;
+  // A read ending inside a frame: the frame's first bytes now, the rest next time.
+  if (!failed_ && done < count && position_ + done < end_) {
+    if (ReadFrames(splitFrame_.data(), 1) == 1) {
+      const uint32_t n = count - done;
+      std::memcpy(out + done, splitFrame_.data(), n);
+      splitAt_ = n;
+      done += n;
     }
+  }
+  position_ += done;
+  return done;
+}
+
+uint32_t SndfileSoundStream::ReadFrames(uint8_t* out, uint32_t frames) {
+  if (frames == 0 || failed_) return 0;
+  const uint32_t got = bytesPerSample_ == 2 ? ReadFrames16(out, frames) : ReadFrames8(out, frames);
+  if (got < frames) failed_ = true;
+  return got;
+}
+
+uint32_t SndfileSoundStream::ReadFrames16(uint8_t* out, uint32_t frames) {
+  if (reinterpret_cast<uintptr_t>(out) % alignof(int16_t) == 0) {
+    const sf_count_t got = sf_readf_short(file_, reinterpret_cast<short*>(out), frames);
+    return static_cast<uint32_t>(got > 0 ? got : 0);
+  }
+  const uint32_t channels = static_cast<uint32_t>(info_.channels);
+  const uint32_t chunk = std::max<uint32_t>(1, kScratchSamples / channels);
+  scratch_.resize(static_cast<size_t>(chunk) * channels);
+  uint32_t done = 0;
+  while (done < frames) {
+    const uint32_t n = std::min(frames - done, chunk);
+    const sf_count_t got = sf_readf_short(file_, scratch_.data(), n);
+    if (got <= 0) break;
+    std::memcpy(out + static_cast<size_t>(done) * frameBytes_, scratch_.data(), static_cast<size_t>(got) * frameBytes_);
+    done += static_cast<uint32_t>(got);
+    if (got < n) break;
   }
   return done;
 }
 
-uint32_t SndfileSoundStream::ReadSamples16(uint8_t* out, uint32_t samples) {
-  if (reinterpret_cast<uintptr_t>(out) % alignof(int16_t) == 0) {
-    const sf_count_t got = sf_read_short(file_, reinterpret_cast<short*>(out), samples);
-    if (got < static_cast<sf_count_t>(samples)) failed_ = true;
-    return static_cast<uint32_t>(got > 0 ? got : 0) * 2;
-  }
-  scratch_.resize(kScratchSamples);
-  uint32_t done = 0;
-  while (done < samples) {
-    const uint32_t n = std::min(samples - done, kScratchSamples);
-    const sf_count_t got = sf_read_short(file_, scratch_.data(), n);
-    if (got > 0) std::memcpy(out + 2 * done, scratch_.data(), static_cast<size_t>(got) * 2);
-    done += static_cast<uint32_t>(got > 0 ? got : 0);
-    if (got < static_cast<sf_count_t>(n)) {
-      failed_ = true;
-      break;
-    }
-  }
-  return done * 2;
-}
-
 // libsndfile widens 8-bit samples to 16 bits by a shift of 8, so the high byte is the
 // sample; plus 128 makes it unsigned.
-uint32_t SndfileSoundStream::ReadSamples8(uint8_t* out, uint32_t samples) {
-  scratch_.resize(kScratchSamples);
+uint32_t SndfileSoundStream::ReadFrames8(uint8_t* out, uint32_t frames) {
+  const uint32_t channels = static_cast<uint32_t>(info_.channels);
+  const uint32_t chunk = std::max<uint32_t>(1, kScratchSamples / channels);
+  scratch_.resize(static_cast<size_t>(chunk) * channels);
   uint32_t done = 0;
-  while (done < samples) {
-    const uint32_t n = std::min(samples - done, kScratchSamples);
-    const sf_count_t got = sf_read_short(file_, scratch_.data(), n);
-    for (sf_count_t i = 0; i < got; ++i) out[done + i] = static_cast<uint8_t>((scratch_[i] >> 8) + 128);
-    done += static_cast<uint32_t>(got > 0 ? got : 0);
-    if (got < static_cast<sf_count_t>(n)) {
-      failed_ = true;
-      break;
-    }
+  while (done < frames) {
+    const uint32_t n = std::min(frames - done, chunk);
+    const sf_count_t got = sf_readf_short(file_, scratch_.data(), n);
+    if (got <= 0) break;
+    uint8_t* to = out + static_cast<size_t>(done) * channels;
+    const size_t samples = static_cast<size_t>(got) * channels;
+    for (size_t i = 0; i < samples; ++i) to[i] = static_cast<uint8_t>((scratch_[i] >> 8) + 128);
+    done += static_cast<uint32_t>(got);
+    if (got < n) break;
   }
   return done;
 }

@@ -55,22 +55,26 @@ class SndfileSoundStream final : public HostObject<SndfileSoundStream, IQelByteS
   SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info);
   ~SndfileSoundStream();
 
-  // Delivers up to count bytes from position_ on, whole samples only, into out.
+  // Delivers up to count bytes from position_ on into out. libsndfile reads whole
+  // frames only; a read that ends inside a frame keeps the frame's rest for the next.
   uint32_t ReadSamples(uint8_t* out, uint32_t count);
-  uint32_t ReadSamples16(uint8_t* out, uint32_t samples);
-  uint32_t ReadSamples8(uint8_t* out, uint32_t samples);
+  // Decodes up to frames whole frames into out, in the host's layout; the frames decoded.
+  uint32_t ReadFrames(uint8_t* out, uint32_t frames);
+  uint32_t ReadFrames16(uint8_t* out, uint32_t frames);
+  uint32_t ReadFrames8(uint8_t* out, uint32_t frames);
   uint32_t Discard(uint32_t count);
 
   SNDFILE* file_;
   SndfileInfo info_;
   uint32_t bytesPerSample_;
+  uint32_t frameBytes_;
   uint32_t end_;        // bytes of samples in all
   uint32_t position_ = 0;
   bool open_ = false;
   bool failed_ = false;  // libsndfile reported an error; every later read fails too
-  // A 16-bit sample split by a read of an odd count: its second byte, delivered first next time.
-  bool hasSplitByte_ = false;
-  uint8_t splitByte_ = 0;
+  // The frame a read ended inside: its bytes from splitAt_ on are delivered first next time.
+  std::vector<uint8_t> splitFrame_;
+  uint32_t splitAt_ = 0;
   std::vector<int16_t> scratch_;  // for 8-bit files and unaligned buffers
   std::function<void(uint32_t)> observer_;
 };
