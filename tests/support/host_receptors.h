@@ -112,6 +112,12 @@ class ReceptorBase : public minihost::HostObject<Impl, Iface> {
 
 class StreamReceptor final : public ReceptorBase<StreamReceptor, IQelReceptorSoundStream> {
  public:
+  // Reads the stream to its end within SetSoundStream, as a host must when the
+  // reader's file is open only for the length of the read; SetSoundStream then
+  // answers what Drain does.
+  bool drainOnSet = false;
+  uint32_t readSize = 65536;
+
   explicit StreamReceptor(minihost::HostContext& context) : ReceptorBase(context) {}
   ~StreamReceptor() {
     if (stream_ != nullptr) stream_->Release();
@@ -121,7 +127,7 @@ class StreamReceptor final : public ReceptorBase<StreamReceptor, IQelReceptorSou
   QelResult QEL_CALL SetSoundStream(IQelByteStream* stream) override {
     if (QelResult r = state.Pass()) return r;
     Replace(&stream_, stream);
-    return kOk;
+    return drainOnSet ? Drain(readSize) : kOk;
   }
   QelResult QEL_CALL SetExtra(IQelUnknown* extra) override {
     if (QelResult r = state.Pass()) return r;
