@@ -11,6 +11,12 @@ namespace {
 
 // A buffer of this size keeps the number of write calls small on large files.
 constexpr size_t kFileBufferSize = 256 * 1024;
+// The bytes go to the system from a buffer of our own, not the C library's, placed so
+// that each block sits at the same offset within a cache line as its place in the
+// file, and every block but the first and the last fills whole buffer-sized stretches
+// of the file. The system copies blocks that are out of step with their place (as a
+// 44-byte WAV header puts all that follows) several times slower on some processors.
+constexpr size_t kLineSize = 64;
 
 // The temporary file being written, for the signal handler to remove. A plain array:
 // the handler may only do async-signal-safe things with it.
@@ -54,24 +60,54 @@ OutputFile::~OutputFile() {
 void OutputFile::OpenForWriting() {
   file_ = std::fopen(temporary_.c_str(), "wb");
   if (!file_) throw CommandError(target_, "cannot create a file in its folder: " + SystemError(), ErrBadParameter);
-  std::setvbuf(file_, nullptr, _IOFBF, kFileBufferSize);
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  storage_.reset(new uint8_t[kFileBufferSize + 2 * kLineSize]);
+  const size_t misalignment = reinterpret_cast<uintptr_t>(storage_.get()) % kLineSize;
+  buffer_ = storage_.get() + (misalignment == 0 ? 0 : kLineSize - misalignment);
+  StartBuffer();
+}
+
+// The buffer's next block begins at the end of the file: it is placed at that
+// position's offset within a cache line and ends where the next buffer-sized
+// stretch of the file begins.
+void OutputFile::StartBuffer() {
+  lead_ = static_cast<size_t>(flushed_ % kLineSize);
+  fill_ = lead_;
+  limit_ = lead_ + (kFileBufferSize - static_cast<size_t>(flushed_ % kFileBufferSize));
+}
+
+void OutputFile::FlushBuffer() {
+  const size_t n = fill_ - lead_;
+  if (n == 0) return;
+  if (std::fwrite(buffer_ + lead_, 1, n, file_) != n)
+    throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
+  flushed_ += n;
+  StartBuffer();
 }
 
 void OutputFile::Write(const void* data, size_t size) {
-  if (size == 0) return;
-  if (std::fwrite(data, 1, size, file_) != size)
-    throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
+  const auto* in = static_cast<const uint8_t*>(data);
   written_ += size;
+  while (size > 0) {
+    if (fill_ == limit_) FlushBuffer();
+    const size_t n = size < limit_ - fill_ ? size : limit_ - fill_;
+    std::memcpy(buffer_ + fill_, in, n);
+    fill_ += n;
+    in += n;
+    size -= n;
+  }
 }
 
 void OutputFile::WriteAt(uint32_t position, const void* data, size_t size) {
-  if (std::fflush(file_) != 0 || SeekFile(file_, position, SEEK_SET) != 0 ||
-      std::fwrite(data, 1, size, file_) != size || SeekFile(file_, 0, SEEK_END) != 0)
+  FlushBuffer();
+  if (SeekFile(file_, position, SEEK_SET) != 0 || std::fwrite(data, 1, size, file_) != size ||
+      SeekFile(file_, 0, SEEK_END) != 0)
     throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
 }
 
 void OutputFile::Commit() {
   if (file_) {
+    FlushBuffer();
     const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

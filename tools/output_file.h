@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 class OutputFile {
@@ -29,10 +30,19 @@ class OutputFile {
 
  private:
   void CloseFile();
+  void StartBuffer();
+  void FlushBuffer();
 
   std::string target_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
   bool committed_ = false;
+  // Bytes not yet handed to the system: buffer_[lead_, fill_), flushed at limit_.
+  std::unique_ptr<uint8_t[]> storage_;
+  uint8_t* buffer_ = nullptr;
+  size_t lead_ = 0;
+  size_t fill_ = 0;
+  size_t limit_ = 0;
+  uint64_t flushed_ = 0;  // bytes handed to the system: the file's end
 };
