@@ -142,6 +142,18 @@ class TransferBuffer {
   uint32_t size_ = 0;
 };
 
+// Byte-swaps count 16-bit samples from in to out, which do not overlap. Whole 16-bit
+// loads and stores, whatever the alignment of in, let the compiler make vector code
+// of the loop.
+void SwapPairs(uint8_t* out, const uint8_t* in, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    uint16_t sample;
+    std::memcpy(&sample, in + 2 * i, sizeof sample);
+    sample = static_cast<uint16_t>(sample << 8 | sample >> 8);
+    std::memcpy(out + 2 * i, &sample, sizeof sample);
+  }
+}
+
 // Writes delivered bytes to the target in the file's sample layout. 16-bit samples
 // go out byte-swapped through a fixed 2048-byte buffer, at most 1024 to a Write. A
 // read that ends inside a 16-bit sample leaves its last byte held until the next
@@ -208,10 +220,8 @@ class SampleWriter {
         pos += 1;
         s = 1;
       }
-      for (; s < samples; ++s, pos += 2) {
-        swap_[2 * s] = data[pos + 1];
-        swap_[2 * s + 1] = data[pos];
-      }
+      SwapPairs(swap_ + 2 * s, data + pos, samples - s);
+      pos += 2 * (samples - s);
       const QelResult r = WriteBytes(target_, swap_, samples * 2);
       if (r != kOk) return r;
     }
