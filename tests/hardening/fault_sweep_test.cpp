@@ -1,7 +1,8 @@
 // Fault injection over whole runs through minihost and the real module: the Nth host
 // call fails, for N = 1, 2, 3, ... until a run completes without a fault. At every N
-// the run must end with the injected failure, or succeed where the failed call's
-// result is ignored by design, and afterwards every reference and every block must be
+// the run must end with the injected failure, or succeed as if nothing had failed
+// where the failed call's result is ignored by design or the call is one the host's
+// own code makes and goes past; afterwards every reference and every block must be
 // back and the module unloadable. Runs: the registration (loading the module), an
 // import of each receptor kind and form of delivery, an export with the default
 // options and a 16-bit one. The import sweeps also fail each of the receptor's own
@@ -58,6 +59,13 @@ bool IgnoredByDesign(HostOp op) {
 // makes a stream of unknown size, whose GetEnd then answers E_NOTIMPL.
 bool SizeProbe(HostOp op) { return op == HostOp::kStreamGetPosition || op == HostOp::kStreamGetEnd; }
 
+// Calls the host's own code makes and goes past when they fail: it takes a format or
+// option key it cannot read (or remove) as missing, a size it cannot learn as unknown,
+// and needs no end-of-data answer from a decoder after the last byte it wants.
+bool PassedByHost(HostOp op) {
+  return SizeProbe(op) || op == HostOp::kDictGet || op == HostOp::kDictRemove || op == HostOp::kStreamRead;
+}
+
 // One run: its result, and the bytes it delivered when they are to be checked.
 struct RunResult {
   QelResult result = kOk;
@@ -98,11 +106,9 @@ class FaultSweep : public testing::Test {
       failedOps_.insert(fault.op);
       if (out.result == fault.code) {
         ++surfaced_;
-      } else if (out.result == kOk) {
-        // Gone past: by the caller's design, or by the host's own code, which takes a
-        // format or option key it cannot read as missing, a size it cannot learn as
-        // unknown, and needs no end-of-data answer after the last byte it wants. Either
-        // way the run must be as if nothing had failed.
+      } else if (out.result == kOk && (IgnoredByDesign(fault.op) || PassedByHost(fault.op))) {
+        // Gone past, by the caller's design or by the host's own code: the run must be
+        // as if nothing had failed.
         if (out.bytes != expected) {
           EXPECT_TRUE(otherOutputAccepted_ && otherOutputAccepted_(fault.op, out.bytes))
               << where << "; the run went past it and delivered other bytes";
