@@ -9,8 +9,9 @@
 
 namespace {
 
-// A buffer of this size keeps the number of write calls small on large files.
-constexpr size_t kFileBufferSize = 256 * 1024;
+// A buffer of this size keeps the number of write calls small on large files; larger
+// ones write no faster, and cost page faults at start-up.
+constexpr size_t kFileBufferSize = 64 * 1024;
 // The bytes go to the system from a buffer of our own, not the C library's, placed so
 // that each block sits at the same offset within a cache line as its place in the
 // file, and every block but the first and the last fills whole buffer-sized stretches
