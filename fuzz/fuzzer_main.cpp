@@ -10,6 +10,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #ifdef QEL_FUZZ_MODULE
   SetImportModulePath(QEL_FUZZ_MODULE);
 #endif
+  // A first, empty run makes what the harness keeps for all its runs (the import
+  // harness's host, and the module it loads) before libFuzzer counts the modules
+  // whose coverage guides it and starts watching for leaks.
+  QEL_FUZZ_ENTRY(nullptr, 0);
   return 0;
 }
 
