@@ -16,6 +16,16 @@ constexpr int64_t kMaxPosition = 0x7FFFFFFF;  // positions are signed 32-bit
 constexpr int32_t kModeRead = 0;
 constexpr int32_t kModeWrite = 2;
 
+// The system copies between a file's pages and memory several times slower, on some
+// processors, when the memory address and the file position are out of step within a
+// cache line. The stream's own buffer is placed in step with the bytes it holds, and
+// the caller's buffer is read into directly only when it is in step.
+constexpr uintptr_t kLineSize = 64;
+
+bool InStep(const void* memory, int64_t position) {
+  return (reinterpret_cast<uintptr_t>(memory) - static_cast<uintptr_t>(position)) % kLineSize == 0;
+}
+
 int SeekTo(std::FILE* f, int64_t pos, int whence) {
 #if defined(_WIN32)
   return _fseeki64(f, pos, whence);
@@ -35,7 +45,16 @@ int64_t Tell(std::FILE* f) {
 }  // namespace
 
 FileByteStream::FileByteStream(HostContext& context, std::string path, FileAccess access)
-    : HostObject(context), path_(std::move(path)), access_(access), buffer_(new uint8_t[kBufferSize]) {}
+    : HostObject(context),
+      path_(std::move(path)),
+      access_(access),
+      storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
+
+// Where the buffer's bytes begin when its first byte is the file's byte at start.
+uint8_t* FileByteStream::BufferFor(int64_t start) const {
+  const uintptr_t base = (reinterpret_cast<uintptr_t>(storage_.get()) + kLineSize - 1) / kLineSize * kLineSize;
+  return reinterpret_cast<uint8_t*>(base + static_cast<uintptr_t>(start) % kLineSize);
+}
 
 FileByteStream::~FileByteStream() {
   if (file_ != nullptr) {
@@ -141,7 +160,7 @@ QelResult FileByteStream::WritePending() {
   dirty_ = false;
   const uint32_t n = bufferLength_;
   bufferLength_ = 0;
-  return WriteFile(buffer_.get(), n);
+  return WriteFile(BufferFor(bufferStart_), n);
 }
 
 QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
@@ -161,31 +180,30 @@ QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* 
   if (pos_ >= bufferStart_ && pos_ < bufferStart_ + bufferLength_) {
     const uint32_t offset = static_cast<uint32_t>(pos_ - bufferStart_);
     const uint32_t n = std::min(count, bufferLength_ - offset);
-    std::memcpy(out, buffer_.get() + offset, n);
+    std::memcpy(out, BufferFor(bufferStart_) + offset, n);
     done = n;
     pos_ += n;
   }
   QelResult result = kOk;
-  if (done < count) {
-    if ((result = SeekFile(pos_)) == kOk) {
-      const uint32_t rest = count - done;
-      uint32_t got = 0;
-      if (rest >= kBufferSize) {
-        // A large read goes straight to the caller's buffer.
-        result = ReadFile(out + done, rest, &got);
-        bufferLength_ = 0;
-        done += got;
-        pos_ += got;
-      } else {
-        bufferStart_ = pos_;
-        bufferLength_ = 0;
-        result = ReadFile(buffer_.get(), kBufferSize, &bufferLength_);
-        got = std::min(rest, bufferLength_);
-        std::memcpy(out + done, buffer_.get(), got);
-        done += got;
-        pos_ += got;
-      }
+  if (done < count) result = SeekFile(pos_);
+  while (done < count && result == kOk) {
+    const uint32_t rest = count - done;
+    uint32_t got = 0;
+    if (rest >= kReadAheadSize && InStep(out + done, pos_)) {
+      // A large read goes straight to the caller's buffer.
+      result = ReadFile(out + done, rest, &got);
+      bufferLength_ = 0;
+    } else {
+      bufferStart_ = pos_;
+      bufferLength_ = 0;
+      uint8_t* ahead = BufferFor(bufferStart_);
+      result = ReadFile(ahead, rest < kReadAheadSize ? kReadAheadSize : kBufferSize, &bufferLength_);
+      got = std::min(rest, bufferLength_);
+      std::memcpy(out + done, ahead, got);
     }
+    done += got;
+    pos_ += got;
+    if (got == 0) break;
   }
   *doneOut = done;
   if (done > 0) return kOk;  // a failure after some bytes shows at the next read
@@ -223,7 +241,7 @@ QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uin
     bufferLength_ = 0;
     dirty_ = true;
   }
-  if (bufferLength_ == 0 && count >= kBufferSize) {
+  if (bufferLength_ == 0 && count >= kBufferSize && InStep(in, pos_)) {
     dirty_ = false;
     if (QelResult r = SeekFile(pos_)) return r;
     if (QelResult r = WriteFile(in, count)) return r;
@@ -231,7 +249,7 @@ QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uin
     uint32_t left = count;
     while (left > 0) {
       const uint32_t n = std::min(left, kBufferSize - bufferLength_);
-      std::memcpy(buffer_.get() + bufferLength_, in, n);
+      std::memcpy(BufferFor(bufferStart_) + bufferLength_, in, n);
       bufferLength_ += n;
       in += n;
       left -= n;

@@ -35,6 +35,10 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   QelResult QEL_CALL Flush() override;
 
   static constexpr uint32_t kBufferSize = 64 * 1024;
+  // Reads shorter than this are served from a read-ahead of this size, small so that
+  // reading a header touches few pages; longer ones go straight to the caller's
+  // buffer where they can, rather than be copied through the stream's own.
+  static constexpr uint32_t kReadAheadSize = 16 * 1024;
 
  private:
   QelResult OpenFile(FileAccess access);
@@ -50,7 +54,9 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   std::FILE* file_ = nullptr;
   bool open_ = false;        // between Open and Close
   bool wasOpened_ = false;
-  std::unique_ptr<uint8_t[]> buffer_;
+  uint8_t* BufferFor(int64_t start) const;
+
+  std::unique_ptr<uint8_t[]> storage_;  // holds the buffer, placed by BufferFor
   // The buffer holds the bytes at [bufferStart_, bufferStart_ + bufferLength_): read
   // ahead, or, when dirty_, written and not yet in the file.
   int64_t bufferStart_ = 0;
