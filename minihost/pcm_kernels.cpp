@@ -54,6 +54,13 @@ void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannel
     for (size_t i = 0; i < n; ++i) store(i, In::Load(src + i * In::kBytes));
     return;
   }
+  // Stereo to mono, the usual fold, with its divisor known to the compiler: no
+  // division instruction for each frame, and a loop that compiles to vector code.
+  if (inChannels == 2 && outChannels == 1) {
+    for (size_t f = 0; f < frames; ++f)
+      store(f, (In::Load(src + 2 * f * In::kBytes) + In::Load(src + (2 * f + 1) * In::kBytes)) / 2);
+    return;
+  }
   size_t o = 0;
   if (outChannels < inChannels) {
     for (size_t f = 0; f < frames; ++f) {
