@@ -7,6 +7,7 @@
 #include "minihost/minihost.h"
 #include "minihost/pcm_stream.h"
 #include "minihost/sound_data_stream.h"
+#include "minihost/value_dict.h"
 
 namespace minihost {
 
@@ -22,14 +23,20 @@ struct ExportRequest {
   int32_t bits;
 };
 
-// True, with the value, when the options hold key.
+// Reads key into *value. A key the options do not hold leaves *value as it is (the
+// source's value) and *found false; any other failure of the read is returned, so
+// that an export is never made in a form nobody asked for.
 template <class T>
-bool GetOption(IQelValueDict* options, int32_t type, const char* key, T* value) {
-  if (options == nullptr) return false;
+QelResult ReadOption(IQelValueDict* options, int32_t type, const char* key, T* value, bool* found = nullptr) {
+  if (found != nullptr) *found = false;
+  if (options == nullptr) return kOk;
   T v;
-  if (options->Get(type, &v, sizeof v, key) != kOk) return false;
+  const QelResult r = options->Get(type, &v, sizeof v, key);
+  if (r == kNoSuchKey) return kOk;
+  if (r != kOk) return r;
   *value = v;
-  return true;
+  if (found != nullptr) *found = true;
+  return kOk;
 }
 
 // The source's data size as delivered: the record's size, cut to what the stream holds.
@@ -73,10 +80,11 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   if (QelResult r = SourceSize(src, source, &size)) return r;
 
   ExportRequest want{src.Compressor, src.iFrameRate, src.iNumChannels, src.iBitsPerSample};
-  GetOption(options, kDictId, kPrefCompressorKey, &want.compressor);
-  GetOption(options, kDictInteger, kPrefFrameRateKey, &want.frameRate);
-  GetOption(options, kDictInteger, kPrefNumChannelsKey, &want.channels);
-  const bool bitsAsked = GetOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits);
+  bool bitsAsked = false;
+  if (QelResult r = ReadOption(options, kDictId, kPrefCompressorKey, &want.compressor)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefFrameRateKey, &want.frameRate)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefNumChannelsKey, &want.channels)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits, &bitsAsked)) return r;
   if (want.frameRate <= 0 || want.channels <= 0) return ErrBadParameter;
   const bool compress = !IsNullId(want.compressor);
 

@@ -6,9 +6,10 @@
 //
 // Export options: "PrefCompressor" (kDictId; NullId for none), "PrefFrameRate",
 // "PrefNumChannels", "PrefBitsSample" (kDictInteger). A key that is missing keeps the
-// source's value. With a compressor the coder is fed 16-bit samples whatever
-// "PrefBitsSample" says: the coded width is the compressor's own, and narrowing the
-// samples before coding would only lose precision.
+// source's value; any other failure to read an option is the converter's failure.
+// With a compressor the coder is fed 16-bit samples whatever "PrefBitsSample" says:
+// the coded width is the compressor's own, and narrowing the samples before coding
+// would only lose precision.
 #pragma once
 
 #include "host/qel_interfaces.h"

@@ -79,6 +79,10 @@ QelResult HostOpFailure(HostOp op) {
     case HostOp::kSetHandleSize:
     case HostOp::kLockHandle:
     case HostOp::kDictPut:
+    // Not the dictionaries' answer for a key they do not hold, which a reader may take
+    // as a key left out: an injected failure must be seen as one.
+    case HostOp::kDictGet:
+    case HostOp::kDictRemove:
     case HostOp::kRegistrarAddEntry:
     case HostOp::kNewDict:
     case HostOp::kNewDictFromFormat:

@@ -69,8 +69,9 @@ enum class HostOp : uint8_t {
 const char* HostOpName(HostOp op);
 
 // The failure a fault plan injects into an operation of this kind: ErrOutOfMemory
-// where something is made or stored, ErrFileIo for streams and media items, and
-// the like; for operations that answer a pointer, the null they answer instead.
+// where something is made or stored and for dictionary reads, ErrFileIo for streams
+// and media items, and the like; for operations that answer a pointer, the null they
+// answer instead.
 QelResult HostOpFailure(HostOp op);
 
 }  // namespace minihost

@@ -12,6 +12,11 @@
 
 namespace minihost {
 
+// What Get answers for a key the dictionary does not hold (or holds with a value of
+// another type), and Remove for a key it does not hold: readers that may find a key
+// missing tell that apart from a failure by this code.
+inline constexpr QelResult kNoSuchKey = ErrBadParameter;
+
 class ValueDict final : public HostObject<ValueDict, IQelValueDict> {
  public:
   // Registry entries are permanent: they live as long as the host.

@@ -208,6 +208,40 @@ TEST_F(CodedSourceTest, DecodedWhenLinearIsAsked) {
   EXPECT_EQ(got, (std::vector<uint8_t>{128, 127, 254, 2}));
 }
 
+// The converter's first host calls fail in turn, over a coded source and options
+// asking for 16-bit linear sound, until each of the four option reads (its first
+// dictionary reads) has failed: the converter fails with that failure and hands out
+// nothing. Taken as a missing key, a failed "PrefCompressor" read would keep the
+// source's coding and pass the coded bytes through as a success.
+TEST_F(CodedSourceTest, AFailedOptionReadIsTheConvertersFailure) {
+  SoundFormat f{};
+  f.iDataSize = 4;
+  f.iBitsPerSample = 8;
+  f.iNumChannels = 1;
+  f.iFrameRate = 8000;
+  f.SampleType = AuClassId;
+  f.Compressor = minihost::AlawClassId;
+  minihost::FillDerivedFields(&f);
+  HostRef<IQelByteStream> source = MemoryStream({0xD5, 0x55, 0xAA, 0x2A});
+  HostRef<IQelValueDict> options = MakeOptions({true, NullId, 8000, 1, 16});
+  int optionReads = 0;
+  for (uint64_t n = 1; optionReads < 4; ++n) {
+    ASSERT_LT(n, 100u) << "fewer than four option reads";
+    host.Faults().injected = {};
+    host.Faults().failCall = host.Stats().calls + n;
+    SoundFormat out = f;
+    HostRef<IQelByteStream> converter;
+    const QelResult r = sound->NewExportConverter(&out, source.get(), &AuClassId, options.get(), &out, converter.Out());
+    host.Faults().failCall = 0;
+    const minihost::FaultPlan::Injected fault = host.Faults().injected;
+    ASSERT_TRUE(fault.happened) << "the converter was made before four option reads";
+    if (fault.op != minihost::HostOp::kDictGet) continue;
+    ++optionReads;
+    EXPECT_EQ(r, fault.code) << "option read " << optionReads;
+    EXPECT_EQ(converter.get(), nullptr) << "option read " << optionReads;
+  }
+}
+
 TEST_F(ExportConverterTest, RefusesWhatItCannotMake) {
   SoundFormat out;
   std::vector<uint8_t> got;
