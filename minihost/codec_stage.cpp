@@ -23,11 +23,20 @@ bool IsLinear(const SoundFormat& f) { return IsNullId(f.Compressor) && (f.iBitsP
 
 }  // namespace
 
-int64_t RemainingBytes(IQelByteStream* stream) {
+QelResult ProbeStream(IQelByteStream* stream, int64_t* position, int64_t* remaining) {
+  *position = -1;
+  *remaining = -1;
   int32_t pos = 0;
+  const QelResult atPos = stream->GetPosition(&pos);
+  if (atPos == E_NOTIMPL) return kOk;
+  if (atPos != kOk) return atPos;
+  *position = pos;
   int32_t end = 0;
-  if (stream->GetPosition(&pos) != kOk || stream->GetEnd(&end) != kOk || end < pos) return -1;
-  return static_cast<int64_t>(end) - pos;
+  const QelResult atEnd = stream->GetEnd(&end);
+  if (atEnd == E_NOTIMPL) return kOk;
+  if (atEnd != kOk) return atEnd;
+  if (end >= pos) *remaining = static_cast<int64_t>(end) - pos;
+  return kOk;
 }
 
 QelResult OpenDecodingStage(HostContext& context, const ClassId& compressorId, const SoundFormat& sourceFormat,
@@ -35,7 +44,9 @@ QelResult OpenDecodingStage(HostContext& context, const ClassId& compressorId, c
   *out = nullptr;
   SoundFormat coded = sourceFormat;
   coded.Compressor = compressorId;
-  const int64_t remaining = RemainingBytes(source);
+  int64_t start = 0;
+  int64_t remaining = 0;
+  if (QelResult r = ProbeStream(source, &start, &remaining)) return r;
   if (remaining >= 0 && static_cast<uint32_t>(coded.iDataSize) > remaining) {
     coded.iDataSize = static_cast<int32_t>(remaining);
     FillDerivedFields(&coded);
@@ -62,7 +73,7 @@ QelResult OpenDecodingStage(HostContext& context, const ClassId& compressorId, c
   SetSampleLayout(&decoded, SampleLayout::kHost);
 
   const int64_t declared = remaining >= 0 ? static_cast<int64_t>(static_cast<uint32_t>(decoded.iDataSize)) : -1;
-  *out = new FilterStream(context, filter.get(), setup.get(), source, declared, SampleLayout::kHost);
+  *out = new FilterStream(context, filter.get(), setup.get(), source, start, declared, SampleLayout::kHost);
   *outputFormat = decoded;
   return kOk;
 }
@@ -92,7 +103,11 @@ QelResult OpenEncodingStage(HostContext& context, const ClassId& compressorId, c
   if (IsNullId(coded.Compressor) || coded.iDataSize < 0) return ErrFormatNotSupported;
   SetSampleLayout(&coded, SampleLayout::kStored);
 
-  *out = new FilterStream(context, filter.get(), setup.get(), source, coded.iDataSize, SampleLayout::kStored);
+  int32_t start = 0;
+  const QelResult atStart = source->GetPosition(&start);
+  if (atStart != kOk && atStart != E_NOTIMPL) return atStart;
+  *out = new FilterStream(context, filter.get(), setup.get(), source, atStart == kOk ? start : -1, coded.iDataSize,
+                          SampleLayout::kStored);
   *outputFormat = coded;
   return kOk;
 }

@@ -11,8 +11,11 @@ namespace minihost {
 
 class HostContext;
 
-// Bytes from a stream's position to its end; -1 when the stream cannot tell.
-int64_t RemainingBytes(IQelByteStream* stream);
+// Where a stream stands (*position) and the bytes from there to its end (*remaining).
+// A stream that answers E_NOTIMPL cannot tell, as one whose size is not known before
+// it has run to its end: the value it cannot give is -1. Any other failure of the
+// probe is returned.
+QelResult ProbeStream(IQelByteStream* stream, int64_t* position, int64_t* remaining);
 
 // Decodes source, coded as sourceFormat says, with the decompressor of compressorId.
 // The size the source really holds replaces a record size that is unknown or past

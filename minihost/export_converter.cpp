@@ -41,7 +41,9 @@ QelResult ReadOption(IQelValueDict* options, int32_t type, const char* key, T* v
 
 // The source's data size as delivered: the record's size, cut to what the stream holds.
 QelResult SourceSize(const SoundFormat& format, IQelByteStream* source, int64_t* size) {
-  const int64_t remaining = RemainingBytes(source);
+  int64_t position = 0;
+  int64_t remaining = 0;
+  if (QelResult r = ProbeStream(source, &position, &remaining)) return r;
   const int64_t declared = static_cast<uint32_t>(format.iDataSize);
   if (remaining < 0) {
     if (format.iDataSize < 0) return ErrBadParameter;  // neither the record nor the stream knows

@@ -7,19 +7,18 @@
 namespace minihost {
 
 FilterStream::FilterStream(HostContext& context, IQelSoundFilter* filter, IQelValueDict* setupDict,
-                           IQelByteStream* source, int64_t declaredSize, SampleLayout layout)
+                           IQelByteStream* source, int64_t sourceStart, int64_t declaredSize, SampleLayout layout)
     : HostObject(context),
       filter_(filter),
       setupDict_(setupDict),
       source_(source),
       sink_(new FilterSink(context)),
+      sourceStart_(sourceStart),
       declared_(declaredSize),
       layout_(layout) {
   filter_->AddRef();
   setupDict_->AddRef();
   source_->AddRef();
-  int32_t start = 0;
-  if (source_->GetPosition(&start) == kOk) sourceStart_ = start;
 }
 
 FilterStream::~FilterStream() {

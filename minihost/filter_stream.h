@@ -16,9 +16,10 @@ class FilterSink;
 class FilterStream final : public HostObject<FilterStream, IQelByteStream, IHostSoundSource> {
  public:
   // filter is configured already (Setup with setupDict, kept for a restart); source is
-  // at its first byte; declaredSize is what the stream delivers at most (-1: unknown).
+  // at its first byte, sourceStart (-1: unknown, and then no restart); declaredSize is
+  // what the stream delivers at most (-1: unknown).
   FilterStream(HostContext& context, IQelSoundFilter* filter, IQelValueDict* setupDict, IQelByteStream* source,
-               int64_t declaredSize, SampleLayout layout);
+               int64_t sourceStart, int64_t declaredSize, SampleLayout layout);
   ~FilterStream();
 
   QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
@@ -45,7 +46,7 @@ class FilterStream final : public HostObject<FilterStream, IQelByteStream, IHost
   IQelValueDict* setupDict_;
   IQelByteStream* source_;
   FilterSink* sink_;
-  int64_t sourceStart_ = -1;  // where the source began, for a restart; -1 when unknown
+  int64_t sourceStart_;  // where the source began, for a restart; -1 when unknown
   int64_t declared_;
   int64_t pos_ = 0;
   bool exhausted_ = false;

@@ -55,15 +55,11 @@ bool IgnoredByDesign(HostOp op) {
          op == HostOp::kFreeHandle || op == HostOp::kUnlockHandle || op == HostOp::kAllocHandle;
 }
 
-// The host's size probes: a decoding stage that cannot learn how much it is given
-// makes a stream of unknown size, whose GetEnd then answers E_NOTIMPL.
-bool SizeProbe(HostOp op) { return op == HostOp::kStreamGetPosition || op == HostOp::kStreamGetEnd; }
-
 // Calls the host's own code makes and goes past when they fail: it takes a format or
-// option key it cannot read (or remove) as missing, a size it cannot learn as unknown,
-// and needs no end-of-data answer from a decoder after the last byte it wants.
+// option key it cannot read (or remove) as missing, and needs no end-of-data answer
+// from a decoder after the last byte it wants.
 bool PassedByHost(HostOp op) {
-  return SizeProbe(op) || op == HostOp::kDictGet || op == HostOp::kDictRemove || op == HostOp::kStreamRead;
+  return op == HostOp::kDictGet || op == HostOp::kDictRemove || op == HostOp::kStreamRead;
 }
 
 // One run: its result, and the bytes it delivered when they are to be checked.
@@ -115,9 +111,8 @@ class FaultSweep : public testing::Test {
         }
         if (!IgnoredByDesign(fault.op)) absorbed_.insert(minihost::HostOpName(fault.op));
       } else {
-        EXPECT_TRUE(SizeProbe(fault.op) && out.result == static_cast<QelResult>(E_NOTIMPL))
-            << where << " with " << minihost::DescribeResult(fault.code) << ", and the run answered "
-            << minihost::DescribeResult(out.result);
+        ADD_FAILURE() << where << " with " << minihost::DescribeResult(fault.code) << ", and the run answered "
+                      << minihost::DescribeResult(out.result);
       }
       if (HasFailure()) return;  // the first N that goes wrong says enough
     }

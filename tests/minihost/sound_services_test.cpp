@@ -4,6 +4,7 @@
 
 #include "minihost/alaw_coding.h"
 #include "tests/minihost/host_fixture.h"
+#include "tests/support/byte_stream_double.h"
 
 namespace {
 
@@ -238,6 +239,47 @@ TEST_F(AlawDecodingTest, SourceFailureSurfacesAfterTheBytesBeforeIt) {
   EXPECT_EQ(got.size(), 40000u);
   EXPECT_TRUE(std::equal(got.begin(), got.end(), Expected().begin()));
 }
+
+// The decoding stream's size probes of its source (GetPosition, GetEnd). A source that
+// answers E_NOTIMPL cannot tell its size: the stream is made and says so in turn; any
+// other failure of a probe is the failure of NewDecodingStream, not a size unknown.
+struct ProbeCase {
+  const char* name;
+  bool failPosition;  // else GetEnd
+  QelResult answer;
+};
+
+class DecodingProbeTest : public AlawDecodingTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(DecodingProbeTest, OnlyASourceThatCannotTellMakesASizeUnknown) {
+  const ProbeCase& c = GetParam();
+  ByteStreamDouble source(std::vector<uint8_t>(codes.begin(), codes.begin() + 100));
+  (c.failPosition ? source.getPositionResult : source.getEndResult) = c.answer;
+  SoundFormat f = AuFormat(0, 100, 8, 1, 8000);
+  f.Compressor = minihost::AlawClassId;
+  HostRef<IQelByteStream> s;
+  const QelResult r = sound->NewDecodingStream(&f.Compressor, &f, &source, 0, &f, s.Out());
+  if (c.answer != E_NOTIMPL) {
+    EXPECT_EQ(r, c.answer);
+    EXPECT_FALSE(s);
+  } else {
+    ASSERT_EQ(r, kOk);
+    int32_t end = 0;
+    EXPECT_EQ(s->GetEnd(&end), E_NOTIMPL);
+    QelResult last = kOk;
+    EXPECT_EQ(ReadAll(s.get(), 4096, &last).size(), 200u);
+    EXPECT_EQ(last, ErrEndOfData);
+  }
+  s.Reset();
+  EXPECT_TRUE(source.Balanced());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, DecodingProbeTest,
+    ::testing::Values(ProbeCase{"PositionFails", true, static_cast<QelResult>(0x80047401u)},
+                      ProbeCase{"EndFails", false, static_cast<QelResult>(0x80047402u)},
+                      ProbeCase{"PositionNotKnown", true, E_NOTIMPL}, ProbeCase{"EndNotKnown", false, E_NOTIMPL}),
+    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AlawDecodingTest, AllGivenBack) {
   {
