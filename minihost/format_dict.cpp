@@ -4,6 +4,7 @@
 
 #include "minihost/minihost.h"
 #include "minihost/registry.h"
+#include "minihost/value_dict.h"
 
 namespace minihost {
 
@@ -59,9 +60,10 @@ QelResult PutFormat(IQelValueDict* dict, const SoundFormat& format, const Regist
   if (!IsNullId(format.Compressor) && registry.FindCompressorCode(format.Compressor, format.SampleType, &code)) {
     return dict->Put(kDictInteger, &code, 4, kOutputFormatIdKey);
   }
-  // A dictionary rewritten from coded to linear sound must not keep the old code.
-  dict->Remove(kOutputFormatIdKey);
-  return kOk;
+  // A dictionary rewritten from coded to linear sound must not keep the old code; one
+  // that never had a code has nothing to remove.
+  const QelResult removed = dict->Remove(kOutputFormatIdKey);
+  return removed == kNoSuchKey ? kOk : removed;
 }
 
 QelResult GetFormat(IQelValueDict* dict, SoundFormat* format) {
@@ -76,9 +78,11 @@ QelResult GetFormat(IQelValueDict* dict, SoundFormat* format) {
   }
   if (QelResult r = dict->Get(kDictBytes, f.iReserved, sizeof f.iReserved, kReservedKey)) return r;
   int32_t layout = 0;
-  // A dictionary from elsewhere may not carry the host's key: then the data is as stored.
-  if (dict->Get(kDictInteger, &layout, 4, kSampleLayoutKey) == kOk && layout == static_cast<int32_t>(SampleLayout::kHost))
-    SetSampleLayout(&f, SampleLayout::kHost);
+  // A dictionary from elsewhere may not carry the host's key: then the data is as
+  // stored. A read that fails otherwise must not pass the data off in the wrong layout.
+  const QelResult layoutRead = dict->Get(kDictInteger, &layout, 4, kSampleLayoutKey);
+  if (layoutRead != kOk && layoutRead != kNoSuchKey) return layoutRead;
+  if (layoutRead == kOk && layout == static_cast<int32_t>(SampleLayout::kHost)) SetSampleLayout(&f, SampleLayout::kHost);
   *format = f;
   return kOk;
 }

@@ -55,12 +55,9 @@ bool IgnoredByDesign(HostOp op) {
          op == HostOp::kFreeHandle || op == HostOp::kUnlockHandle || op == HostOp::kAllocHandle;
 }
 
-// Calls the host's own code makes and goes past when they fail: it takes a format or
-// option key it cannot read (or remove) as missing, and needs no end-of-data answer
-// from a decoder after the last byte it wants.
-bool PassedByHost(HostOp op) {
-  return op == HostOp::kDictGet || op == HostOp::kDictRemove || op == HostOp::kStreamRead;
-}
+// Calls the host's own code makes and goes past when they fail: it needs no
+// end-of-data answer from a decoder after the last byte it wants.
+bool PassedByHost(HostOp op) { return op == HostOp::kStreamRead; }
 
 // One run: its result, and the bytes it delivered when they are to be checked.
 struct RunResult {
@@ -105,10 +102,7 @@ class FaultSweep : public testing::Test {
       } else if (out.result == kOk && (IgnoredByDesign(fault.op) || PassedByHost(fault.op))) {
         // Gone past, by the caller's design or by the host's own code: the run must be
         // as if nothing had failed.
-        if (out.bytes != expected) {
-          EXPECT_TRUE(otherOutputAccepted_ && otherOutputAccepted_(fault.op, out.bytes))
-              << where << "; the run went past it and delivered other bytes";
-        }
+        EXPECT_EQ(out.bytes, expected) << where << "; the run went past it and delivered other bytes";
         if (!IgnoredByDesign(fault.op)) absorbed_.insert(minihost::HostOpName(fault.op));
       } else {
         ADD_FAILURE() << where << " with " << minihost::DescribeResult(fault.code) << ", and the run answered "
@@ -125,9 +119,6 @@ class FaultSweep : public testing::Test {
     RecordProperty("absorbed_by_host", absorbed);
   }
 
-  // Where a run that went past a failure may deliver something else than a complete
-  // run does, and what it must then have delivered.
-  std::function<bool(HostOp, const std::vector<uint8_t>&)> otherOutputAccepted_;
   uint64_t calls_ = 0;
   uint64_t surfaced_ = 0;
   std::set<HostOp> failedOps_;
@@ -275,22 +266,7 @@ std::vector<uint8_t> AuFile(uint32_t encoding, const std::vector<uint8_t>& data)
   return file;
 }
 
-// A header whose data size is what follows it, and an encoding the writer writes.
-bool IsCompleteAuFile(const std::vector<uint8_t>& file) {
-  if (file.size() < 24 || LoadBigEndian32(file.data()) != kAuMagic) return false;
-  const uint32_t encoding = LoadBigEndian32(file.data() + 12);
-  return LoadBigEndian32(file.data() + 8) == file.size() - 24 &&
-         (encoding == kAuEncodingMulaw8 || encoding == kAuEncodingLinear8 || encoding == kAuEncodingLinear16);
-}
-
-// The host's converter takes an export option it cannot read as missing, which keeps
-// the source's value for it: the export then succeeds in another form.
-bool OptionNotRead(HostOp op, const std::vector<uint8_t>& file) {
-  return op == HostOp::kDictGet && IsCompleteAuFile(file);
-}
-
 TEST_F(FaultSweep, ExportWithDefaultOptions) {
-  otherOutputAccepted_ = OptionNotRead;
   // Mu-law at 8000 frames per second, one channel: the source's data as it is.
   Sweep([](minihost::Host& host) { return Export(host, false); },
         AuFile(kAuEncodingMulaw8, DataOf(ReadFile(kUlawFile))));
@@ -300,7 +276,6 @@ TEST_F(FaultSweep, ExportWithDefaultOptions) {
 }
 
 TEST_F(FaultSweep, ExportAs16Bit) {
-  otherOutputAccepted_ = OptionNotRead;
   std::vector<uint8_t> samples = reference::DecodeToBytes(DataOf(ReadFile(kUlawFile)));
   for (size_t i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);  // big-endian in the file
   Sweep([](minihost::Host& host) { return Export(host, true); }, AuFile(kAuEncodingLinear16, samples));

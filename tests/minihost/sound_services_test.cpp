@@ -76,6 +76,40 @@ TEST_F(SoundServicesTest, DictToFormatNeedsEveryFieldAndLeavesTheRecordOnFailure
   EXPECT_EQ(std::memcmp(&f, &before, sizeof f), 0);
 }
 
+// Each dictionary call of a rewrite of a coded record as linear sound (its last call
+// removes the compressor code) and of reading a record back (its last reads the
+// layout, a key a dictionary from elsewhere may lack) fails in turn: the failure comes
+// out, never a record in the wrong layout or a dictionary with a stale code.
+TEST_F(SoundServicesTest, EveryFailingDictionaryCallOfAFormatComesOut) {
+  SoundFormat coded = AuFormat(24, 100, 8, 1, 8000);
+  coded.Compressor = minihost::AlawClassId;
+  SoundFormat linear = AuFormat(0, 200, 16, 1, 8000);
+  minihost::SetSampleLayout(&linear, SampleLayout::kHost);
+  for (bool reading : {false, true}) {
+    int dictCalls = 0;
+    for (uint64_t n = 1;; ++n) {
+      ASSERT_LT(n, 100u);
+      HostRef<IQelValueDict> d;
+      ASSERT_EQ(sound->NewDictFromFormat(reading ? &linear : &coded, d.Out()), kOk);
+      host.Faults().injected = {};
+      host.Faults().failCall = host.Stats().calls + n;
+      SoundFormat back = coded;
+      IQelValueDict* raw = d.get();
+      const QelResult r = reading ? sound->DictToFormat(d.get(), &back) : sound->FormatToDict(&linear, &raw);
+      host.Faults().failCall = 0;
+      const minihost::FaultPlan::Injected fault = host.Faults().injected;
+      if (!fault.happened) {
+        EXPECT_EQ(r, kOk);
+        break;
+      }
+      if (fault.op != minihost::HostOp::kDictGet && fault.op != minihost::HostOp::kDictRemove) continue;
+      ++dictCalls;
+      EXPECT_EQ(r, fault.code) << (reading ? "read " : "rewrite ") << minihost::HostOpName(fault.op) << " " << n;
+    }
+    EXPECT_GT(dictCalls, 0);
+  }
+}
+
 TEST_F(SoundServicesTest, CompressorLookupsAnswerFromTheRegistry) {
   int32_t code = 0;
   ASSERT_EQ(sound->LookupCompressorCode(&minihost::AlawClassId, &AuClassId, 0, 0, &code), kOk);
