@@ -12,9 +12,8 @@
 #include "frame/interface_object.h"
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
-#include "tests/support/recording_byte_stream.h"
 #include "tests/support/recording_dict.h"
-#include "tests/support/scripted_read_stream.h"
+#include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_handle_memory.h"
 #include "tests/support/test_instance.h"
 
@@ -64,9 +63,9 @@ class ExportFixture : public ::testing::Test {
   ExportSoundServices sound;
   TestHandleMemory memory;
   FakeMediaServices media;
-  RecordingByteStream target;
-  ScriptedReadStream converter;
-  ScriptedReadStream received;  // the stream the receptor received; only the converter reads it
+  ScriptedByteStream target;
+  ScriptedByteStream converter;
+  ScriptedByteStream received;  // the stream the receptor received; only the converter reads it
   RecordingDict formatDict;
   CallLog log;
   IQelWriter* writer = nullptr;
@@ -80,6 +79,7 @@ class ExportFixture : public ::testing::Test {
     instance.AnswerWith(IID_IQelReceptorSoundStream, Construct_AU_IQelReceptorSoundStream);
     sound.converter = &converter;
     media.stream = &target;
+    target.name = "target";
     void* out = nullptr;
     ASSERT_EQ(Construct_AU_IQelWriter(instance.get(), &out), kOk);
     writer = static_cast<IQelWriter*>(out);
@@ -115,17 +115,17 @@ class ExportFixture : public ::testing::Test {
   QelResult Write() { return writer->WriteAuFile(&received, &formatDict, nullptr, &target); }
 
   std::vector<uint8_t> Header() const {
-    std::vector<uint8_t> all = target.Bytes();
+    std::vector<uint8_t> all = target.written;
     all.resize(all.size() < 24 ? all.size() : 24);
     return all;
   }
   std::vector<uint8_t> DataWritten() const {
-    std::vector<uint8_t> all = target.Bytes();
+    std::vector<uint8_t> all = target.written;
     return all.size() <= 24 ? std::vector<uint8_t>() : std::vector<uint8_t>(all.begin() + 24, all.end());
   }
   // Sizes of the Writes after the six header words.
   std::vector<uint32_t> DataWriteSizes() const {
-    std::vector<uint32_t> sizes = target.WriteSizes();
+    std::vector<uint32_t> sizes = target.writeSizes;
     return sizes.size() <= 6 ? std::vector<uint32_t>() : std::vector<uint32_t>(sizes.begin() + 6, sizes.end());
   }
 };

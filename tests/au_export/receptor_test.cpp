@@ -9,7 +9,7 @@
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
 #include "tests/support/recording_dict.h"
-#include "tests/support/scripted_read_stream.h"
+#include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_instance.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(ReceptorTest, TypesAndCompressorsAreChosenIndependently) {
 }
 
 TEST_F(ReceptorTest, EmptyReceptorHandsOutThreeNulls) {
-  ScriptedReadStream notNullStream;
+  ScriptedByteStream notNullStream;
   RecordingDict notNullDict;
   IQelByteStream* stream = &notNullStream;
   IQelValueDict* dict = &notNullDict;
@@ -108,7 +108,7 @@ TEST_F(ReceptorTest, EmptyReceptorHandsOutThreeNulls) {
 }
 
 TEST_F(ReceptorTest, GetReceivedHandsOutReferencesAndKeepsItsOwn) {
-  ScriptedReadStream stream;
+  ScriptedByteStream stream;
   RecordingDict extra;
   SoundFormat format{};
   format.iFrameRate = 22050;
@@ -190,8 +190,8 @@ TEST_F(ReceptorTest, FailingFirstSoundFormatLeavesNoDictionary) {
 }
 
 TEST_F(ReceptorTest, SetSoundStreamReplacesAndNullReleases) {
-  ScriptedReadStream first;
-  ScriptedReadStream second;
+  ScriptedByteStream first;
+  ScriptedByteStream second;
   ASSERT_EQ(receptor->SetSoundStream(&first), kOk);
   ASSERT_EQ(receptor->SetSoundStream(&second), kOk);
   EXPECT_TRUE(first.Balanced());

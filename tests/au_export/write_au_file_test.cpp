@@ -22,7 +22,7 @@ TEST_F(WriteAuFileTest, MulawExampleHeaderBytesThenDataUnchanged) {
                                          0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x1F, 0x40, 0x00, 0x00, 0x00, 0x01};
   EXPECT_EQ(Header(), expected);
   // Six header words, each its own Write of 4 bytes, then one Write per read.
-  EXPECT_EQ(target.WriteSizes(), (std::vector<uint32_t>{4, 4, 4, 4, 4, 4, 4000}));
+  EXPECT_EQ(target.writeSizes, (std::vector<uint32_t>{4, 4, 4, 4, 4, 4, 4000}));
   EXPECT_EQ(DataWritten(), data);
   EXPECT_EQ(sound.compressorLookedUp, UlawClassId);
   EXPECT_EQ(sound.familyLookedUp, AuClassId);
@@ -44,7 +44,7 @@ TEST_F(WriteAuFileTest, ConverterIsAskedForTheReceivedSoundShapedByTheExportOpti
   EXPECT_EQ(sound.formatGivenToConverter.iFrameRate, 22050);
   EXPECT_EQ(sound.formatGivenToConverter.iNumChannels, 2);
   options->Release();
-  EXPECT_TRUE(received.requests.empty());  // only the host's converter reads it
+  EXPECT_TRUE(received.readRequests.empty());  // only the host's converter reads it
 }
 
 struct EncodingCase {
@@ -93,7 +93,7 @@ TEST_F(WriteAuFileTest, Linear16BitReadGoesOutInChunksOf1024Samples) {
   const std::vector<uint8_t> data = Pattern(5000);
   Convert(LinearFormat(5000, 16), data);
   ASSERT_EQ(Write(), kOk);
-  EXPECT_EQ(converter.requests, (std::vector<uint32_t>{5000}));
+  EXPECT_EQ(converter.readRequests, (std::vector<uint32_t>{5000}));
   EXPECT_EQ(DataWriteSizes(), (std::vector<uint32_t>{2048, 2048, 904}));
   EXPECT_EQ(DataWritten(), Swapped(data));
 }
@@ -103,7 +103,7 @@ TEST_F(WriteAuFileTest, TransferBufferIsAtMostOneMebibyte) {
   Convert(MulawFormat(3000000), data);
   ASSERT_EQ(Write(), kOk);
   EXPECT_EQ(memory.allocSizes, (std::vector<uint32_t>{1048576}));
-  EXPECT_EQ(converter.requests, (std::vector<uint32_t>{1048576, 1048576, 902848}));
+  EXPECT_EQ(converter.readRequests, (std::vector<uint32_t>{1048576, 1048576, 902848}));
   EXPECT_EQ(DataWritten(), data);
 }
 
@@ -113,7 +113,7 @@ TEST_F(WriteAuFileTest, RefusedBlockIsHalvedUntilGranted) {
   Convert(MulawFormat(3000000), data);
   ASSERT_EQ(Write(), kOk);
   EXPECT_EQ(memory.allocSizes, (std::vector<uint32_t>{1048576, 524288}));
-  EXPECT_EQ(converter.requests,
+  EXPECT_EQ(converter.readRequests,
             (std::vector<uint32_t>{524288, 524288, 524288, 524288, 524288, 378560}));
   EXPECT_EQ(DataWritten(), data);
 }
@@ -123,7 +123,7 @@ TEST_F(WriteAuFileTest, SmallSoundGetsABufferOfItsOwnSize) {
   Convert(LinearFormat(1000, 8), Pattern(1000));
   ASSERT_EQ(Write(), kOk);
   EXPECT_EQ(memory.allocSizes, (std::vector<uint32_t>{1000, 500, 250, 125, 62}));
-  EXPECT_EQ(converter.requests.front(), 62u);
+  EXPECT_EQ(converter.readRequests.front(), 62u);
   EXPECT_EQ(DataWritten().size(), 1000u);
 }
 
@@ -133,8 +133,8 @@ TEST_F(WriteAuFileTest, NoBlockDownToOneByteIsOutOfMemoryAfterTheHeader) {
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_EQ(memory.allocSizes.size(), 21u);  // 1048576 halved down to 1
   EXPECT_EQ(memory.allocSizes.back(), 1u);
-  EXPECT_EQ(target.Bytes().size(), 24u);
-  EXPECT_TRUE(converter.requests.empty());
+  EXPECT_EQ(target.written.size(), 24u);
+  EXPECT_TRUE(converter.readRequests.empty());
 }
 
 TEST_F(WriteAuFileTest, LockGivingNoAddressIsOutOfMemoryAndTheBlockIsFreed) {
@@ -143,15 +143,15 @@ TEST_F(WriteAuFileTest, LockGivingNoAddressIsOutOfMemoryAndTheBlockIsFreed) {
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_EQ(memory.freeCalls, 1);
   EXPECT_EQ(memory.unlockCalls, 0);
-  EXPECT_TRUE(converter.requests.empty());
+  EXPECT_TRUE(converter.readRequests.empty());
 }
 
 TEST_F(WriteAuFileTest, EmptySoundIsTheHeaderAlone) {
   Convert(LinearFormat(0, 16), {});
   EXPECT_EQ(Write(), kOk);
-  EXPECT_EQ(target.Bytes(), HeaderBytes(0, 3, 8000, 1));
+  EXPECT_EQ(target.written, HeaderBytes(0, 3, 8000, 1));
   EXPECT_TRUE(memory.allocSizes.empty());
-  EXPECT_TRUE(converter.requests.empty());
+  EXPECT_TRUE(converter.readRequests.empty());
 }
 
 TEST_F(WriteAuFileTest, EarlyEndOfLinearDataIsFilledWithSilence) {
@@ -181,7 +181,7 @@ TEST_F(WriteAuFileTest, EarlyEndOfCompressedDataIsEndOfData) {
 }
 
 TEST_F(WriteAuFileTest, WhatAnEndOfDataReadDeliversIsNotWritten) {
-  converter.script = {{kOk, 100}, {ErrEndOfData, 100}};
+  converter.readScript = {{kOk, 100}, {ErrEndOfData, 100}};
   Convert(LinearFormat(300, 8), std::vector<uint8_t>(300, 0x90));
   ASSERT_EQ(Write(), kOk);
   std::vector<uint8_t> expected(100, 0x10);
@@ -190,25 +190,25 @@ TEST_F(WriteAuFileTest, WhatAnEndOfDataReadDeliversIsNotWritten) {
 }
 
 TEST_F(WriteAuFileTest, ConverterDeliveringExactlyTheSizeIsNotReadAgain) {
-  converter.script = {{kOk, 600}, {kOk, 600}};
+  converter.readScript = {{kOk, 600}, {kOk, 600}};
   Convert(LinearFormat(1000, 16), Pattern(5000));  // more than due is there to read
   ASSERT_EQ(Write(), kOk);
-  EXPECT_EQ(converter.requests, (std::vector<uint32_t>{1000, 400}));
+  EXPECT_EQ(converter.readRequests, (std::vector<uint32_t>{1000, 400}));
   EXPECT_EQ(converter.endOfDataAnswers, 0);
   EXPECT_EQ(DataWritten().size(), 1000u);
 }
 
 TEST_F(WriteAuFileTest, ShortReadsAreFollowedUpToTheDeclaredSize) {
-  converter.script = {{kOk, 10}, {kOk, 250}, {kOk, 1}};
+  converter.readScript = {{kOk, 10}, {kOk, 250}, {kOk, 1}};
   const std::vector<uint8_t> data = Pattern(300);
   Convert(MulawFormat(300), data);
   ASSERT_EQ(Write(), kOk);
-  EXPECT_EQ(converter.requests, (std::vector<uint32_t>{300, 290, 40, 39}));
+  EXPECT_EQ(converter.readRequests, (std::vector<uint32_t>{300, 290, 40, 39}));
   EXPECT_EQ(DataWritten(), data);
 }
 
 TEST_F(WriteAuFileTest, Odd16BitReadsSplitNoSample) {
-  converter.script = {{kOk, 3}, {kOk, 1}, {kOk, 3}, {kOk, 5}};
+  converter.readScript = {{kOk, 3}, {kOk, 1}, {kOk, 3}, {kOk, 5}};
   const std::vector<uint8_t> data = Pattern(12);
   Convert(LinearFormat(12, 16), data);
   ASSERT_EQ(Write(), kOk);
@@ -224,23 +224,23 @@ TEST_F(WriteAuFileTest, OddByteAtTheEndOf16BitDataCountsAsShort) {
 }
 
 TEST_F(WriteAuFileTest, ConverterThatKeepsDeliveringNothingEndsTheCopy) {
-  for (int i = 0; i < 1000; ++i) converter.script.push_back({kOk, 0});
+  for (int i = 0; i < 1000; ++i) converter.readScript.push_back({kOk, 0});
   Convert(LinearFormat(500, 8), Pattern(500));
   ASSERT_EQ(Write(), kOk);
-  EXPECT_LT(converter.requests.size(), 100u);
+  EXPECT_LT(converter.readRequests.size(), 100u);
   EXPECT_EQ(DataWritten(), std::vector<uint8_t>(500, 0x00));
 }
 
 TEST_F(WriteAuFileTest, CompressedConverterThatKeepsDeliveringNothingIsEndOfData) {
-  for (int i = 0; i < 1000; ++i) converter.script.push_back({kOk, 0});
+  for (int i = 0; i < 1000; ++i) converter.readScript.push_back({kOk, 0});
   Convert(MulawFormat(500), Pattern(500));
   EXPECT_EQ(Write(), ErrEndOfData);
-  EXPECT_LT(converter.requests.size(), 100u);
-  EXPECT_EQ(target.Bytes().size(), 24u);
+  EXPECT_LT(converter.readRequests.size(), 100u);
+  EXPECT_EQ(target.written.size(), 24u);
 }
 
 TEST_F(WriteAuFileTest, AFewEmptyReadsDoNotEndTheCopy) {
-  converter.script = {{kOk, 0}, {kOk, 0}, {kOk, 0}, {kOk, 50}, {kOk, 0}};
+  converter.readScript = {{kOk, 0}, {kOk, 0}, {kOk, 0}, {kOk, 50}, {kOk, 0}};
   const std::vector<uint8_t> data = Pattern(100);
   Convert(MulawFormat(100), data);
   ASSERT_EQ(Write(), kOk);
@@ -248,7 +248,7 @@ TEST_F(WriteAuFileTest, AFewEmptyReadsDoNotEndTheCopy) {
 }
 
 TEST_F(WriteAuFileTest, ConverterFailureStopsTheCopyAndKeepsWhatWasWritten) {
-  converter.script = {{kOk, 100}, {ErrBadFileFormat, 0}};
+  converter.readScript = {{kOk, 100}, {ErrBadFileFormat, 0}};
   const std::vector<uint8_t> data = Pattern(400);
   Convert(MulawFormat(400), data);
   EXPECT_EQ(Write(), ErrBadFileFormat);
@@ -256,24 +256,23 @@ TEST_F(WriteAuFileTest, ConverterFailureStopsTheCopyAndKeepsWhatWasWritten) {
 }
 
 TEST_F(WriteAuFileTest, FailingHeaderWriteKeepsTheWordsBeforeIt) {
-  target.failWriteAt = 3;
-  target.writeFailure = ErrOutOfMemory;
+  target.writeScript = ScriptedByteStream::FailAt(3, ErrOutOfMemory);
   Convert(MulawFormat(400), Pattern(400));
   EXPECT_EQ(Write(), ErrOutOfMemory);
   const std::vector<uint8_t> header = HeaderBytes(400, 1, 8000, 1);
-  EXPECT_EQ(target.Bytes(), std::vector<uint8_t>(header.begin(), header.begin() + 12));
+  EXPECT_EQ(target.written, std::vector<uint8_t>(header.begin(), header.begin() + 12));
   EXPECT_TRUE(memory.allocSizes.empty());
 }
 
 TEST_F(WriteAuFileTest, FailingDataWriteStopsTheCopy) {
-  target.failWriteAt = 7;  // the second 16-bit chunk
+  target.writeScript = ScriptedByteStream::FailAt(7, ErrOutOfMemory);  // the second 16-bit chunk
   Convert(LinearFormat(5000, 16), Pattern(5000));
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_EQ(DataWritten().size(), 2048u);
 }
 
 TEST_F(WriteAuFileTest, FailingSilenceWriteStopsTheCall) {
-  target.failWriteAt = 7;  // the first Write of silence
+  target.writeScript = ScriptedByteStream::FailAt(7, ErrOutOfMemory);  // the first Write of silence
   Convert(LinearFormat(100, 8), Pattern(10));
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_EQ(DataWritten().size(), 10u);
@@ -282,7 +281,7 @@ TEST_F(WriteAuFileTest, FailingSilenceWriteStopsTheCall) {
 TEST_F(WriteAuFileTest, NegativeSizeIsRefusedBeforeAnythingIsWritten) {
   Convert(MulawFormat(-1), Pattern(10));
   EXPECT_EQ(Write(), ErrFormatNotSupported);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
 }
 
 struct WidthCase {
@@ -299,8 +298,8 @@ TEST_P(UnsupportedWidthTest, IsRefusedBeforeTheHeader) {
   f.iBytesPerSample = GetParam().bytes;
   Convert(f, Pattern(600));
   EXPECT_EQ(Write(), ErrFormatNotSupported);
-  EXPECT_TRUE(target.writes.empty());
-  EXPECT_TRUE(converter.requests.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
+  EXPECT_TRUE(converter.readRequests.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Linear, UnsupportedWidthTest,
@@ -320,7 +319,7 @@ TEST_P(EarlyFailureTest, IsReturnedBeforeAnythingIsWritten) {
   sound.*(GetParam().result) = ErrClassUnavailable;
   Convert(MulawFormat(100), Pattern(100));
   EXPECT_EQ(Write(), ErrClassUnavailable);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
   EXPECT_TRUE(memory.allocSizes.empty());
 }
 
@@ -334,14 +333,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WriteAuFileTest, SoundServicesUnavailableIsReturnedBeforeAnythingIsWritten) {
   instance.services.factories.clear();
   EXPECT_EQ(Write(), ErrClassUnavailable);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
 }
 
 TEST_F(WriteAuFileTest, HandleMemoryUnavailableIsReturnedAfterTheHeader) {
   instance.services.services.clear();
   Convert(MulawFormat(100), Pattern(100));
   EXPECT_EQ(Write(), ErrNoInterface);
-  EXPECT_EQ(target.Bytes(), HeaderBytes(100, 1, 8000, 1));
+  EXPECT_EQ(target.written, HeaderBytes(100, 1, 8000, 1));
 }
 
 TEST_F(WriteAuFileTest, MissingStreamOrFormatIsRefusedBeforeAnythingIsWritten) {
@@ -349,7 +348,7 @@ TEST_F(WriteAuFileTest, MissingStreamOrFormatIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(writer->WriteAuFile(nullptr, &formatDict, nullptr, &target), ErrBadParameter);
   EXPECT_EQ(writer->WriteAuFile(&received, nullptr, nullptr, &target), ErrBadParameter);
   EXPECT_EQ(writer->WriteAuFile(&received, &formatDict, nullptr, nullptr), ErrBadParameter);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
   EXPECT_EQ(instance.services.createCalls, 1);  // only the writer's construction
 }
 
@@ -379,10 +378,10 @@ TEST_F(WriteAuFileTest, EveryPathGivesBackWhatItTook) {
   // one writer, failing at different steps, and checks in between too.
   Convert(MulawFormat(100), Pattern(100));
   EXPECT_EQ(Write(), kOk);
-  converter.position = 0;
-  target.failWriteAt = static_cast<int32_t>(target.writes.size()) + 6;
+  converter.readPos = 0;
+  target.writeScript = ScriptedByteStream::FailAt(6, ErrOutOfMemory);  // in the second export
   EXPECT_EQ(Write(), ErrOutOfMemory);
-  converter.position = 0;
+  converter.readPos = 0;
   memory.lockGivesNull = true;
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_TRUE(converter.Balanced());

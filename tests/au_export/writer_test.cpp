@@ -243,7 +243,7 @@ TEST_F(WriterTest, SetSourceWithTheSameSourceAgainKeepsOneReference) {
 class WriterExportTest : public ExportFixture {
  protected:
   FakeSourceReader source;
-  ScriptedReadStream sourceStream;
+  ScriptedByteStream sourceStream;
 
   void SetUp() override {
     ExportFixture::SetUp();
@@ -272,7 +272,7 @@ TEST_F(WriterExportTest, WriteToStreamExportsWhatTheSourceReadIntoTheReceptor) {
   ASSERT_EQ(sound.dicts.size(), 2u);
   EXPECT_EQ(sound.dictGivenToDictToFormat, static_cast<IQelValueDict*>(&sound.dicts.at(1)));
   EXPECT_EQ(sound.streamGivenToConverter, &sourceStream);
-  EXPECT_EQ(target.Bytes().size(), 4024u);
+  EXPECT_EQ(target.written.size(), 4024u);
   EXPECT_EQ(Header(), HeaderBytes(4000, 1, 8000, 1));
   // The receptor asked for the sound as it is.
   EXPECT_EQ(source.typeChosen, NullId);
@@ -291,17 +291,17 @@ TEST_F(WriterExportTest, WriteToStreamHandsOnAnExtraObjectAndReleasesIt) {
 TEST_F(WriterExportTest, EachExportUsesAReceptorOfItsOwn) {
   UseSource();
   ASSERT_EQ(writer->WriteToStream(&target), kOk);
-  converter.position = 0;
+  converter.readPos = 0;
   ASSERT_EQ(writer->WriteToStream(&target), kOk);
   EXPECT_EQ(source.readCalls, 2);
-  EXPECT_EQ(target.Bytes().size(), 2 * 4024u);
+  EXPECT_EQ(target.written.size(), 2 * 4024u);
   ASSERT_EQ(sound.dicts.size(), 3u);
   EXPECT_EQ(sound.dictGivenToDictToFormat, static_cast<IQelValueDict*>(&sound.dicts.at(2)));
 }
 
 TEST_F(WriterExportTest, WriteToStreamWithoutASourceWritesNothing) {
   EXPECT_EQ(writer->WriteToStream(&target), ErrBadParameter);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
   EXPECT_EQ(instance.services.createCalls, 1);  // only the writer's construction
 }
 
@@ -309,21 +309,21 @@ TEST_F(WriterExportTest, SourceFailureIsReturnedAndNothingIsWritten) {
   source.readResult = ErrBadFileFormat;
   UseSource();
   EXPECT_EQ(writer->WriteToStream(&target), ErrBadFileFormat);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
 }
 
 TEST_F(WriterExportTest, SourceThatFillsNothingIsRefused) {
   source.fillsReceptor = false;
   UseSource();
   EXPECT_EQ(writer->WriteToStream(&target), ErrBadParameter);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
 }
 
 TEST_F(WriterExportTest, ReceptorFormatFailureIsReturned) {
   sound.newDictFromFormatResult = ErrOutOfMemory;
   UseSource();
   EXPECT_EQ(writer->WriteToStream(&target), ErrOutOfMemory);
-  EXPECT_TRUE(target.writes.empty());
+  EXPECT_TRUE(target.writeSizes.empty());
 }
 
 TEST_F(WriterExportTest, InstanceWithoutAReceptorIsNoInterface) {
@@ -346,7 +346,7 @@ TEST_F(WriterExportTest, WriteToMediaItemOpensWritesFlushesClosesAndReleases) {
   const CallLog tail(calls.end() - 4, calls.end());
   EXPECT_EQ(tail, (CallLog{"target.Release", "target.Flush", "target.Close", "target.Release"}))
       << "WriteAuFile's own reference, then the stream's clean-up";
-  EXPECT_EQ(target.Bytes().size(), 4024u);
+  EXPECT_EQ(target.written.size(), 4024u);
 }
 
 TEST_F(WriterExportTest, MediaStreamIsReleasedBeforeTheMediaServices) {
