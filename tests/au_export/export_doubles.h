@@ -13,14 +13,14 @@
 #include "host/qel_results.h"
 #include "tests/support/call_log.h"
 #include "tests/support/counted.h"
-#include "tests/support/recording_dict.h"
+#include "tests/support/memory_value_dict.h"
 
 // Sound services of the export: NewDict and NewDictFromFormat hand out dictionaries
 // of their own pool; DictToFormat gives sourceFormat; NewExportConverter hands out
 // converter and rewrites the record to convertedFormat.
 class ExportSoundServices final : public Counted<IQelSoundServices> {
  public:
-  std::deque<RecordingDict> dicts;  // every dictionary handed out, alive for the test
+  std::deque<MemoryValueDict> dicts;  // every dictionary handed out, alive for the test
   SoundFormat sourceFormat{};
   SoundFormat convertedFormat{};
   IQelByteStream* converter = nullptr;
@@ -50,7 +50,7 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
 
   bool AllBalanced() const {
     if (!Balanced()) return false;
-    for (const RecordingDict& d : dicts)
+    for (const MemoryValueDict& d : dicts)
       if (!d.Balanced()) return false;
     return true;
   }
@@ -61,7 +61,7 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
   }
   QelResult QEL_CALL NewDict(IQelValueDict** dictOut) override {
     if (Failed(newDictResult)) return newDictResult;
-    RecordingDict* d = HandOutDict("options" + std::to_string(dicts.size()));
+    MemoryValueDict* d = HandOutDict("options" + std::to_string(dicts.size()));
     d->failPutAt = newDictFailPutAt;
     *dictOut = d;
     return kOk;
@@ -121,9 +121,9 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
   }
 
  private:
-  RecordingDict* HandOutDict(const std::string& dictName) {
+  MemoryValueDict* HandOutDict(const std::string& dictName) {
     dicts.emplace_back();
-    RecordingDict* d = &dicts.back();
+    MemoryValueDict* d = &dicts.back();
     d->name = dictName;
     d->log = log;
     d->AddRef();  // the reference handed out; the pool keeps the test's own

@@ -12,7 +12,7 @@
 #include "frame/interface_object.h"
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
-#include "tests/support/recording_dict.h"
+#include "tests/support/memory_value_dict.h"
 #include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_handle_memory.h"
 #include "tests/support/test_instance.h"
@@ -66,7 +66,7 @@ class ExportFixture : public ::testing::Test {
   ScriptedByteStream target;
   ScriptedByteStream converter;
   ScriptedByteStream received;  // the stream the receptor received; only the converter reads it
-  RecordingDict formatDict;
+  MemoryValueDict formatDict;
   CallLog log;
   IQelWriter* writer = nullptr;
   int32_t liveBefore = 0;

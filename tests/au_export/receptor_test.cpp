@@ -8,7 +8,7 @@
 #include "frame/interface_object.h"
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
-#include "tests/support/recording_dict.h"
+#include "tests/support/memory_value_dict.h"
 #include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_instance.h"
 
@@ -95,7 +95,7 @@ TEST_F(ReceptorTest, TypesAndCompressorsAreChosenIndependently) {
 
 TEST_F(ReceptorTest, EmptyReceptorHandsOutThreeNulls) {
   ScriptedByteStream notNullStream;
-  RecordingDict notNullDict;
+  MemoryValueDict notNullDict;
   IQelByteStream* stream = &notNullStream;
   IQelValueDict* dict = &notNullDict;
   IQelUnknown* extra = &notNullStream;
@@ -109,7 +109,7 @@ TEST_F(ReceptorTest, EmptyReceptorHandsOutThreeNulls) {
 
 TEST_F(ReceptorTest, GetReceivedHandsOutReferencesAndKeepsItsOwn) {
   ScriptedByteStream stream;
-  RecordingDict extra;
+  MemoryValueDict extra;
   SoundFormat format{};
   format.iFrameRate = 22050;
   ASSERT_EQ(receptor->SetSoundFormat(&format), kOk);
@@ -206,8 +206,8 @@ TEST_F(ReceptorTest, SetSoundStreamReplacesAndNullReleases) {
 }
 
 TEST_F(ReceptorTest, SetExtraReplacesAndNullReleases) {
-  RecordingDict first;
-  RecordingDict second;
+  MemoryValueDict first;
+  MemoryValueDict second;
   ASSERT_EQ(receptor->SetExtra(&first), kOk);
   ASSERT_EQ(receptor->SetExtra(&second), kOk);
   EXPECT_TRUE(first.Balanced());

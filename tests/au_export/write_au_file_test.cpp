@@ -359,7 +359,7 @@ TEST_F(WriteAuFileTest, CleanUpGoesInOrder) {
   converter.log = &log;
   target.log = &log;
   converter.name = "converter";
-  for (RecordingDict& d : sound.dicts) d.log = &log;
+  for (MemoryValueDict& d : sound.dicts) d.log = &log;
 
   ASSERT_EQ(Write(), kOk);
 

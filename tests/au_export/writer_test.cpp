@@ -34,7 +34,7 @@ TEST_F(WriterTest, DefaultOptionsHoldTheSixEntriesInOrder) {
   IQelValueDict* options = nullptr;
   ASSERT_EQ(writer->GetExportOptions(&options), kOk);
   ASSERT_EQ(options, static_cast<IQelValueDict*>(&sound.dicts.at(0)));
-  const RecordingDict& dict = sound.dicts.at(0);
+  const MemoryValueDict& dict = sound.dicts.at(0);
 
   const ClassId list[2] = {UlawClassId, NullId};
   struct Expected {
@@ -134,7 +134,7 @@ TEST_F(WriterConstructionTest, FailsWithoutSoundServices) {
 }
 
 TEST_F(WriterTest, SetExportOptionsReplacesTheHeldDictionary) {
-  RecordingDict mine;
+  MemoryValueDict mine;
   ASSERT_EQ(writer->SetExportOptions(&mine), kOk);
   EXPECT_TRUE(sound.dicts.at(0).Balanced());  // the default options were let go
   IQelValueDict* options = nullptr;
@@ -281,7 +281,7 @@ TEST_F(WriterExportTest, WriteToStreamExportsWhatTheSourceReadIntoTheReceptor) {
 }
 
 TEST_F(WriterExportTest, WriteToStreamHandsOnAnExtraObjectAndReleasesIt) {
-  RecordingDict extra;
+  MemoryValueDict extra;
   source.extra = &extra;
   UseSource();
   ASSERT_EQ(writer->WriteToStream(&target), kOk);
