@@ -8,7 +8,7 @@ namespace minihost {
 
 FilterStream::FilterStream(HostContext& context, IQelSoundFilter* filter, IQelValueDict* setupDict,
                            IQelByteStream* source, int64_t sourceStart, int64_t declaredSize, SampleLayout layout)
-    : HostObject(context),
+    : HostStream(context),
       filter_(filter),
       setupDict_(setupDict),
       source_(source),
@@ -27,19 +27,6 @@ FilterStream::~FilterStream() {
   setupDict_->Release();
   source_->Release();
   sink_->Release();
-}
-
-QelResult QEL_CALL FilterStream::Open(int32_t, int32_t) {
-  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (open_) return ErrAlreadyOpen;
-  open_ = true;
-  return kOk;
-}
-
-QelResult QEL_CALL FilterStream::Close() {
-  if (QelResult r = Check(HostOp::kStreamClose)) return r;
-  open_ = false;
-  return kOk;
 }
 
 QelResult FilterStream::Fill(uint8_t* out, uint32_t count, uint32_t* done) {
@@ -125,12 +112,6 @@ QelResult QEL_CALL FilterStream::Skip(uint32_t count, uint32_t* doneOut) {
   return r == ErrEndOfData && pos_ > before ? kOk : r;
 }
 
-QelResult QEL_CALL FilterStream::Write(const void*, uint32_t, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  if (doneOut != nullptr) *doneOut = 0;
-  return ErrBadParameter;
-}
-
 QelResult QEL_CALL FilterStream::GetPosition(int32_t* posOut) {
   if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
   if (posOut == nullptr) return ErrBadParameter;
@@ -156,7 +137,5 @@ QelResult QEL_CALL FilterStream::GetEnd(int32_t* endOut) {
   *endOut = static_cast<int32_t>(declared_);
   return kOk;
 }
-
-QelResult QEL_CALL FilterStream::Flush() { return Check(HostOp::kStreamFlush); }
 
 }  // namespace minihost

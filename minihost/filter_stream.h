@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "minihost/host_object.h"
+#include "minihost/host_stream.h"
 #include "minihost/sound_source.h"
 
 namespace minihost {
 
 class FilterSink;
 
-class FilterStream final : public HostObject<FilterStream, IQelByteStream, IHostSoundSource> {
+class FilterStream final : public HostStream<FilterStream, IHostSoundSource> {
  public:
   // filter is configured already (Setup with setupDict, kept for a restart); source is
   // at its first byte, sourceStart (-1: unknown, and then no restart); declaredSize is
@@ -22,15 +22,12 @@ class FilterStream final : public HostObject<FilterStream, IQelByteStream, IHost
                int64_t sourceStart, int64_t declaredSize, SampleLayout layout);
   ~FilterStream();
 
-  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
-  QelResult QEL_CALL Close() override;
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;
-  QelResult QEL_CALL Flush() override;
 
   SampleLayout QEL_CALL Layout() override { return layout_; }
 
@@ -51,7 +48,6 @@ class FilterStream final : public HostObject<FilterStream, IQelByteStream, IHost
   int64_t pos_ = 0;
   bool exhausted_ = false;
   QelResult deferred_ = kOk;  // a failure that came after bytes were delivered
-  bool open_ = false;
   SampleLayout layout_;
 };
 

@@ -12,22 +12,9 @@ namespace {
 constexpr size_t kMaxPosition = 0x7FFFFFFF;  // positions are signed 32-bit
 }
 
-MemoryByteStream::MemoryByteStream(HostContext& context, const void* data, size_t size) : HostObject(context) {
+MemoryByteStream::MemoryByteStream(HostContext& context, const void* data, size_t size) : HostStream(context) {
   const auto* p = static_cast<const uint8_t*>(data);
   if (size != 0) bytes_.assign(p, p + size);
-}
-
-QelResult QEL_CALL MemoryByteStream::Open(int32_t, int32_t) {
-  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (open_) return ErrAlreadyOpen;
-  open_ = true;
-  return kOk;
-}
-
-QelResult QEL_CALL MemoryByteStream::Close() {
-  if (QelResult r = Check(HostOp::kStreamClose)) return r;
-  open_ = false;
-  return kOk;
 }
 
 QelResult QEL_CALL MemoryByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
@@ -92,8 +79,6 @@ QelResult QEL_CALL MemoryByteStream::GetEnd(int32_t* endOut) {
   *endOut = static_cast<int32_t>(bytes_.size());
   return kOk;
 }
-
-QelResult QEL_CALL MemoryByteStream::Flush() { return Check(HostOp::kStreamFlush); }
 
 void* MemoryByteStream::QueryExtra(const InterfaceId& iid) {
   if (iid != IID_HostMemoryStream) return nullptr;

@@ -5,24 +5,21 @@
 #include <cstdint>
 #include <vector>
 
-#include "minihost/host_object.h"
+#include "minihost/host_stream.h"
 
 namespace minihost {
 
-class MemoryByteStream final : public HostObject<MemoryByteStream, IQelByteStream> {
+class MemoryByteStream final : public HostStream<MemoryByteStream> {
  public:
-  explicit MemoryByteStream(HostContext& context) : HostObject(context) {}
+  explicit MemoryByteStream(HostContext& context) : HostStream(context) {}
   MemoryByteStream(HostContext& context, const void* data, size_t size);
 
-  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
-  QelResult QEL_CALL Close() override;
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;
-  QelResult QEL_CALL Flush() override;
 
   void* QueryExtra(const InterfaceId& iid);
   const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -30,7 +27,6 @@ class MemoryByteStream final : public HostObject<MemoryByteStream, IQelByteStrea
  private:
   std::vector<uint8_t> bytes_;
   size_t pos_ = 0;
-  bool open_ = false;
 };
 
 }  // namespace minihost

@@ -40,7 +40,7 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
 
 PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
                      const PcmShape& out, int64_t outFrames)
-    : HostObject(context),
+    : HostStream(context),
       source_(source),
       in_(in),
       out_(out),
@@ -61,19 +61,6 @@ PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShap
 }
 
 PcmStream::~PcmStream() { source_->Release(); }
-
-QelResult QEL_CALL PcmStream::Open(int32_t, int32_t) {
-  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (open_) return ErrAlreadyOpen;
-  open_ = true;
-  return kOk;
-}
-
-QelResult QEL_CALL PcmStream::Close() {
-  if (QelResult r = Check(HostOp::kStreamClose)) return r;
-  open_ = false;
-  return kOk;
-}
 
 QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
   *got = 0;
@@ -228,12 +215,6 @@ QelResult QEL_CALL PcmStream::Skip(uint32_t count, uint32_t* doneOut) {
   return kOk;
 }
 
-QelResult QEL_CALL PcmStream::Write(const void*, uint32_t, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  if (doneOut != nullptr) *doneOut = 0;
-  return ErrBadParameter;
-}
-
 QelResult QEL_CALL PcmStream::GetPosition(int32_t* posOut) {
   if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
   if (posOut == nullptr) return ErrBadParameter;
@@ -254,7 +235,5 @@ QelResult QEL_CALL PcmStream::GetEnd(int32_t* endOut) {
   *endOut = static_cast<int32_t>(outFrames_ * outFrameBytes_);
   return kOk;
 }
-
-QelResult QEL_CALL PcmStream::Flush() { return Check(HostOp::kStreamFlush); }
 
 }  // namespace minihost

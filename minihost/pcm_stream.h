@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "minihost/host_object.h"
+#include "minihost/host_stream.h"
 #include "minihost/pcm_kernels.h"
 #include "minihost/resampler.h"
 #include "minihost/sound_source.h"
@@ -21,7 +21,7 @@ struct PcmShape {
   int32_t frameRate;
 };
 
-class PcmStream final : public HostObject<PcmStream, IQelByteStream, IHostSoundSource> {
+class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
  public:
   // source delivers inFrames frames of shape in; the stream delivers *outFrames frames
   // of shape out (whose coding is one of the host's).
@@ -29,15 +29,12 @@ class PcmStream final : public HostObject<PcmStream, IQelByteStream, IHostSoundS
                           const PcmShape& out, IQelByteStream** stream, int64_t* outFrames);
   ~PcmStream();
 
-  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
-  QelResult QEL_CALL Close() override;
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;
-  QelResult QEL_CALL Flush() override;
 
   SampleLayout QEL_CALL Layout() override { return SampleLayout::kHost; }
 
@@ -70,7 +67,6 @@ class PcmStream final : public HostObject<PcmStream, IQelByteStream, IHostSoundS
   int64_t outFrames_;
   int64_t outDone_ = 0;  // whole frames produced
   int64_t pos_ = 0;      // bytes delivered
-  bool open_ = false;
   QelResult deferred_ = kOk;
 
   std::unique_ptr<uint8_t[]> inBuffer_;

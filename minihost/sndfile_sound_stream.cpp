@@ -70,7 +70,7 @@ QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& 
 }
 
 SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info)
-    : HostObject(context),
+    : HostStream(context),
       file_(file),
       info_(info),
       bytesPerSample_(static_cast<uint32_t>(info.bitsPerSample / 8)),
@@ -80,19 +80,6 @@ SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, cons
       splitAt_(frameBytes_) {}
 
 SndfileSoundStream::~SndfileSoundStream() { sf_close(file_); }
-
-QelResult SndfileSoundStream::Open(int32_t, int32_t) {
-  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (open_) return ErrAlreadyOpen;
-  open_ = true;
-  return kOk;
-}
-
-QelResult SndfileSoundStream::Close() {
-  if (QelResult r = Check(HostOp::kStreamClose)) return r;
-  open_ = false;
-  return kOk;
-}
 
 QelResult SndfileSoundStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
   *doneOut = 0;
@@ -111,12 +98,6 @@ QelResult SndfileSoundStream::Skip(uint32_t count, uint32_t* doneOut) {
   if (failed_) return ErrFileIo;
   *doneOut = Discard(std::min(count, end_ - position_));
   return kOk;
-}
-
-QelResult SndfileSoundStream::Write(const void*, uint32_t, uint32_t* doneOut) {
-  *doneOut = 0;
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  return ErrBadParameter;  // the samples of a file being read are not written to
 }
 
 QelResult SndfileSoundStream::GetPosition(int32_t* posOut) {
@@ -145,8 +126,6 @@ QelResult SndfileSoundStream::GetEnd(int32_t* endOut) {
   *endOut = static_cast<int32_t>(end_);
   return kOk;
 }
-
-QelResult SndfileSoundStream::Flush() { return Check(HostOp::kStreamFlush); }
 
 uint32_t SndfileSoundStream::ReadSamples(uint8_t* out, uint32_t count) {
   uint32_t done = 0;

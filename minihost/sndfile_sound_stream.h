@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "minihost/host_object.h"
+#include "minihost/host_stream.h"
 #include "minihost/sound_source.h"
 
 namespace minihost {
@@ -26,7 +26,7 @@ struct SndfileInfo {
   int32_t DataSize() const { return static_cast<int32_t>(frames * channels * (bitsPerSample / 8)); }
 };
 
-class SndfileSoundStream final : public HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource> {
+class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoundSource> {
  public:
   // Opens path for reading. 0 and a stream with one reference, or ErrFileNotFound,
   // ErrFormatNotSupported (not a sound file libsndfile reads) or ErrFileTooLarge (more
@@ -38,15 +38,13 @@ class SndfileSoundStream final : public HostObject<SndfileSoundStream, IQelByteS
   // Called with the number of bytes each Read delivers, for a program to show progress.
   void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
 
-  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
-  QelResult QEL_CALL Close() override;
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  // The samples of a file being read are not written to.
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;
-  QelResult QEL_CALL Flush() override;
 
   SampleLayout QEL_CALL Layout() override { return SampleLayout::kHost; }
 
@@ -70,7 +68,6 @@ class SndfileSoundStream final : public HostObject<SndfileSoundStream, IQelByteS
   uint32_t frameBytes_;
   uint32_t end_;        // bytes of samples in all
   uint32_t position_ = 0;
-  bool open_ = false;
   bool failed_ = false;  // libsndfile reported an error; every later read fails too
   // The frame a read ended inside: its bytes from splitAt_ on are delivered first next time.
   std::vector<uint8_t> splitFrame_;

@@ -24,24 +24,11 @@ QelResult SoundDataStream::Create(HostContext& context, const SoundFormat& forma
 
 SoundDataStream::SoundDataStream(HostContext& context, IQelByteStream* source, int64_t start, int64_t size,
                                  SampleLayout layout)
-    : HostObject(context), source_(source), start_(start), size_(size), layout_(layout) {
+    : HostStream(context), source_(source), start_(start), size_(size), layout_(layout) {
   source_->AddRef();
 }
 
 SoundDataStream::~SoundDataStream() { source_->Release(); }
-
-QelResult QEL_CALL SoundDataStream::Open(int32_t, int32_t) {
-  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (open_) return ErrAlreadyOpen;
-  open_ = true;
-  return kOk;
-}
-
-QelResult QEL_CALL SoundDataStream::Close() {
-  if (QelResult r = Check(HostOp::kStreamClose)) return r;
-  open_ = false;
-  return kOk;
-}
 
 QelResult QEL_CALL SoundDataStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
   if (QelResult r = Check(HostOp::kStreamRead)) return r;
@@ -74,12 +61,6 @@ QelResult QEL_CALL SoundDataStream::Skip(uint32_t count, uint32_t* doneOut) {
   return kOk;
 }
 
-QelResult QEL_CALL SoundDataStream::Write(const void*, uint32_t, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  if (doneOut != nullptr) *doneOut = 0;
-  return ErrBadParameter;  // sound data is read only
-}
-
 QelResult QEL_CALL SoundDataStream::GetPosition(int32_t* posOut) {
   if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
   if (posOut == nullptr) return ErrBadParameter;
@@ -100,7 +81,5 @@ QelResult QEL_CALL SoundDataStream::GetEnd(int32_t* endOut) {
   *endOut = static_cast<int32_t>(size_);
   return kOk;
 }
-
-QelResult QEL_CALL SoundDataStream::Flush() { return Check(HostOp::kStreamFlush); }
 
 }  // namespace minihost

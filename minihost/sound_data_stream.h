@@ -7,26 +7,24 @@
 
 #include <cstdint>
 
-#include "minihost/host_object.h"
+#include "minihost/host_stream.h"
 #include "minihost/sound_source.h"
 
 namespace minihost {
 
-class SoundDataStream final : public HostObject<SoundDataStream, IQelByteStream, IHostSoundSource> {
+class SoundDataStream final : public HostStream<SoundDataStream, IHostSoundSource> {
  public:
   static QelResult Create(HostContext& context, const SoundFormat& format, IQelByteStream* byteStream,
                           IQelByteStream** out);
   ~SoundDataStream();
 
-  QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
-  QelResult QEL_CALL Close() override;
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
+  // Sound data is read only.
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;
-  QelResult QEL_CALL Flush() override;
 
   SampleLayout QEL_CALL Layout() override { return layout_; }
 
@@ -37,7 +35,6 @@ class SoundDataStream final : public HostObject<SoundDataStream, IQelByteStream,
   int64_t start_;           // position of the first data byte in source_
   int64_t size_;
   int64_t pos_ = 0;
-  bool open_ = false;
   SampleLayout layout_;
 };
 
