@@ -1,7 +1,6 @@
 #include "tools/import_buffer_receptor.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "tools/command_error.h"
 #include "tools/import_receptor_common.h"
@@ -21,13 +20,10 @@ QelResult ImportBufferReceptor::NegotiateFormat(int32_t, int32_t*, int32_t, int3
 
 // No stream comes to tell its layout: the choice made in the offer does.
 QelResult ImportBufferReceptor::SetSoundFormat(const SoundFormat* format) {
-  try {
+  return RunForModule(sink_, [&] {
     sink_.Begin(*format);
     sink_.SetLayout(decoded_ ? minihost::SampleLayout::kHost : minihost::SampleLayout::kStored);
-    return kOk;
-  } catch (...) {
-    return sink_.Fail(std::current_exception());
-  }
+  });
 }
 
 QelResult ImportBufferReceptor::RequestBuffer(uint32_t bytesDue, void** bufferOut, uint32_t* sizeOut) {
@@ -38,12 +34,9 @@ QelResult ImportBufferReceptor::RequestBuffer(uint32_t bytesDue, void** bufferOu
 }
 
 QelResult ImportBufferReceptor::CommitBuffer(void* buffer, uint32_t count) {
-  try {
+  return RunForModule(sink_, [&] {
     if (buffer != buffer_.data() || count > lent_)
       throw CommandError("", "the reader committed a buffer it was not lent", ErrBadParameter);
     sink_.Take(buffer_.data(), count);
-    return kOk;
-  } catch (...) {
-    return sink_.Fail(std::current_exception());
-  }
+  });
 }

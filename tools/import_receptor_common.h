@@ -1,7 +1,9 @@
-// What the two import receptors share: their block size, and the answer to the offer.
+// What the two import receptors share: their block size, the answer to the offer, and
+// how their calls hand a failure back to the module.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "host/qel_types.h"
 #include "tools/sound_sink.h"
@@ -14,3 +16,16 @@ inline constexpr uint32_t kImportBlockSize = 64 * 1024;
 // Answers the reader's offer as the sink's mode asks; a failure when it cannot.
 QelResult AnswerOfferFor(SoundSink& sink, int32_t typeCount, ClassId* types, int32_t compressorCount,
                          ClassId* compressors);
+
+// Runs step, a receptor call's work, which throws CommandError when it cannot go on:
+// no exception may reach the module, so the sink keeps it (to be thrown once the
+// module has returned) and the module is answered with its code.
+template <class Step>
+QelResult RunForModule(SoundSink& sink, Step&& step) {
+  try {
+    step();
+    return kOk;
+  } catch (...) {
+    return sink.Fail(std::current_exception());
+  }
+}

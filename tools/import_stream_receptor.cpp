@@ -1,7 +1,6 @@
 #include "tools/import_stream_receptor.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "tools/command_error.h"
 #include "tools/import_receptor_common.h"
@@ -23,24 +22,18 @@ QelResult ImportStreamReceptor::NegotiateFormat(int32_t, int32_t*, int32_t, int3
 }
 
 QelResult ImportStreamReceptor::SetSoundFormat(const SoundFormat* format) {
-  try {
+  return RunForModule(sink_, [&] {
     format_ = *format;
     sink_.Begin(*format);
-    return kOk;
-  } catch (...) {
-    return sink_.Fail(std::current_exception());
-  }
+  });
 }
 
 QelResult ImportStreamReceptor::SetSoundStream(IQelByteStream* stream) {
   if (!stream) return kOk;
-  try {
+  return RunForModule(sink_, [&] {
     sink_.SetLayout(minihost::ResolveSampleLayout(format_, stream));
     Drain(stream);
-    return kOk;
-  } catch (...) {
-    return sink_.Fail(std::current_exception());
-  }
+  });
 }
 
 void ImportStreamReceptor::Drain(IQelByteStream* stream) {
