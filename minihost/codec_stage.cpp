@@ -21,6 +21,44 @@ QelResult MakeFormatDict(HostContext& context, const SoundFormat& format, HostRe
 
 bool IsLinear(const SoundFormat& f) { return IsNullId(f.Compressor) && (f.iBitsPerSample == 8 || f.iBitsPerSample == 16); }
 
+// What a codec stage is made of: a filter of the compressor's class, set up on the
+// dictionary of the format it is given (kept for a restart), and the class's
+// compression info, which tells the format it makes.
+template <class Filter>
+struct CodecParts {
+  HostRef<Filter> filter;
+  HostRef<IQelCompressionInfo> info;
+  HostRef<IQelValueDict> setup;
+};
+
+// A filter that does not check formats (E_NOTIMPL) is taken to accept its setup only
+// where uncheckedAccepted.
+template <class Filter>
+QelResult MakeCodecParts(HostContext& context, const ClassId& compressorId, const SoundFormat& format,
+                         bool uncheckedAccepted, CodecParts<Filter>* parts) {
+  ClassInstance instance;
+  if (QelResult r = instance.Make(context, compressorId)) return r;
+  if (QelResult r = instance.Query(parts->filter.Out())) return r;
+  if (QelResult r = instance.Query(parts->info.Out())) return r;
+  if (QelResult r = MakeFormatDict(context, format, &parts->setup)) return r;
+  const QelResult check = parts->filter->CheckFormat(parts->setup.get());
+  if (check != kOk && !(uncheckedAccepted && check == E_NOTIMPL)) return check;
+  return parts->filter->Setup(0, 0, parts->setup.get(), 0);
+}
+
+enum class Rewrite { kToCompressed, kToUncompressed };
+
+// format as the compression info rewrites it, through a dictionary of its own.
+QelResult RewriteFormat(HostContext& context, IQelCompressionInfo* info, Rewrite rewrite, const SoundFormat& format,
+                        SoundFormat* out) {
+  HostRef<IQelValueDict> dict;
+  if (QelResult r = MakeFormatDict(context, format, &dict)) return r;
+  const QelResult r = rewrite == Rewrite::kToCompressed ? info->ToCompressedFormat(dict.get())
+                                                        : info->ToUncompressedFormat(dict.get());
+  if (r != kOk) return r;
+  return GetFormat(dict.get(), out);
+}
+
 }  // namespace
 
 QelResult ProbeStream(IQelByteStream* stream, int64_t* position, int64_t* remaining) {
@@ -52,28 +90,15 @@ QelResult OpenDecodingStage(HostContext& context, const ClassId& compressorId, c
     FillDerivedFields(&coded);
   }
 
-  ClassInstance instance;
-  if (QelResult r = instance.Make(context, compressorId)) return r;
-  HostRef<IQelSoundDecompress> filter;
-  if (QelResult r = instance.Query(filter.Out())) return r;
-  HostRef<IQelCompressionInfo> info;
-  if (QelResult r = instance.Query(info.Out())) return r;
-
-  HostRef<IQelValueDict> setup;
-  if (QelResult r = MakeFormatDict(context, coded, &setup)) return r;
-  if (QelResult r = filter->CheckFormat(setup.get())) return r;
-  if (QelResult r = filter->Setup(0, 0, setup.get(), 0)) return r;
-
-  HostRef<IQelValueDict> rewritten;
-  if (QelResult r = MakeFormatDict(context, coded, &rewritten)) return r;
-  if (QelResult r = info->ToUncompressedFormat(rewritten.get())) return r;
+  CodecParts<IQelSoundDecompress> parts;
+  if (QelResult r = MakeCodecParts(context, compressorId, coded, /*uncheckedAccepted=*/false, &parts)) return r;
   SoundFormat decoded;
-  if (QelResult r = GetFormat(rewritten.get(), &decoded)) return r;
+  if (QelResult r = RewriteFormat(context, parts.info.get(), Rewrite::kToUncompressed, coded, &decoded)) return r;
   if (!IsLinear(decoded)) return ErrFormatNotSupported;
   SetSampleLayout(&decoded, SampleLayout::kHost);
 
   const int64_t declared = remaining >= 0 ? static_cast<int64_t>(static_cast<uint32_t>(decoded.iDataSize)) : -1;
-  *out = new FilterStream(context, filter.get(), setup.get(), source, start, declared, SampleLayout::kHost);
+  *out = new FilterStream(context, parts.filter.get(), parts.setup.get(), source, start, declared, SampleLayout::kHost);
   *outputFormat = decoded;
   return kOk;
 }
@@ -81,33 +106,19 @@ QelResult OpenDecodingStage(HostContext& context, const ClassId& compressorId, c
 QelResult OpenEncodingStage(HostContext& context, const ClassId& compressorId, const SoundFormat& linearFormat,
                             IQelByteStream* source, SoundFormat* outputFormat, IQelByteStream** out) {
   *out = nullptr;
-  ClassInstance instance;
-  if (QelResult r = instance.Make(context, compressorId)) return r;
-  HostRef<IQelSoundCompress> filter;
-  if (QelResult r = instance.Query(filter.Out())) return r;
-  HostRef<IQelCompressionInfo> info;
-  if (QelResult r = instance.Query(info.Out())) return r;
-
-  HostRef<IQelValueDict> setup;
-  if (QelResult r = MakeFormatDict(context, linearFormat, &setup)) return r;
   // A compressor that does not check formats accepts what it is set up with.
-  const QelResult check = filter->CheckFormat(setup.get());
-  if (check != kOk && check != E_NOTIMPL) return check;
-  if (QelResult r = filter->Setup(0, 0, setup.get(), 0)) return r;
-
-  HostRef<IQelValueDict> rewritten;
-  if (QelResult r = MakeFormatDict(context, linearFormat, &rewritten)) return r;
-  if (QelResult r = info->ToCompressedFormat(rewritten.get())) return r;
+  CodecParts<IQelSoundCompress> parts;
+  if (QelResult r = MakeCodecParts(context, compressorId, linearFormat, /*uncheckedAccepted=*/true, &parts)) return r;
   SoundFormat coded;
-  if (QelResult r = GetFormat(rewritten.get(), &coded)) return r;
+  if (QelResult r = RewriteFormat(context, parts.info.get(), Rewrite::kToCompressed, linearFormat, &coded)) return r;
   if (IsNullId(coded.Compressor) || coded.iDataSize < 0) return ErrFormatNotSupported;
   SetSampleLayout(&coded, SampleLayout::kStored);
 
   int32_t start = 0;
   const QelResult atStart = source->GetPosition(&start);
   if (atStart != kOk && atStart != E_NOTIMPL) return atStart;
-  *out = new FilterStream(context, filter.get(), setup.get(), source, atStart == kOk ? start : -1, coded.iDataSize,
-                          SampleLayout::kStored);
+  *out = new FilterStream(context, parts.filter.get(), parts.setup.get(), source, atStart == kOk ? start : -1,
+                          coded.iDataSize, SampleLayout::kStored);
   *outputFormat = coded;
   return kOk;
 }
