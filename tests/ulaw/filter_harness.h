@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "frame/interface_object.h"
 #include "host/qel_results.h"
@@ -37,6 +38,15 @@ class FilterHarness : public testing::Test {
   void SetUp() override { ASSERT_EQ(constructResult_, kOk); }
 
   QelResult Convert() { return ConvertTo(&output); }
+  // Converts until the filter reports the end, returning every result on the way.
+  std::vector<QelResult> ConvertToEnd() {
+    std::vector<QelResult> results;
+    for (int i = 0; i < 1000; ++i) {
+      results.push_back(Convert());
+      if (results.back() == ErrNoOutput) break;
+    }
+    return results;
+  }
   QelResult ConvertTo(IQelByteStream* out) {
     const QelResult r = filter->Convert(&source, out);
     EXPECT_TRUE(source.Balanced()) << "source references";

@@ -27,15 +27,6 @@ class CompressorTest : public FilterHarness<UlawCompressTable> {
     SetUpBits(bits);
     source.data = std::move(input);
   }
-  // Converts until the filter reports the end, returning every result on the way.
-  std::vector<QelResult> ConvertToEnd() {
-    std::vector<QelResult> results;
-    for (int i = 0; i < 1000; ++i) {
-      results.push_back(Convert());
-      if (results.back() == ErrNoOutput) break;
-    }
-    return results;
-  }
 };
 
 TEST_F(CompressorTest, EightBitInputIsCodedAndWrittenInBlocksOf4096) {

@@ -27,14 +27,6 @@ class DecompressorTest : public FilterHarness<UlawDecompressTable> {
     SetUpFilter();
     source.data = std::move(input);
   }
-  std::vector<QelResult> ConvertToEnd() {
-    std::vector<QelResult> results;
-    for (int i = 0; i < 1000; ++i) {
-      results.push_back(Convert());
-      if (results.back() == ErrNoOutput) break;
-    }
-    return results;
-  }
 };
 
 TEST_F(DecompressorTest, DecodesAWholeReadWhileTheOutputKeepsUp) {
