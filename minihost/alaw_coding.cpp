@@ -57,11 +57,6 @@ uint8_t AlawEncode(int32_t sample) { return GetTables().encode[static_cast<uint1
 
 int16_t AlawDecode(uint8_t code) { return GetTables().decode[code]; }
 
-void AlawEncodeBlock(const int16_t* in, size_t count, uint8_t* out) {
-  const uint8_t* table = GetTables().encode;
-  for (size_t i = 0; i < count; ++i) out[i] = table[static_cast<uint16_t>(in[i])];
-}
-
 void AlawEncodeLittle16(const uint8_t* in, size_t samples, uint8_t* out) {
   const uint8_t* table = GetTables().encode;
   for (size_t i = 0; i < samples; ++i) out[i] = table[in[2 * i] | (in[2 * i + 1] << 8)];
