@@ -32,7 +32,6 @@ class SoundSink {
   void Begin(const SoundFormat& format);
   // The layout the bytes arrive in, known once the stream or the negotiation tells.
   void SetLayout(minihost::SampleLayout layout);
-  bool begun() const { return begun_; }
   uint64_t remaining() const { return expected_ - received_; }
 
   // Takes count bytes (changing them in place). Throws CommandError.
