@@ -165,16 +165,21 @@ TEST_F(ExportConverterTest, EightBitSourceIsWidenedBeforeCoding) {
 // Coded sound as the AU parser describes it: 8 bits, with its compressor.
 class CodedSourceTest : public ExportConverterTest {
  protected:
-  QelResult ConvertCoded(const std::vector<uint8_t>& codes, int32_t channels, const Options& o, SoundFormat* out,
-                         std::vector<uint8_t>* got) {
+  static SoundFormat CodedRecord(size_t size, int32_t channels) {
     SoundFormat f{};
-    f.iDataSize = static_cast<int32_t>(codes.size());
+    f.iDataSize = static_cast<int32_t>(size);
     f.iBitsPerSample = 8;
     f.iNumChannels = channels;
     f.iFrameRate = 8000;
     f.SampleType = AuClassId;
     f.Compressor = minihost::AlawClassId;
     minihost::FillDerivedFields(&f);
+    return f;
+  }
+
+  QelResult ConvertCoded(const std::vector<uint8_t>& codes, int32_t channels, const Options& o, SoundFormat* out,
+                         std::vector<uint8_t>* got) {
+    const SoundFormat f = CodedRecord(codes.size(), channels);
     HostRef<IQelByteStream> source = MemoryStream(codes);
     HostRef<IQelValueDict> options = MakeOptions(o);
     HostRef<IQelByteStream> converter;
@@ -214,14 +219,7 @@ TEST_F(CodedSourceTest, DecodedWhenLinearIsAsked) {
 // nothing. Taken as a missing key, a failed "PrefCompressor" read would keep the
 // source's coding and pass the coded bytes through as a success.
 TEST_F(CodedSourceTest, AFailedOptionReadIsTheConvertersFailure) {
-  SoundFormat f{};
-  f.iDataSize = 4;
-  f.iBitsPerSample = 8;
-  f.iNumChannels = 1;
-  f.iFrameRate = 8000;
-  f.SampleType = AuClassId;
-  f.Compressor = minihost::AlawClassId;
-  minihost::FillDerivedFields(&f);
+  const SoundFormat f = CodedRecord(4, 1);
   HostRef<IQelByteStream> source = MemoryStream({0xD5, 0x55, 0xAA, 0x2A});
   HostRef<IQelValueDict> options = MakeOptions({true, NullId, 8000, 1, 16});
   int optionReads = 0;
