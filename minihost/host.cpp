@@ -1,10 +1,10 @@
 // Host: the public face of a HostContext.
-#include "minihost/file_byte_stream.h"
+#include "minihost/streams/file_byte_stream.h"
 #include "minihost/host_context.h"
 #include "minihost/host_iids.h"
-#include "minihost/memory_byte_stream.h"
-#include "minihost/plugin_module.h"
-#include "minihost/value_dict.h"
+#include "minihost/streams/memory_byte_stream.h"
+#include "minihost/module/plugin_module.h"
+#include "minihost/services/value_dict.h"
 
 namespace minihost {
 

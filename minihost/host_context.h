@@ -9,7 +9,7 @@
 
 #include "minihost/minihost.h"
 #include "minihost/host_ops.h"
-#include "minihost/registry.h"
+#include "minihost/services/registry.h"
 
 namespace minihost {
 

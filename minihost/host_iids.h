@@ -10,7 +10,7 @@ namespace minihost {
 inline constexpr InterfaceId IID_HostValueDict = {0x3d6f0b12, 0x8c44, 0x4e7a, {0x91, 0x2e, 0x5b, 0x07, 0xc8, 0x6d, 0xa3, 0x41}};
 // Answers with the implementing MemoryByteStream itself.
 inline constexpr InterfaceId IID_HostMemoryStream = {0x6a92e4d8, 0x1f35, 0x4b0c, {0xa6, 0x7d, 0x2c, 0x81, 0x9e, 0x50, 0x3b, 0x17}};
-// Answers with the stream's IHostSoundSource (minihost/sound_source.h).
+// Answers with the stream's IHostSoundSource (minihost/streams/sound_source.h).
 inline constexpr InterfaceId IID_HostSoundSource = {0xc47b19e0, 0x5d2a, 0x4f83, {0x8b, 0x61, 0x0e, 0x94, 0x37, 0xfa, 0x2c, 0x58}};
 
 }  // namespace minihost

@@ -13,7 +13,7 @@
 #include "tools/session.h"
 
 #if MINIHOST_HAVE_SNDFILE
-#include "minihost/sndfile_reader.h"
+#include "minihost/sndfile/sndfile_reader.h"
 #endif
 
 namespace {

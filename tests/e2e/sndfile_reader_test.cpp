@@ -5,8 +5,8 @@
 #if MINIHOST_HAVE_SNDFILE
 
 #include "frame/host_ref.h"
-#include "minihost/sndfile_reader.h"
-#include "minihost/sndfile_sound_stream.h"
+#include "minihost/sndfile/sndfile_reader.h"
+#include "minihost/sndfile/sndfile_sound_stream.h"
 #include "tests/e2e/cli_fixture.h"
 
 namespace e2e {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "minihost/alaw_coding.h"
+#include "minihost/codecs/alaw_coding.h"
 #include "tests/minihost/host_fixture.h"
 
 #if MINIHOST_HAVE_SNDFILE

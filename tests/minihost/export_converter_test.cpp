@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "minihost/alaw_coding.h"
+#include "minihost/codecs/alaw_coding.h"
 #include "tests/minihost/host_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // decoding streams through the host's A-law codec.
 #include <cstring>
 
-#include "minihost/alaw_coding.h"
+#include "minihost/codecs/alaw_coding.h"
 #include "tests/minihost/host_fixture.h"
 #include "tests/support/byte_stream_double.h"
 

@@ -1,0 +1,158 @@
+#include "minihost/convert/export_converter.h"
+
+#include <cstring>
+
+#include "frame/host_ref.h"
+#include "minihost/codecs/codec_stage.h"
+#include "minihost/minihost.h"
+#include "minihost/convert/pcm_stream.h"
+#include "minihost/streams/sound_data_stream.h"
+#include "minihost/services/value_dict.h"
+
+namespace minihost {
+
+namespace {
+
+constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
+
+// What the export options ask for; each field the source's value where a key is missing.
+struct ExportRequest {
+  ClassId compressor;
+  int32_t frameRate;
+  int32_t channels;
+  int32_t bits;
+};
+
+// Reads key into *value. A key the options do not hold leaves *value as it is (the
+// source's value) and *found false; any other failure of the read is returned, so
+// that an export is never made in a form nobody asked for.
+template <class T>
+QelResult ReadOption(IQelValueDict* options, int32_t type, const char* key, T* value, bool* found = nullptr) {
+  if (found != nullptr) *found = false;
+  if (options == nullptr) return kOk;
+  T v;
+  const QelResult r = options->Get(type, &v, sizeof v, key);
+  if (r == kNoSuchKey) return kOk;
+  if (r != kOk) return r;
+  *value = v;
+  if (found != nullptr) *found = true;
+  return kOk;
+}
+
+// The source's data size as delivered: the record's size, cut to what the stream holds.
+QelResult SourceSize(const SoundFormat& format, IQelByteStream* source, int64_t* size) {
+  int64_t position = 0;
+  int64_t remaining = 0;
+  if (QelResult r = ProbeStream(source, &position, &remaining)) return r;
+  const int64_t declared = static_cast<uint32_t>(format.iDataSize);
+  if (remaining < 0) {
+    if (format.iDataSize < 0) return ErrBadParameter;  // neither the record nor the stream knows
+    *size = declared;
+  } else {
+    *size = declared < remaining ? declared : remaining;
+  }
+  return kOk;
+}
+
+// The source as it is, cut to size bytes from where it stands.
+QelResult PassThrough(HostContext& context, const SoundFormat& format, IQelByteStream* source, int64_t size,
+                      SoundFormat* output, IQelByteStream** out) {
+  int32_t pos = 0;
+  if (QelResult r = source->GetPosition(&pos)) return r;
+  SoundFormat window = format;
+  window.iDataOffset = pos;
+  window.iDataSize = static_cast<int32_t>(size);
+  if (QelResult r = SoundDataStream::Create(context, window, source, out)) return r;
+  *output = format;
+  output->iDataOffset = 0;
+  output->iDataSize = static_cast<int32_t>(size);
+  FillDerivedFields(output);
+  return kOk;
+}
+
+}  // namespace
+
+QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFormat, IQelByteStream* source,
+                               const ClassId& familyId, IQelValueDict* options, SoundFormat* outputFormat,
+                               IQelByteStream** out) {
+  *out = nullptr;
+  if (source == nullptr) return ErrBadParameter;
+  const SoundFormat src = sourceFormat;  // outputFormat may be the same record
+  int64_t size = 0;
+  if (QelResult r = SourceSize(src, source, &size)) return r;
+
+  ExportRequest want{src.Compressor, src.iFrameRate, src.iNumChannels, src.iBitsPerSample};
+  bool bitsAsked = false;
+  if (QelResult r = ReadOption(options, kDictId, kPrefCompressorKey, &want.compressor)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefFrameRateKey, &want.frameRate)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefNumChannelsKey, &want.channels)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits, &bitsAsked)) return r;
+  if (want.frameRate <= 0 || want.channels <= 0) return ErrBadParameter;
+  const bool compress = !IsNullId(want.compressor);
+
+  if (!IsNullId(src.Compressor) && compress && want.compressor == src.Compressor && want.frameRate == src.iFrameRate &&
+      want.channels == src.iNumChannels) {
+    SoundFormat output;
+    if (QelResult r = PassThrough(context, src, source, size, &output, out)) return r;
+    output.SampleType = familyId;
+    *outputFormat = output;
+    return kOk;
+  }
+
+  // The linear sound to shape: the source itself, or what its decompressor makes of it.
+  SoundFormat linear = src;
+  HostRef<IQelByteStream> linearStream;
+  SampleLayout layout;
+  if (!IsNullId(src.Compressor)) {
+    SoundFormat coded = src;
+    coded.iDataSize = static_cast<int32_t>(size);
+    if (QelResult r = OpenDecodingStage(context, src.Compressor, coded, source, &linear, linearStream.Out())) return r;
+    size = static_cast<uint32_t>(linear.iDataSize);
+    if (!bitsAsked) want.bits = linear.iBitsPerSample;  // the source's width is the decoded one
+    layout = SampleLayout::kHost;
+  } else {
+    source->AddRef();
+    *linearStream.Out() = source;
+    layout = ResolveSampleLayout(src, source);
+  }
+
+  PcmShape in;
+  if (!CodingOf(linear.iBitsPerSample, layout, &in.coding)) return ErrFormatNotSupported;
+  in.channels = linear.iNumChannels;
+  in.frameRate = linear.iFrameRate;
+  if (in.channels <= 0) return ErrFormatNotSupported;
+  PcmShape shaped;
+  if (!CodingOf(compress ? 16 : want.bits, SampleLayout::kHost, &shaped.coding)) return ErrFormatNotSupported;
+  shaped.channels = want.channels;
+  shaped.frameRate = want.frameRate;
+  const int64_t inFrames = size / (BytesOf(in.coding) * in.channels);
+
+  // Refused before anything is made: a size the record cannot hold.
+  const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) *
+                           BytesOf(shaped.coding) * shaped.channels;
+  if (outBytes > kMaxDataSize) return ErrFileTooLarge;
+
+  HostRef<IQelByteStream> pcm;
+  int64_t outFrames = 0;
+  if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames))
+    return r;
+  SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BytesOf(shaped.coding) * 8,
+                                            static_cast<int32_t>(outFrames * BytesOf(shaped.coding) * shaped.channels));
+  pcmFormat.SampleType = familyId;
+
+  if (!compress) {
+    *outputFormat = pcmFormat;
+    *out = pcm.Detach();
+    return kOk;
+  }
+  SoundFormat coded;
+  HostRef<IQelByteStream> encoder;
+  if (QelResult r = OpenEncodingStage(context, want.compressor, pcmFormat, pcm.get(), &coded, encoder.Out())) return r;
+  coded.iDataOffset = 0;
+  coded.SampleType = familyId;
+  *outputFormat = coded;
+  *out = encoder.Detach();
+  return kOk;
+}
+
+}  // namespace minihost

@@ -1,0 +1,239 @@
+#include "minihost/convert/pcm_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace minihost {
+
+namespace {
+
+// Resampler calls in a row that neither take nor give a frame before it counts as stuck.
+constexpr int kMaxIdleSteps = 64;
+
+}  // namespace
+
+int64_t PcmStream::FramesAtRate(int64_t inFrames, int32_t inRate, int32_t outRate) {
+  if (inRate == outRate) return inFrames;
+  return (inFrames * outRate + inRate / 2) / inRate;
+}
+
+QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
+                            const PcmShape& out, IQelByteStream** stream, int64_t* outFrames) {
+  *stream = nullptr;
+  if (in.channels <= 0 || out.channels <= 0 || in.channels > kMaxChannels || out.channels > kMaxChannels)
+    return ErrFormatNotSupported;
+  if (in.frameRate <= 0 || out.frameRate <= 0) return ErrFormatNotSupported;
+  if (inFrames < 0) return ErrBadParameter;
+  const int64_t frames = FramesAtRate(inFrames, in.frameRate, out.frameRate);
+  auto* s = new PcmStream(context, source, in, inFrames, out, frames);
+  if (in.frameRate != out.frameRate) {
+    s->resampler_ = std::make_unique<Resampler>();
+    if (QelResult r = s->resampler_->Open(in.frameRate, out.frameRate, out.channels)) {
+      s->Release();
+      return r;
+    }
+  }
+  *stream = s;
+  *outFrames = frames;
+  return kOk;
+}
+
+PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
+                     const PcmShape& out, int64_t outFrames)
+    : HostStream(context),
+      source_(source),
+      in_(in),
+      out_(out),
+      inFrameBytes_(BytesOf(in.coding) * in.channels),
+      outFrameBytes_(BytesOf(out.coding) * out.channels),
+      inFrames_(inFrames),
+      outFrames_(outFrames) {
+  source_->AddRef();
+  inCapacity_ = std::max<int64_t>(1, kInputBufferBytes / inFrameBytes_);
+  inBuffer_.reset(new uint8_t[static_cast<size_t>(inCapacity_ * inFrameBytes_)]);
+  spill_.reset(new uint8_t[static_cast<size_t>(outFrameBytes_)]);
+  if (in.frameRate != out.frameRate) {
+    mid_.reset(new int16_t[static_cast<size_t>(inCapacity_ * out.channels)]);
+    // Room for the most a full input block can become, and a margin for the filter's tail.
+    resampledCapacity_ = FramesAtRate(inCapacity_, in.frameRate, out.frameRate) + 64;
+    resampled_.reset(new int16_t[static_cast<size_t>(resampledCapacity_ * out.channels)]);
+  }
+}
+
+PcmStream::~PcmStream() { source_->Release(); }
+
+QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
+  *got = 0;
+  frames = std::min(frames, inFrames_ - inRead_);
+  const int64_t want = frames * inFrameBytes_;
+  int64_t have = 0;
+  while (!inputEnded_ && have < want) {
+    uint32_t n = 0;
+    const QelResult r = source_->Read(dst + have, static_cast<uint32_t>(want - have), &n);
+    if (r == ErrEndOfData || (r == kOk && n == 0)) {
+      inputEnded_ = true;
+      break;
+    }
+    if (r != kOk) return r;
+    have += std::min<int64_t>(n, want - have);
+  }
+  // A frame cut off by the source's end is not a frame.
+  *got = have / inFrameBytes_;
+  inRead_ += *got;
+  if (inRead_ == inFrames_) inputEnded_ = true;
+  return kOk;
+}
+
+void PcmStream::FillSilence(uint8_t* out, int64_t frames) const {
+  std::memset(out, SilenceByte(out_.coding), static_cast<size_t>(frames * outFrameBytes_));
+}
+
+QelResult PcmStream::ProduceSameShape(uint8_t* out, int64_t frames) {
+  int64_t got = 0;
+  if (QelResult r = ReadFrames(out, frames, &got)) return r;
+  RecodeInPlace(in_.coding, out_.coding, out, static_cast<size_t>(got * in_.channels));
+  if (got < frames) FillSilence(out + got * outFrameBytes_, frames - got);
+  return kOk;
+}
+
+QelResult PcmStream::ProduceConverted(uint8_t* out, int64_t frames) {
+  int64_t done = 0;
+  while (done < frames) {
+    int64_t got = 0;
+    if (QelResult r = ReadFrames(inBuffer_.get(), std::min(frames - done, inCapacity_), &got)) return r;
+    if (got == 0) break;
+    ConvertFrames(in_.coding, out_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels,
+                  out + done * outFrameBytes_);
+    done += got;
+  }
+  if (done < frames) FillSilence(out + done * outFrameBytes_, frames - done);
+  return kOk;
+}
+
+QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
+  int64_t done = 0;
+  int idle = 0;
+  while (done < frames) {
+    if (resPos_ < resLen_) {
+      const int64_t n = std::min(resLen_ - resPos_, frames - done);
+      Int16ToSamples(resampled_.get() + resPos_ * out_.channels, static_cast<size_t>(n * out_.channels), out_.coding,
+                     out + done * outFrameBytes_);
+      resPos_ += n;
+      done += n;
+      continue;
+    }
+    if (flushed_) break;
+    if (midPos_ == midLen_ && !inputEnded_) {
+      int64_t got = 0;
+      if (QelResult r = ReadFrames(inBuffer_.get(), inCapacity_, &got)) return r;
+      FramesToInt16(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels, mid_.get());
+      midPos_ = 0;
+      midLen_ = got;
+    }
+    size_t consumed = 0;
+    size_t produced = 0;
+    QelResult r;
+    if (midPos_ < midLen_) {
+      r = resampler_->Process(mid_.get() + midPos_ * out_.channels, static_cast<size_t>(midLen_ - midPos_), &consumed,
+                              resampled_.get(), static_cast<size_t>(resampledCapacity_), &produced);
+    } else {
+      // The input has ended: what the resampler still holds comes out now.
+      r = resampler_->Process(nullptr, 0, &consumed, resampled_.get(), static_cast<size_t>(resampledCapacity_),
+                              &produced);
+      if (r == kOk && produced == 0) flushed_ = true;
+    }
+    if (r != kOk) return r;
+    midPos_ += static_cast<int64_t>(consumed);
+    resPos_ = 0;
+    resLen_ = static_cast<int64_t>(produced);
+    if (consumed == 0 && produced == 0 && !flushed_ && ++idle == kMaxIdleSteps) return ErrNoOutput;
+    if (consumed != 0 || produced != 0) idle = 0;
+  }
+  if (done < frames) FillSilence(out + done * outFrameBytes_, frames - done);
+  return kOk;
+}
+
+QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
+  if (resampler_) return ProduceResampled(out, frames);
+  if (in_.channels == out_.channels && BytesOf(in_.coding) == BytesOf(out_.coding)) return ProduceSameShape(out, frames);
+  return ProduceConverted(out, frames);
+}
+
+QelResult QEL_CALL PcmStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+  *doneOut = 0;
+  if (count == 0) return kOk;
+  if (deferred_ != kOk) return deferred_;
+  const int64_t total = outFrames_ * outFrameBytes_;
+  if (pos_ >= total) return ErrEndOfData;
+  const int64_t limit = std::min<int64_t>(count, total - pos_);
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  QelResult result = kOk;
+  while (done < limit) {
+    if (spillPos_ < spillLen_) {
+      const int n = static_cast<int>(std::min<int64_t>(spillLen_ - spillPos_, limit - done));
+      std::memcpy(out + done, spill_.get() + spillPos_, static_cast<size_t>(n));
+      spillPos_ += n;
+      done += n;
+      continue;
+    }
+    const int64_t whole = (limit - done) / outFrameBytes_;
+    if (whole > 0) {
+      if ((result = Produce(out + done, whole)) != kOk) break;
+      outDone_ += whole;
+      done += whole * outFrameBytes_;
+    } else {
+      // The caller's buffer ends inside a frame: make the frame aside.
+      if ((result = Produce(spill_.get(), 1)) != kOk) break;
+      outDone_ += 1;
+      spillPos_ = 0;
+      spillLen_ = outFrameBytes_;
+    }
+  }
+  pos_ += done;
+  *doneOut = static_cast<uint32_t>(done);
+  if (result != kOk) {
+    if (done == 0) return result;
+    deferred_ = result;
+  }
+  return kOk;
+}
+
+QelResult QEL_CALL PcmStream::Skip(uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  if (doneOut == nullptr) return ErrBadParameter;
+  *doneOut = 0;
+  uint8_t scratch[4096];
+  while (*doneOut < count) {
+    uint32_t n = 0;
+    const QelResult r = Read(scratch, std::min<uint32_t>(count - *doneOut, sizeof scratch), &n);
+    if (r != kOk) return *doneOut > 0 && r == ErrEndOfData ? kOk : r;
+    *doneOut += n;
+  }
+  return kOk;
+}
+
+QelResult QEL_CALL PcmStream::GetPosition(int32_t* posOut) {
+  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  if (posOut == nullptr) return ErrBadParameter;
+  *posOut = static_cast<int32_t>(pos_);
+  return kOk;
+}
+
+QelResult QEL_CALL PcmStream::SetPosition(int32_t pos) {
+  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  // A converter runs forward only; staying where it is, or at the start before any
+  // read, is all it can do.
+  return pos == pos_ ? kOk : ErrBadParameter;
+}
+
+QelResult QEL_CALL PcmStream::GetEnd(int32_t* endOut) {
+  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  if (endOut == nullptr) return ErrBadParameter;
+  *endOut = static_cast<int32_t>(outFrames_ * outFrameBytes_);
+  return kOk;
+}
+
+}  // namespace minihost

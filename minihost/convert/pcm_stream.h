@@ -1,0 +1,90 @@
+// PcmStream: linear sound reshaped: any of the linear codings in, the host's layout
+// out, with the channel count, the width and (through the Resampler) the frame rate
+// changed. It delivers exactly the frames it announces: a source that ends early is
+// made up with silence. Buffers are fixed at creation; reads of whole frames are
+// converted straight into the caller's buffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "minihost/streams/host_stream.h"
+#include "minihost/convert/pcm_kernels.h"
+#include "minihost/convert/resampler.h"
+#include "minihost/streams/sound_source.h"
+
+namespace minihost {
+
+struct PcmShape {
+  SampleCoding coding;
+  int32_t channels;
+  int32_t frameRate;
+};
+
+class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
+ public:
+  // source delivers inFrames frames of shape in; the stream delivers *outFrames frames
+  // of shape out (whose coding is one of the host's).
+  static QelResult Create(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
+                          const PcmShape& out, IQelByteStream** stream, int64_t* outFrames);
+  ~PcmStream();
+
+  QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
+  QelResult QEL_CALL GetPosition(int32_t* posOut) override;
+  QelResult QEL_CALL SetPosition(int32_t pos) override;
+  QelResult QEL_CALL GetEnd(int32_t* endOut) override;
+
+  SampleLayout QEL_CALL Layout() override { return SampleLayout::kHost; }
+
+  // Output frames for inFrames at inRate when converted to outRate (rounded).
+  static int64_t FramesAtRate(int64_t inFrames, int32_t inRate, int32_t outRate);
+
+  static constexpr uint32_t kInputBufferBytes = 64 * 1024;
+  static constexpr int32_t kMaxChannels = 1024;
+
+ private:
+  PcmStream(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames, const PcmShape& out,
+            int64_t outFrames);
+
+  QelResult Produce(uint8_t* out, int64_t frames);
+  QelResult ProduceSameShape(uint8_t* out, int64_t frames);
+  QelResult ProduceConverted(uint8_t* out, int64_t frames);
+  QelResult ProduceResampled(uint8_t* out, int64_t frames);
+  // Reads up to frames whole frames into dst; fewer only at the source's end.
+  QelResult ReadFrames(uint8_t* dst, int64_t frames, int64_t* got);
+  void FillSilence(uint8_t* out, int64_t frames) const;
+
+  IQelByteStream* source_;
+  PcmShape in_;
+  PcmShape out_;
+  int inFrameBytes_;
+  int outFrameBytes_;
+  int64_t inFrames_;
+  int64_t inRead_ = 0;
+  bool inputEnded_ = false;
+  int64_t outFrames_;
+  int64_t outDone_ = 0;  // whole frames produced
+  int64_t pos_ = 0;      // bytes delivered
+  QelResult deferred_ = kOk;
+
+  std::unique_ptr<uint8_t[]> inBuffer_;
+  int64_t inCapacity_;  // frames
+  std::unique_ptr<uint8_t[]> spill_;  // one output frame, for reads that end inside one
+  int spillPos_ = 0;
+  int spillLen_ = 0;
+
+  // Resampling only.
+  std::unique_ptr<Resampler> resampler_;
+  std::unique_ptr<int16_t[]> mid_;  // input frames at the source rate, out_.channels wide
+  int64_t midPos_ = 0;
+  int64_t midLen_ = 0;
+  std::unique_ptr<int16_t[]> resampled_;
+  int64_t resampledCapacity_ = 0;
+  int64_t resPos_ = 0;
+  int64_t resLen_ = 0;
+  bool flushed_ = false;
+};
+
+}  // namespace minihost

@@ -1,0 +1,60 @@
+#include "minihost/convert/resampler.h"
+
+#include "minihost/minihost.h"
+
+#if MINIHOST_HAVE_SOXR
+#include <soxr.h>
+#endif
+
+namespace minihost {
+
+#if MINIHOST_HAVE_SOXR
+
+Resampler::~Resampler() {
+  if (state_ != nullptr) soxr_delete(static_cast<soxr_t>(state_));
+}
+
+bool Resampler::Available() { return true; }
+
+QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels) {
+  if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  // High quality, and no dither: the same input always gives the same output.
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_io_spec_t ioNoDither = io;
+  ioNoDither.flags |= SOXR_NO_DITHER;
+  soxr_error_t error = nullptr;
+  soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &ioNoDither, &quality, nullptr);
+  if (error != nullptr || s == nullptr) return ErrFormatNotSupported;
+  state_ = s;
+  return kOk;
+}
+
+QelResult Resampler::Process(const int16_t* in, size_t inFrames, size_t* consumed, int16_t* out, size_t outFrames,
+                             size_t* produced) {
+  size_t idone = 0;
+  size_t odone = 0;
+  soxr_error_t error = soxr_process(static_cast<soxr_t>(state_), in, in != nullptr ? inFrames : 0, &idone, out,
+                                    outFrames, &odone);
+  *consumed = idone;
+  *produced = odone;
+  return error == nullptr ? kOk : ErrFormatNotSupported;
+}
+
+#else
+
+Resampler::~Resampler() = default;
+
+bool Resampler::Available() { return false; }
+
+QelResult Resampler::Open(int32_t, int32_t, int) { return ErrNoRateConversion; }
+
+QelResult Resampler::Process(const int16_t*, size_t, size_t* consumed, int16_t*, size_t, size_t* produced) {
+  *consumed = 0;
+  *produced = 0;
+  return ErrNoRateConversion;
+}
+
+#endif
+
+}  // namespace minihost

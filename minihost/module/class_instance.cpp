@@ -1,0 +1,38 @@
+#include "minihost/module/class_instance.h"
+
+#include "minihost/host_context.h"
+#include "minihost/module/plugin_module.h"
+
+namespace minihost {
+
+QelResult ClassInstance::Make(HostContext& context, const ClassId& classId) {
+  Reset();
+  if (HostContext::IsHostClass(classId)) {
+    context_ = &context;
+    classId_ = classId;
+    return kOk;
+  }
+  PluginModule* module = context.module();
+  if (module == nullptr || module->FindClass(classId) == nullptr) return ErrClassUnavailable;
+  if (QelResult r = module->NewInstance(context, classId, &moduleInstance_)) return r;
+  context_ = &context;
+  classId_ = classId;
+  return kOk;
+}
+
+QelResult ClassInstance::QueryInterface(const InterfaceId& iid, void** out) {
+  if (context_ == nullptr) {
+    *out = nullptr;
+    return ErrClassUnavailable;
+  }
+  if (moduleInstance_ != nullptr) return moduleInstance_->QueryInterface(&iid, out);
+  return context_->CreateHostObject(classId_, iid, out);
+}
+
+void ClassInstance::Reset() {
+  if (moduleInstance_ != nullptr) moduleInstance_->Release();
+  moduleInstance_ = nullptr;
+  context_ = nullptr;
+}
+
+}  // namespace minihost

@@ -1,0 +1,66 @@
+#include "minihost/module/module_instance.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "minihost/host_context.h"
+
+namespace minihost {
+
+const InstanceTable ModuleInstance::kTable = {ModuleInstance::QueryInterfaceThunk, ModuleInstance::AddRefThunk,
+                                              ModuleInstance::ReleaseThunk};
+
+InstanceHeader* ModuleInstance::Make(HostContext& context, const ClassId& classId, int32_t size,
+                                     InstanceDestroyHook destroyHook, DllGetInterfaceFn getInterface) {
+  auto* control = new (std::nothrow) ModuleInstance;
+  void* block = std::calloc(1, static_cast<size_t>(size));
+  if (control == nullptr || block == nullptr) {
+    delete control;
+    std::free(block);
+    return nullptr;
+  }
+  control->context_ = &context;
+  control->classId_ = classId;
+  control->destroyHook_ = destroyHook;
+  control->getInterface_ = getInterface;
+  auto* header = static_cast<InstanceHeader*>(block);
+  header->table = &kTable;
+  header->hostPrivate = control;
+  header->hostServices = context.services();
+  header->allocator = context.allocator();
+  context.InstanceMade();
+  return header;
+}
+
+void ModuleInstance::Discard(InstanceHeader* instance) {
+  ModuleInstance* control = &Of(instance);
+  control->context_->InstanceDestroyed();
+  std::free(instance);
+  delete control;
+}
+
+QelResult QEL_CALL ModuleInstance::QueryInterfaceThunk(InstanceHeader* self, const InterfaceId* iid, void** out) {
+  ModuleInstance& control = Of(self);
+  if (QelResult r = control.context_->Pass(HostOp::kQueryInterface)) {
+    *out = nullptr;
+    return r;
+  }
+  const QelResult r = control.getInterface_(self, &control.classId_, iid, out);
+  if (r != kOk) *out = nullptr;
+  return r;
+}
+
+int32_t QEL_CALL ModuleInstance::AddRefThunk(InstanceHeader* self) { return ++Of(self).refs_; }
+
+int32_t QEL_CALL ModuleInstance::ReleaseThunk(InstanceHeader* self) {
+  ModuleInstance& control = Of(self);
+  const int32_t n = --control.refs_;
+  if (n == 0) {
+    control.destroyHook_(self);
+    Discard(self);
+  }
+  return n;
+}
+
+}  // namespace minihost

@@ -1,0 +1,83 @@
+#include "minihost/services/media_services.h"
+
+#include <cstring>
+#include <string>
+
+#include "minihost/streams/file_byte_stream.h"
+#include "minihost/services/file_media_item.h"
+#include "minihost/minihost.h"
+
+namespace minihost {
+
+namespace {
+
+// Room for any path the host's items hold.
+constexpr int32_t kNameBufferSize = 4096;
+
+QelResult ItemPath(IQelMediaItem* item, std::string* path) {
+  if (item == nullptr) return ErrBadParameter;
+  char name[kNameBufferSize];
+  if (QelResult r = item->GetName(name, kNameBufferSize)) return r;
+  if (name[0] == '\0') return ErrBadParameter;
+  *path = name;
+  return kOk;
+}
+
+}  // namespace
+
+QelResult QEL_CALL MediaServices::NewItemForPath(const char* path, IQelMediaItem** itemOut) {
+  if (QelResult r = Check(HostOp::kNewItemForPath)) return r;
+  if (itemOut == nullptr) return ErrBadParameter;
+  *itemOut = nullptr;
+  if (path == nullptr || path[0] == '\0' || std::strlen(path) >= static_cast<size_t>(kNameBufferSize))
+    return ErrBadParameter;
+  *itemOut = new FileMediaItem(context(), path);
+  return kOk;
+}
+
+QelResult QEL_CALL MediaServices::Reserved4() { return E_NOTIMPL; }
+QelResult QEL_CALL MediaServices::Reserved5() { return E_NOTIMPL; }
+QelResult QEL_CALL MediaServices::Reserved6() { return E_NOTIMPL; }
+QelResult QEL_CALL MediaServices::Reserved7() { return E_NOTIMPL; }
+QelResult QEL_CALL MediaServices::Reserved8() { return E_NOTIMPL; }
+
+QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const MediaRequest* request,
+                                                     IQelByteStream** streamOut) {
+  if (QelResult r = Check(HostOp::kOpenItemForReading)) return r;
+  if (streamOut == nullptr || request == nullptr) return ErrBadParameter;
+  *streamOut = nullptr;
+  // A file item holds its data in one format only, the one its reader asks for.
+  if (request->cfFormat != kAuFormatCode) return ErrFormatNotSupported;
+  std::string path;
+  if (QelResult r = ItemPath(item, &path)) return r;
+  // Handed out open, so that it stays readable for as long as anyone holds it: a reader
+  // closes only a stream it opened itself, and a receptor may keep a sound stream over
+  // this one after the reader is done (an export from an AU reader does).
+  auto* stream = new FileByteStream(context(), path, FileAccess::kRead);
+  if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
+    stream->Release();
+    return r;
+  }
+  *streamOut = stream;
+  return kOk;
+}
+
+QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelByteStream** streamOut) {
+  if (QelResult r = Check(HostOp::kOpenItemForWriting)) return r;
+  if (streamOut == nullptr) return ErrBadParameter;
+  *streamOut = nullptr;
+  std::string path;
+  if (QelResult r = ItemPath(item, &path)) return r;
+  *streamOut = new FileByteStream(context(), path, FileAccess::kWrite);
+  return kOk;
+}
+
+QelResult QEL_CALL MediaServices::LookupFormatCode(const char* name, MediaRequest* requestOut) {
+  if (QelResult r = Check(HostOp::kLookupFormatCode)) return r;
+  if (name == nullptr || requestOut == nullptr) return ErrBadParameter;
+  if (std::strcmp(name, kAuFormatName) != 0) return ErrFormatNotSupported;
+  requestOut->cfFormat = kAuFormatCode;
+  return kOk;
+}
+
+}  // namespace minihost

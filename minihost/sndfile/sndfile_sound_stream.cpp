@@ -1,0 +1,210 @@
+#include "minihost/sndfile/sndfile_sound_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "minihost/minihost.h"
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the host's 16-bit layout is little-endian; reading straight into the caller's buffer needs a swap here"
+#endif
+
+namespace minihost {
+
+namespace {
+
+// Samples decoded per libsndfile call when they pass through scratch memory.
+constexpr uint32_t kScratchSamples = 16384;
+
+int32_t DeliveredBits(const SF_INFO& sf) {
+  const int sub = sf.format & SF_FORMAT_SUBMASK;
+  return (sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8) ? 8 : 16;
+}
+
+}  // namespace
+
+QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
+                                       std::string* errorOut) {
+  *out = nullptr;
+  // libsndfile's own message for a missing file is less plain than the system's.
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    *errorOut = std::string("cannot open: ") + std::strerror(errno);
+    return ErrFileNotFound;
+  }
+  SF_INFO sf{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sf);
+  if (!file) {
+    *errorOut = std::string("not a sound file this host reads: ") + sf_strerror(nullptr);
+    return ErrFormatNotSupported;
+  }
+  // For data without a header libsndfile guesses a raw format from the file's name;
+  // a guess is not a reading.
+  if ((sf.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RAW) {
+    sf_close(file);
+    *errorOut = "not a sound file this host reads: no header libsndfile recognises";
+    return ErrFormatNotSupported;
+  }
+  SndfileInfo info;
+  info.frames = sf.frames;
+  info.frameRate = sf.samplerate;
+  info.channels = sf.channels;
+  info.bitsPerSample = DeliveredBits(sf);
+  const int64_t bytes = sf.frames * sf.channels * (info.bitsPerSample / 8);
+  if (sf.frames < 0 || bytes > std::numeric_limits<int32_t>::max()) {
+    sf_close(file);
+    *errorOut = "too long: " + std::to_string(sf.frames) + " frames are more than a sound stream can hold";
+    return ErrFileTooLarge;
+  }
+  if (sf.channels <= 0 || sf.samplerate <= 0) {
+    sf_close(file);
+    *errorOut = "no channels or no frame rate";
+    return ErrFormatNotSupported;
+  }
+  *out = new SndfileSoundStream(context, file, info);
+  return kOk;
+}
+
+SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info)
+    : HostStream(context),
+      file_(file),
+      info_(info),
+      bytesPerSample_(static_cast<uint32_t>(info.bitsPerSample / 8)),
+      frameBytes_(bytesPerSample_ * static_cast<uint32_t>(info.channels)),
+      end_(static_cast<uint32_t>(info.DataSize())),
+      splitFrame_(frameBytes_),
+      splitAt_(frameBytes_) {}
+
+SndfileSoundStream::~SndfileSoundStream() { sf_close(file_); }
+
+QelResult SndfileSoundStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
+  *doneOut = 0;
+  if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  if (failed_) return ErrFileIo;
+  if (position_ >= end_) return count == 0 ? kOk : ErrEndOfData;
+  *doneOut = ReadSamples(static_cast<uint8_t*>(buffer), std::min(count, end_ - position_));
+  if (observer_) observer_(*doneOut);
+  // A file shorter than its header said: what came is delivered, and the next read fails.
+  return (*doneOut == 0 && count != 0) ? ErrFileIo : kOk;
+}
+
+QelResult SndfileSoundStream::Skip(uint32_t count, uint32_t* doneOut) {
+  *doneOut = 0;
+  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  if (failed_) return ErrFileIo;
+  *doneOut = Discard(std::min(count, end_ - position_));
+  return kOk;
+}
+
+QelResult SndfileSoundStream::GetPosition(int32_t* posOut) {
+  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  *posOut = static_cast<int32_t>(position_);
+  return kOk;
+}
+
+QelResult SndfileSoundStream::SetPosition(int32_t pos) {
+  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  if (pos < 0 || static_cast<uint32_t>(pos) > end_) return ErrBadParameter;
+  const uint32_t frame = static_cast<uint32_t>(pos) / frameBytes_;
+  if (sf_seek(file_, frame, SEEK_SET) < 0) {
+    failed_ = true;
+    return ErrFileIo;
+  }
+  failed_ = false;
+  splitAt_ = frameBytes_;
+  position_ = frame * frameBytes_;
+  Discard(static_cast<uint32_t>(pos) - position_);
+  return failed_ ? ErrFileIo : kOk;
+}
+
+QelResult SndfileSoundStream::GetEnd(int32_t* endOut) {
+  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  *endOut = static_cast<int32_t>(end_);
+  return kOk;
+}
+
+uint32_t SndfileSoundStream::ReadSamples(uint8_t* out, uint32_t count) {
+  uint32_t done = 0;
+  if (splitAt_ < frameBytes_) {
+    const uint32_t n = std::min(count, frameBytes_ - splitAt_);
+    std::memcpy(out, splitFrame_.data() + splitAt_, n);
+    splitAt_ += n;
+    done += n;
+  }
+  done += ReadFrames(out + done, (count - done) / frameBytes_) * frameBytes_;
+  // A read ending inside a frame: the frame's first bytes now, the rest next time.
+  if (!failed_ && done < count && position_ + done < end_) {
+    if (ReadFrames(splitFrame_.data(), 1) == 1) {
+      const uint32_t n = count - done;
+      std::memcpy(out + done, splitFrame_.data(), n);
+      splitAt_ = n;
+      done += n;
+    }
+  }
+  position_ += done;
+  return done;
+}
+
+uint32_t SndfileSoundStream::ReadFrames(uint8_t* out, uint32_t frames) {
+  if (frames == 0 || failed_) return 0;
+  const uint32_t got = bytesPerSample_ == 2 ? ReadFrames16(out, frames) : ReadFrames8(out, frames);
+  if (got < frames) failed_ = true;
+  return got;
+}
+
+uint32_t SndfileSoundStream::ReadFrames16(uint8_t* out, uint32_t frames) {
+  if (reinterpret_cast<uintptr_t>(out) % alignof(int16_t) == 0) {
+    const sf_count_t got = sf_readf_short(file_, reinterpret_cast<short*>(out), frames);
+    return static_cast<uint32_t>(got > 0 ? got : 0);
+  }
+  const uint32_t channels = static_cast<uint32_t>(info_.channels);
+  const uint32_t chunk = std::max<uint32_t>(1, kScratchSamples / channels);
+  scratch_.resize(static_cast<size_t>(chunk) * channels);
+  uint32_t done = 0;
+  while (done < frames) {
+    const uint32_t n = std::min(frames - done, chunk);
+    const sf_count_t got = sf_readf_short(file_, scratch_.data(), n);
+    if (got <= 0) break;
+    std::memcpy(out + static_cast<size_t>(done) * frameBytes_, scratch_.data(), static_cast<size_t>(got) * frameBytes_);
+    done += static_cast<uint32_t>(got);
+    if (got < n) break;
+  }
+  return done;
+}
+
+// libsndfile widens 8-bit samples to 16 bits by a shift of 8, so the high byte is the
+// sample; plus 128 makes it unsigned.
+uint32_t SndfileSoundStream::ReadFrames8(uint8_t* out, uint32_t frames) {
+  const uint32_t channels = static_cast<uint32_t>(info_.channels);
+  const uint32_t chunk = std::max<uint32_t>(1, kScratchSamples / channels);
+  scratch_.resize(static_cast<size_t>(chunk) * channels);
+  uint32_t done = 0;
+  while (done < frames) {
+    const uint32_t n = std::min(frames - done, chunk);
+    const sf_count_t got = sf_readf_short(file_, scratch_.data(), n);
+    if (got <= 0) break;
+    uint8_t* to = out + static_cast<size_t>(done) * channels;
+    const size_t samples = static_cast<size_t>(got) * channels;
+    for (size_t i = 0; i < samples; ++i) to[i] = static_cast<uint8_t>((scratch_[i] >> 8) + 128);
+    done += static_cast<uint32_t>(got);
+    if (got < n) break;
+  }
+  return done;
+}
+
+uint32_t SndfileSoundStream::Discard(uint32_t count) {
+  uint8_t sink[4096];
+  uint32_t done = 0;
+  while (done < count && !failed_) {
+    const uint32_t got = ReadSamples(sink, std::min<uint32_t>(count - done, sizeof sink));
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+}  // namespace minihost

@@ -1,0 +1,79 @@
+// SndfileSoundStream: a read-only byte stream over the decoded samples of a file that
+// libsndfile reads, in the host's layout (16-bit signed little-endian, or 8-bit
+// unsigned for 8-bit files). It decodes as it is read, a block at a time, so memory
+// stays flat whatever the file's size.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "minihost/streams/host_stream.h"
+#include "minihost/streams/sound_source.h"
+
+namespace minihost {
+
+// What a file holds, as the host reads it: frames, channels, rate, and the width of
+// the samples delivered (8 for 8-bit files, 16 for every other).
+struct SndfileInfo {
+  int64_t frames = 0;
+  int32_t frameRate = 0;
+  int32_t channels = 0;
+  int32_t bitsPerSample = 16;
+  int32_t DataSize() const { return static_cast<int32_t>(frames * channels * (bitsPerSample / 8)); }
+};
+
+class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoundSource> {
+ public:
+  // Opens path for reading. 0 and a stream with one reference, or ErrFileNotFound,
+  // ErrFormatNotSupported (not a sound file libsndfile reads) or ErrFileTooLarge (more
+  // sample bytes than a stream position can count); *errorOut says why.
+  static QelResult OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
+                            std::string* errorOut);
+
+  const SndfileInfo& info() const { return info_; }
+  // Called with the number of bytes each Read delivers, for a program to show progress.
+  void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
+
+  QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
+  QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
+  // The samples of a file being read are not written to.
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
+  QelResult QEL_CALL GetPosition(int32_t* posOut) override;
+  QelResult QEL_CALL SetPosition(int32_t pos) override;
+  QelResult QEL_CALL GetEnd(int32_t* endOut) override;
+
+  SampleLayout QEL_CALL Layout() override { return SampleLayout::kHost; }
+
+ private:
+  friend class HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource>;
+  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info);
+  ~SndfileSoundStream();
+
+  // Delivers up to count bytes from position_ on into out. libsndfile reads whole
+  // frames only; a read that ends inside a frame keeps the frame's rest for the next.
+  uint32_t ReadSamples(uint8_t* out, uint32_t count);
+  // Decodes up to frames whole frames into out, in the host's layout; the frames decoded.
+  uint32_t ReadFrames(uint8_t* out, uint32_t frames);
+  uint32_t ReadFrames16(uint8_t* out, uint32_t frames);
+  uint32_t ReadFrames8(uint8_t* out, uint32_t frames);
+  uint32_t Discard(uint32_t count);
+
+  SNDFILE* file_;
+  SndfileInfo info_;
+  uint32_t bytesPerSample_;
+  uint32_t frameBytes_;
+  uint32_t end_;        // bytes of samples in all
+  uint32_t position_ = 0;
+  bool failed_ = false;  // libsndfile reported an error; every later read fails too
+  // The frame a read ended inside: its bytes from splitAt_ on are delivered first next time.
+  std::vector<uint8_t> splitFrame_;
+  uint32_t splitAt_ = 0;
+  std::vector<int16_t> scratch_;  // for 8-bit files and unaligned buffers
+  std::function<void(uint32_t)> observer_;
+};
+
+}  // namespace minihost

@@ -1,0 +1,301 @@
+#include "minihost/streams/file_byte_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "minihost/host_context.h"
+#include "minihost/streams/stream_faults.h"
+
+namespace minihost {
+
+namespace {
+
+constexpr int64_t kMaxPosition = 0x7FFFFFFF;  // positions are signed 32-bit
+constexpr int32_t kModeRead = 0;
+constexpr int32_t kModeWrite = 2;
+
+// The system copies between a file's pages and memory several times slower, on some
+// processors, when the memory address and the file position are out of step within a
+// cache line. The stream's own buffer is placed in step with the bytes it holds, and
+// the caller's buffer is read into directly only when it is in step.
+constexpr uintptr_t kLineSize = 64;
+
+bool InStep(const void* memory, int64_t position) {
+  return (reinterpret_cast<uintptr_t>(memory) - static_cast<uintptr_t>(position)) % kLineSize == 0;
+}
+
+int SeekTo(std::FILE* f, int64_t pos, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(f, pos, whence);
+#else
+  return fseeko(f, static_cast<off_t>(pos), whence);
+#endif
+}
+
+int64_t Tell(std::FILE* f) {
+#if defined(_WIN32)
+  return _ftelli64(f);
+#else
+  return static_cast<int64_t>(ftello(f));
+#endif
+}
+
+}  // namespace
+
+FileByteStream::FileByteStream(HostContext& context, std::string path, FileAccess access)
+    : HostObject(context),
+      path_(std::move(path)),
+      access_(access),
+      storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
+
+// Where the buffer's bytes begin when its first byte is the file's byte at start.
+uint8_t* FileByteStream::BufferFor(int64_t start) const {
+  const uintptr_t base = (reinterpret_cast<uintptr_t>(storage_.get()) + kLineSize - 1) / kLineSize * kLineSize;
+  return reinterpret_cast<uint8_t*>(base + static_cast<uintptr_t>(start) % kLineSize);
+}
+
+FileByteStream::~FileByteStream() {
+  if (file_ != nullptr) {
+    WritePending();
+    std::fclose(file_);
+  }
+}
+
+QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
+  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
+  if (open_) return ErrAlreadyOpen;
+  const bool fits = (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
+  if (!fits) return ErrBadParameter;
+  if (file_ != nullptr) {  // opened again for reading after a Close
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (QelResult r = OpenFile(access_)) return r;
+  pos_ = 0;
+  open_ = true;
+  wasOpened_ = true;
+  return kOk;
+}
+
+QelResult FileByteStream::EnsureFile() {
+  if (file_ != nullptr) return kOk;
+  if (access_ != FileAccess::kRead || !wasOpened_) return ErrNotOpen;
+  const int64_t pos = pos_;
+  if (QelResult r = OpenFile(FileAccess::kRead)) return r;
+  pos_ = pos;
+  return kOk;
+}
+
+QelResult FileByteStream::OpenFile(FileAccess access) {
+  std::FILE* f = std::fopen(path_.c_str(), access == FileAccess::kRead ? "rb" : "w+b");
+  if (f == nullptr) return errno == ENOENT ? ErrFileNotFound : ErrFileIo;
+  // The stream buffers for itself; a second buffer in the C library would only copy.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  if (SeekTo(f, 0, SEEK_END) != 0) {
+    std::fclose(f);
+    return ErrFileIo;
+  }
+  const int64_t size = Tell(f);
+  if (size < 0 || SeekTo(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return ErrFileIo;
+  }
+  if (size > kMaxPosition) {
+    std::fclose(f);
+    return ErrFileTooLarge;
+  }
+  file_ = f;
+  end_ = size;
+  filePos_ = 0;
+  bufferStart_ = 0;
+  bufferLength_ = 0;
+  dirty_ = false;
+  return kOk;
+}
+
+QelResult QEL_CALL FileByteStream::Close() {
+  if (QelResult r = Check(HostOp::kStreamClose)) return r;
+  open_ = false;
+  if (file_ == nullptr) return kOk;
+  QelResult result = WritePending();
+  if (std::fclose(file_) != 0 && result == kOk) result = ErrFileIo;
+  file_ = nullptr;
+  return result;
+}
+
+QelResult FileByteStream::SeekFile(int64_t pos) {
+  if (filePos_ == pos) return kOk;
+  if (SeekTo(file_, pos, SEEK_SET) != 0) return ErrFileIo;
+  filePos_ = pos;
+  return kOk;
+}
+
+QelResult FileByteStream::ReadFile(void* buffer, uint32_t count, uint32_t* got) {
+  const size_t n = std::fread(buffer, 1, count, file_);
+  filePos_ += static_cast<int64_t>(n);
+  *got = static_cast<uint32_t>(n);
+  if (n < count && std::ferror(file_)) {
+    std::clearerr(file_);
+    return ErrFileIo;
+  }
+  return kOk;
+}
+
+QelResult FileByteStream::WriteFile(const void* buffer, uint32_t count) {
+  const size_t n = std::fwrite(buffer, 1, count, file_);
+  filePos_ += static_cast<int64_t>(n);
+  if (n < count) {
+    std::clearerr(file_);
+    return ErrFileIo;
+  }
+  return kOk;
+}
+
+QelResult FileByteStream::WritePending() {
+  if (!dirty_) return kOk;
+  if (QelResult r = SeekFile(bufferStart_)) return r;
+  // Whatever happens, the bytes are no longer the buffer's to keep.
+  dirty_ = false;
+  const uint32_t n = bufferLength_;
+  bufferLength_ = 0;
+  return WriteFile(BufferFor(bufferStart_), n);
+}
+
+QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+  *doneOut = 0;
+  if (QelResult r = EnsureFile()) return r;
+  if (count == 0) return kOk;
+  if (pos_ >= end_) return ErrEndOfData;
+  if (QelResult r = LimitRead(context().faults(), pos_, &count)) return r;
+  if (QelResult r = WritePending()) return r;
+  if (static_cast<int64_t>(count) > end_ - pos_) count = static_cast<uint32_t>(end_ - pos_);
+
+  auto* out = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  // What the buffer holds at the position.
+  if (pos_ >= bufferStart_ && pos_ < bufferStart_ + bufferLength_) {
+    const uint32_t offset = static_cast<uint32_t>(pos_ - bufferStart_);
+    const uint32_t n = std::min(count, bufferLength_ - offset);
+    std::memcpy(out, BufferFor(bufferStart_) + offset, n);
+    done = n;
+    pos_ += n;
+  }
+  QelResult result = kOk;
+  if (done < count) result = SeekFile(pos_);
+  while (done < count && result == kOk) {
+    const uint32_t rest = count - done;
+    uint32_t got = 0;
+    if (rest >= kReadAheadSize && InStep(out + done, pos_)) {
+      // A large read goes straight to the caller's buffer.
+      result = ReadFile(out + done, rest, &got);
+      bufferLength_ = 0;
+    } else {
+      bufferStart_ = pos_;
+      bufferLength_ = 0;
+      uint8_t* ahead = BufferFor(bufferStart_);
+      result = ReadFile(ahead, rest < kReadAheadSize ? kReadAheadSize : kBufferSize, &bufferLength_);
+      got = std::min(rest, bufferLength_);
+      std::memcpy(out + done, ahead, got);
+    }
+    done += got;
+    pos_ += got;
+    if (got == 0) break;
+  }
+  *doneOut = done;
+  if (done > 0) return kOk;  // a failure after some bytes shows at the next read
+  return result != kOk ? result : ErrEndOfData;
+}
+
+QelResult QEL_CALL FileByteStream::Skip(uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  if (doneOut == nullptr) return ErrBadParameter;
+  *doneOut = 0;
+  if (QelResult r = EnsureFile()) return r;
+  if (count == 0) return kOk;
+  if (pos_ >= end_) return ErrEndOfData;
+  const int64_t n = std::min<int64_t>(count, end_ - pos_);
+  pos_ += n;
+  *doneOut = static_cast<uint32_t>(n);
+  return kOk;
+}
+
+QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+  *doneOut = 0;
+  if (file_ == nullptr) return ErrNotOpen;
+  if (access_ != FileAccess::kWrite) return ErrBadParameter;
+  if (QelResult r = LimitWrite(context().faults(), pos_, &count)) return r;
+  if (count == 0) return kOk;
+  if (pos_ + count > kMaxPosition) return ErrFileTooLarge;
+
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  // Appending to the pending bytes is the common case; anything else starts afresh.
+  if (!dirty_ || pos_ != bufferStart_ + bufferLength_) {
+    if (QelResult r = WritePending()) return r;
+    bufferStart_ = pos_;
+    bufferLength_ = 0;
+    dirty_ = true;
+  }
+  if (bufferLength_ == 0 && count >= kBufferSize && InStep(in, pos_)) {
+    dirty_ = false;
+    if (QelResult r = SeekFile(pos_)) return r;
+    if (QelResult r = WriteFile(in, count)) return r;
+  } else {
+    uint32_t left = count;
+    while (left > 0) {
+      const uint32_t n = std::min(left, kBufferSize - bufferLength_);
+      std::memcpy(BufferFor(bufferStart_) + bufferLength_, in, n);
+      bufferLength_ += n;
+      in += n;
+      left -= n;
+      if (bufferLength_ == kBufferSize) {
+        const int64_t next = bufferStart_ + bufferLength_;
+        if (QelResult r = WritePending()) return r;
+        bufferStart_ = next;
+        dirty_ = true;
+      }
+    }
+  }
+  pos_ += count;
+  if (pos_ > end_) end_ = pos_;
+  *doneOut = count;
+  return kOk;
+}
+
+QelResult QEL_CALL FileByteStream::GetPosition(int32_t* posOut) {
+  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  if (posOut == nullptr) return ErrBadParameter;
+  if (QelResult r = EnsureFile()) return r;
+  *posOut = static_cast<int32_t>(pos_);
+  return kOk;
+}
+
+QelResult QEL_CALL FileByteStream::SetPosition(int32_t pos) {
+  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  if (QelResult r = EnsureFile()) return r;
+  if (pos < 0) return ErrBadParameter;
+  pos_ = pos;  // the file itself moves at the next read or write
+  return kOk;
+}
+
+QelResult QEL_CALL FileByteStream::GetEnd(int32_t* endOut) {
+  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  if (endOut == nullptr) return ErrBadParameter;
+  if (QelResult r = EnsureFile()) return r;
+  *endOut = static_cast<int32_t>(end_);
+  return kOk;
+}
+
+QelResult QEL_CALL FileByteStream::Flush() {
+  if (QelResult r = Check(HostOp::kStreamFlush)) return r;
+  if (file_ == nullptr) return kOk;
+  if (QelResult r = WritePending()) return r;
+  return std::fflush(file_) == 0 ? kOk : ErrFileIo;
+}
+
+}  // namespace minihost

@@ -1,0 +1,85 @@
+#include "minihost/streams/sound_data_stream.h"
+
+namespace minihost {
+
+QelResult SoundDataStream::Create(HostContext& context, const SoundFormat& format, IQelByteStream* byteStream,
+                                  IQelByteStream** out) {
+  *out = nullptr;
+  if (byteStream == nullptr) return ErrBadParameter;
+  int32_t end = 0;
+  if (QelResult r = byteStream->GetEnd(&end)) return r;
+  const int64_t offset = format.iDataOffset;
+  if (offset < 0) return ErrBadParameter;
+  // Data that would begin past the end of the file: the header does not fit the file.
+  if (offset > end) return ErrBadFileFormat;
+  // The size word is unsigned in the file: all bits set, or any size past the end,
+  // gives what the file has.
+  const int64_t wanted = static_cast<uint32_t>(format.iDataSize);
+  const int64_t available = end - offset;
+  const int64_t size = wanted < available ? wanted : available;
+  const SampleLayout layout = format.SampleType == AuClassId ? SampleLayout::kStored : SampleLayout::kHost;
+  *out = new SoundDataStream(context, byteStream, offset, size, layout);
+  return kOk;
+}
+
+SoundDataStream::SoundDataStream(HostContext& context, IQelByteStream* source, int64_t start, int64_t size,
+                                 SampleLayout layout)
+    : HostStream(context), source_(source), start_(start), size_(size), layout_(layout) {
+  source_->AddRef();
+}
+
+SoundDataStream::~SoundDataStream() { source_->Release(); }
+
+QelResult QEL_CALL SoundDataStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+  *doneOut = 0;
+  if (count == 0) return kOk;
+  if (pos_ >= size_) return ErrEndOfData;
+  const int64_t left = size_ - pos_;
+  const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
+  // The byte stream may have been moved by others since the last read.
+  if (QelResult r = source_->SetPosition(static_cast<int32_t>(start_ + pos_))) return r;
+  uint32_t got = 0;
+  if (QelResult r = source_->Read(buffer, n, &got)) return r;
+  if (got > n) got = n;  // never more than was asked for
+  pos_ += got;
+  *doneOut = got;
+  return kOk;
+}
+
+QelResult QEL_CALL SoundDataStream::Skip(uint32_t count, uint32_t* doneOut) {
+  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  if (doneOut == nullptr) return ErrBadParameter;
+  *doneOut = 0;
+  if (count == 0) return kOk;
+  if (pos_ >= size_) return ErrEndOfData;
+  const int64_t left = size_ - pos_;
+  const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
+  pos_ += n;
+  *doneOut = n;
+  return kOk;
+}
+
+QelResult QEL_CALL SoundDataStream::GetPosition(int32_t* posOut) {
+  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  if (posOut == nullptr) return ErrBadParameter;
+  *posOut = static_cast<int32_t>(pos_);
+  return kOk;
+}
+
+QelResult QEL_CALL SoundDataStream::SetPosition(int32_t pos) {
+  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  if (pos < 0) return ErrBadParameter;
+  pos_ = pos;
+  return kOk;
+}
+
+QelResult QEL_CALL SoundDataStream::GetEnd(int32_t* endOut) {
+  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  if (endOut == nullptr) return ErrBadParameter;
+  *endOut = static_cast<int32_t>(size_);
+  return kOk;
+}
+
+}  // namespace minihost
