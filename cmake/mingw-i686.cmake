@@ -17,6 +17,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Floating point in SSE2 registers, not on the x87 unit: an x87 result depends on the
+# precision control the host's thread has set (many leave 24 or 64 bits), an SSE2
+# result does not. Every x86 processor since 2003 has SSE2, and Windows has required
+# it since version 8. The compiler realigns the stack where vector code needs it
+# (-mstackrealign is this target's default), as callers keep only 4-byte alignment.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # The top-level project wraps this in the environment of its own Wine prefix.
