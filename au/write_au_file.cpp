@@ -62,12 +62,13 @@ constexpr int32_t kMaxEmptyWrites = 8;
 
 // Any non-zero answer of the target stops the export. A target may take less than it
 // is offered: the rest is offered again, so that no byte of the file is lost while
-// the export reports success.
+// the export reports success. The count starts as the whole request, so that a
+// target that takes everything and never sets it is not taken to have taken nothing.
 QelResult WriteBytes(IQelByteStream* target, const void* bytes, uint32_t count) {
   const auto* next = static_cast<const uint8_t*>(bytes);
   int32_t emptyWrites = 0;
   while (count > 0) {
-    uint32_t written = 0;
+    uint32_t written = count;
     const QelResult r = target->Write(next, count, &written);
     if (r != kOk) return r;
     if (written > count) written = count;  // a claim of more than was offered: all of it

@@ -13,7 +13,8 @@
 extern int32_t LiveObjectCount;
 
 // Asks allocator for size bytes, calling the process's new-handler between refusals
-// for as long as one is installed. Null when no handler is left to try.
+// for as long as one is installed and does not decline. Null when no handler is left
+// to try or the handler declined.
 void* AllocateWithRetry(uint32_t size, IQelAllocator* allocator);
 
 // Base of every implementing class: Impl is the class itself (final), Iface the

@@ -30,16 +30,18 @@ CrtNewHandler QueryCrtNewHandler() {
 }  // namespace
 #endif
 
-bool CallProcessNewHandler(size_t size) {
+NewHandlerAnswer CallProcessNewHandler(size_t size) {
 #if defined(_WIN32)
   CrtNewHandler handler = QueryCrtNewHandler();
-  if (handler == nullptr) return false;
-  handler(size);
+  if (handler == nullptr) return NewHandlerAnswer::kNoHandler;
+  // A handler that stays installed and keeps answering 0 would otherwise have the
+  // caller retry for ever against an allocator that keeps refusing.
+  return handler(size) != 0 ? NewHandlerAnswer::kRetry : NewHandlerAnswer::kDeclined;
 #else
   std::new_handler handler = std::get_new_handler();
-  if (handler == nullptr) return false;
+  if (handler == nullptr) return NewHandlerAnswer::kNoHandler;
   (void)size;  // the standard handler takes no argument
   handler();
+  return NewHandlerAnswer::kRetry;
 #endif
-  return true;
 }

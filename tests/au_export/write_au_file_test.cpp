@@ -28,6 +28,73 @@ TEST_F(WriteAuFileTest, MulawExampleHeaderBytesThenDataUnchanged) {
   EXPECT_EQ(sound.familyLookedUp, AuClassId);
 }
 
+// Two kinds of target: one that takes everything and never sets the count written,
+// and one that takes only a few bytes of each Write. The first gets each piece
+// offered once; the second gets the rest of each piece offered again. Both end up
+// with the whole file.
+struct TargetKind {
+  std::string name;
+  bool leavesCountUnset;
+  uint32_t takesAtMost;  // per Write; 0: all of it
+};
+void PrintTo(const TargetKind& k, std::ostream* os) { *os << k.name; }
+
+class TargetKindTest : public WriteAuFileTest, public ::testing::WithParamInterface<TargetKind> {
+ protected:
+  void ScriptTarget() {
+    target.leavesWriteCountUnset = GetParam().leavesCountUnset;
+    if (GetParam().takesAtMost == 0) return;
+    for (int i = 0; i < 20000; ++i) target.writeScript.push_back(ScriptedByteStream::Accept(GetParam().takesAtMost));
+  }
+  // Offers expected from pieces of the given sizes, each re-offered as the target takes at most its limit.
+  std::vector<uint32_t> Offers(const std::vector<uint32_t>& pieces) const {
+    std::vector<uint32_t> offers;
+    const uint32_t limit = GetParam().takesAtMost;
+    for (uint32_t left : pieces) {
+      for (;;) {
+        offers.push_back(left);
+        if (limit == 0 || left <= limit) break;
+        left -= limit;
+      }
+    }
+    return offers;
+  }
+};
+
+TEST_P(TargetKindTest, MulawFileComesOutWhole) {
+  sound.sourceFormat = LinearFormat(8000, 16, 8000, 1);
+  const std::vector<uint8_t> data = Pattern(4000);
+  Convert(MulawFormat(4000, 8000, 1), data);
+  sound.compressorCode = 1;
+  ScriptTarget();
+
+  ASSERT_EQ(Write(), kOk);
+
+  EXPECT_EQ(Header(), HeaderBytes(4000, 1, 8000, 1));
+  EXPECT_EQ(DataWritten(), data);
+  EXPECT_EQ(target.writeRequests, Offers({4, 4, 4, 4, 4, 4, 4000}));
+}
+
+TEST_P(TargetKindTest, Linear16FileWithSilenceComesOutWhole) {
+  sound.sourceFormat = LinearFormat(6000, 16, 8000, 1);
+  Convert(LinearFormat(6000, 16, 8000, 1), {0x34, 0x12, 0x78, 0x56});  // ends 5996 bytes early
+  ScriptTarget();
+
+  ASSERT_EQ(Write(), kOk);
+
+  std::vector<uint8_t> expected(6000, 0x00);
+  expected[0] = 0x12, expected[1] = 0x34, expected[2] = 0x56, expected[3] = 0x78;
+  EXPECT_EQ(Header(), HeaderBytes(6000, 3, 8000, 1));
+  EXPECT_EQ(DataWritten(), expected);
+  EXPECT_EQ(target.writeRequests, Offers({4, 4, 4, 4, 4, 4, 4, 2048, 2048, 1900}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TargetKindTest,
+                         ::testing::Values(TargetKind{"LeavesCountUnset", true, 0},
+                                           TargetKind{"TakesThreeBytesAWrite", false, 3},
+                                           TargetKind{"TakesAKilobyteAWrite", false, 1000}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST_F(WriteAuFileTest, ConverterIsAskedForTheReceivedSoundShapedByTheExportOptions) {
   sound.sourceFormat = LinearFormat(2000, 16, 22050, 2);
   Convert(MulawFormat(500), Pattern(500));

@@ -194,4 +194,39 @@ TEST_F(InterfaceObjectTest, RetryEndsWhenTheNewHandlerRemovesItself) {
   EXPECT_EQ(LiveObjectCount, liveBefore);
 }
 
+// The C run-time's handler answers 0 when it could free nothing: one call, no retry,
+// even though it stays installed and the allocator would refuse for ever.
+TEST_F(InterfaceObjectTest, NewHandlerAnsweringZeroEndsTheRetry) {
+  if (!ScopedProcessNewHandler::kCanDecline) GTEST_SKIP() << "this run-time's new-handler returns nothing";
+  ScopedProcessNewHandler handler(/*uninstallAfter=*/0, /*answer=*/0);
+  instance.allocator.refuseNext = 1000000;
+  int sentinel = 0;
+  IQelUnknown* agent = reinterpret_cast<IQelUnknown*>(&sentinel);
+
+  EXPECT_EQ(NewAgent(&agent), ErrOutOfMemory);
+
+  EXPECT_EQ(agent, nullptr);
+  EXPECT_EQ(handler.calls(), 1);
+  ASSERT_EQ(instance.allocator.sizes.size(), 1u);
+  EXPECT_EQ(handler.sizes(), (std::vector<size_t>{instance.allocator.sizes[0]}));
+  EXPECT_EQ(instance.refs, 1);
+  EXPECT_EQ(LiveObjectCount, liveBefore);
+  EXPECT_EQ(DllCanUnloadNow(), kOk);
+}
+
+// Any non-zero answer asks for another try, as before.
+TEST_F(InterfaceObjectTest, NewHandlerAnsweringNonZeroRetries) {
+  if (!ScopedProcessNewHandler::kCanDecline) GTEST_SKIP() << "this run-time's new-handler returns nothing";
+  ScopedProcessNewHandler handler(/*uninstallAfter=*/0, /*answer=*/-7);
+  instance.allocator.refuseNext = 2;
+  IQelUnknown* agent = nullptr;
+
+  ASSERT_EQ(NewAgent(&agent), kOk);
+
+  EXPECT_EQ(handler.calls(), 2);
+  EXPECT_EQ(instance.allocator.sizes.size(), 3u);
+  agent->Release();
+  EXPECT_EQ(instance.refs, 1);
+}
+
 }  // namespace

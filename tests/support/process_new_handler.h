@@ -28,12 +28,17 @@ class ScopedProcessNewHandler {
   static constexpr bool kReceivesSize = false;
 #endif
 
+  // Whether the handler answers with a value (the C run-time's int) that can decline.
+  static constexpr bool kCanDecline = kReceivesSize;
+
   // uninstallAfter > 0: after that many calls the handler takes itself out, so that
-  // a retry loop sees no handler any more.
-  explicit ScopedProcessNewHandler(int32_t uninstallAfter = 0) {
+  // a retry loop sees no handler any more. answer: what the handler returns where it
+  // returns a value; 0 declines.
+  explicit ScopedProcessNewHandler(int32_t uninstallAfter = 0, int answer = 1) {
     state().calls = 0;
     state().sizes.clear();
     state().uninstallAfter = uninstallAfter;
+    state().answer = answer;
     previous_ = Set(&Handler);
   }
   ~ScopedProcessNewHandler() { Set(previous_); }
@@ -57,7 +62,7 @@ class ScopedProcessNewHandler {
   static int __cdecl Handler(size_t size) {
     state().sizes.push_back(size);
     Count();
-    return 1;
+    return state().answer;
   }
 #else
   using Fn = std::new_handler;
@@ -68,6 +73,7 @@ class ScopedProcessNewHandler {
   struct State {
     int32_t calls = 0;
     int32_t uninstallAfter = 0;
+    int answer = 1;
     std::vector<size_t> sizes;
   };
   static State& state() {

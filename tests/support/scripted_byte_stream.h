@@ -57,6 +57,9 @@ class ScriptedByteStream final : public Counted<IQelByteStream> {
   uint32_t doneOnFailure = 0;
   // Added to *doneOut by a succeeding call: a stream that claims more than it moved.
   uint32_t overReport = 0;
+  // A succeeding Write leaves *doneOut as the caller set it: a target that never
+  // reports its count.
+  bool leavesWriteCountUnset = false;
 
   CallLog* log = nullptr;  // when null, calls go to ownLog
   CallLog ownLog;
@@ -109,6 +112,7 @@ class ScriptedByteStream final : public Counted<IQelByteStream> {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     written.insert(written.end(), bytes, bytes + step.limit);
     if (!Failed(step.result)) writeSizes.push_back(step.limit);
+    if (leavesWriteCountUnset && !Failed(step.result)) return kOk;
     return Answer(step.result, step.limit, doneOut);
   }
 
