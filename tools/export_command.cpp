@@ -1,13 +1,13 @@
-// export IN OUT.au [--rate HZ] [--channels N] [--bits 8|16] [--compressor ulaw|alaw|none]:
+// export IN OUT.au [--rate HZ|keep] [--channels N|keep] [--bits N] [--compressor NAME]:
 // the module's AU writer exports the sound of IN, read by the module's own AU reader
 // when IN is an AU file and by the host's libsndfile reader otherwise. Options not
 // given keep the writer's defaults: its default export options with the given keys
 // replaced.
 #include <cctype>
 
-#include "tools/arguments.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
+#include "tools/export_encoding.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
 #include "tools/session.h"
@@ -21,6 +21,7 @@ namespace {
 struct Source {
   HostRef<IQelReader> reader;
   int32_t frameRate = 0;
+  int32_t channels = 0;
 };
 
 Source OpenAuSource(Session& session, const std::string& in) {
@@ -28,6 +29,7 @@ Source OpenAuSource(Session& session, const std::string& in) {
   Source source;
   source.reader = session.NewAu<IQelReader>();
   source.frameRate = input.format.iFrameRate;
+  source.channels = input.format.iNumChannels;
   HostRef<IQelMediaItem> item = session.ItemFor(in);
   Check(source.reader->SetMediaItem(item.get()), in, "the reader refused the file");
   return source;
@@ -42,6 +44,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
   Source source;
   source.reader = HostRef<IQelReader>(reader);
   source.frameRate = reader->info().frameRate;
+  source.channels = reader->info().channels;
   progress.SetTotal(static_cast<uint64_t>(reader->info().DataSize()));
   reader->SetReadObserver([&progress](uint32_t count) { progress.Advance(count); });
   return source;
@@ -64,32 +67,30 @@ bool IsAuInput(const std::string& path) {
   return tail == ".au";
 }
 
-ClassId ParseCompressor(const std::string& name) {
-  if (name == "ulaw") return UlawClassId;
-  if (name == "alaw") return minihost::AlawClassId;
-  if (name == "none") return NullId;
-  throw CommandError("", "export: --compressor " + name + ": not one of ulaw, alaw, none", ErrBadParameter);
+void PutInteger(IQelValueDict* options, const char* key, int32_t value, const std::string& out) {
+  Check(options->Put(kDictInteger, &value, sizeof value, key), out, std::string("cannot set ") + key);
+}
+
+void PutShape(IQelValueDict* options, const char* key, const ShapeChoice& choice, int32_t sourceValue,
+              const std::string& out) {
+  switch (choice.kind) {
+    case ShapeChoice::Kind::kWriterDefault: return;
+    case ShapeChoice::Kind::kKeep: return PutInteger(options, key, sourceValue, out);
+    case ShapeChoice::Kind::kValue: return PutInteger(options, key, choice.value, out);
+  }
 }
 
 // The writer's defaults with the given keys replaced.
-HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const Arguments& args, const std::string& out) {
+HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args, const Source& source,
+                                     const std::string& out) {
   HostRef<IQelValueDict> options;
   Check(writer->NewDefaultExportOptions(options.Out()), out, "the writer gave no export options");
-  auto putInteger = [&](const char* option, const char* key, int32_t low, int32_t high) {
-    if (!args.Has(option)) return;
-    const int32_t value = args.Integer(option, low, high);
-    Check(options->Put(kDictInteger, &value, sizeof value, key), out, std::string("cannot set ") + key);
-  };
-  putInteger("rate", "PrefFrameRate", 1, 1000000);
-  putInteger("channels", "PrefNumChannels", 1, 65535);
-  if (args.Has("bits")) {
-    const int32_t bits = args.Integer("bits", 8, 16);
-    if (bits != 8 && bits != 16) throw CommandError("", "export: --bits must be 8 or 16", ErrBadParameter);
-    Check(options->Put(kDictInteger, &bits, sizeof bits, "PrefBitsSample"), out, "cannot set PrefBitsSample");
-  }
-  if (args.Has("compressor")) {
-    const ClassId compressor = ParseCompressor(args.Value("compressor"));
-    Check(options->Put(kDictId, &compressor, sizeof compressor, "PrefCompressor"), out, "cannot set PrefCompressor");
+  PutShape(options.get(), "PrefFrameRate", args.rate, source.frameRate, out);
+  PutShape(options.get(), "PrefNumChannels", args.channels, source.channels, out);
+  if (const ExportEncoding* encoding = ChooseExportEncoding(args.bits, args.compressor)) {
+    PutInteger(options.get(), "PrefBitsSample", encoding->bits, out);
+    Check(options->Put(kDictId, &encoding->compressorId, sizeof encoding->compressorId, "PrefCompressor"), out,
+          "cannot set PrefCompressor");
   }
   return options;
 }
@@ -102,8 +103,7 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
     return;
   throw CommandError(in,
                      "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
-                         " Hz needs libsoxr, which this build does not have; give --rate " +
-                         std::to_string(sourceRate) + " to keep the rate",
+                         " Hz needs libsoxr, which this build does not have; give --rate keep to keep the rate",
                      minihost::ErrNoRateConversion);
 }
 
@@ -117,12 +117,11 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
 
 }  // namespace
 
-void RunExport(Session& session, const std::vector<std::string>& words, std::ostream&) {
-  const Arguments args("export", words, {"rate", "channels", "bits", "compressor"});
-  args.ExpectPositional(2, "export IN OUT.au [--rate HZ] [--channels N] [--bits 8|16] [--compressor ulaw|alaw|none]");
-  const std::string& in = args.positional(0);
-  const std::string& out = args.positional(1);
+void CheckExportArgs(const ExportArgs& args) { ChooseExportEncoding(args.bits, args.compressor); }
 
+void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
+  const std::string& in = args.in;
+  const std::string& out = args.out;
   session.OpenForReading(in);  // a missing file is named as such, whatever reads it
   Progress progress("exporting " + in, session.options().progress);
   OutputFile file(out);
@@ -130,7 +129,7 @@ void RunExport(Session& session, const std::vector<std::string>& words, std::ost
     Source source = IsAuInput(in) ? OpenAuSource(session, in) : OpenOtherSource(session, in, progress);
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
-    HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, out);
+    HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
     CheckRateConversionAvailable(options.get(), source.frameRate, in);
     Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
 

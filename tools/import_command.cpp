@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "tools/arguments.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
 #include "tools/import_buffer_receptor.h"
@@ -13,6 +12,7 @@
 #include "tools/progress.h"
 #include "tools/session.h"
 #include "tools/sound_sink.h"
+#include "tools/usage_error.h"
 
 namespace {
 
@@ -23,20 +23,14 @@ bool EndsWithWav(const std::string& path) {
   return tail == ".wav";
 }
 
-ImportMode ParseMode(const Arguments& args) {
-  if (!args.Has("mode")) return ImportMode::kDecoded;
-  const std::string& mode = args.Value("mode");
-  if (mode == "decoded") return ImportMode::kDecoded;
+ImportMode ModeNamed(const std::string& mode) {
   if (mode == "data") return ImportMode::kData;
   if (mode == "file") return ImportMode::kFile;
-  throw CommandError("", "import: --mode " + mode + ": not one of decoded, data, file", ErrBadParameter);
+  return ImportMode::kDecoded;  // the option's table allows no other name
 }
 
-const InterfaceId& ParseReceptorKind(const Arguments& args) {
-  if (!args.Has("receptor") || args.Value("receptor") == "stream") return IID_IQelReceptorSoundStream;
-  if (args.Value("receptor") == "buffer") return IID_IQelReceptorSoundBuffer;
-  throw CommandError("", "import: --receptor " + args.Value("receptor") + ": not one of stream, buffer",
-                     ErrBadParameter);
+const InterfaceId& ReceptorKindNamed(const std::string& receptor) {
+  return receptor == "buffer" ? IID_IQelReceptorSoundBuffer : IID_IQelReceptorSoundStream;
 }
 
 // What the sound comes to when the announced format gives no size: the data runs to
@@ -59,19 +53,19 @@ HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, Soun
 
 }  // namespace
 
-void RunImport(Session& session, const std::vector<std::string>& words, std::ostream&) {
-  const Arguments args("import", words, {"receptor", "mode"});
-  args.ExpectPositional(2, "import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file]");
-  const std::string& in = args.positional(0);
-  const std::string& out = args.positional(1);
-  const ImportMode mode = ParseMode(args);
-  const InterfaceId& kind = ParseReceptorKind(args);
+void CheckImportArgs(const ImportArgs& args) {
+  if (EndsWithWav(args.out) && ModeNamed(args.mode) != ImportMode::kDecoded)
+    throw UsageError("import: " + args.out + ": --mode " + args.mode +
+                     " gives the bytes as the file stores them, which a WAV file does not hold; give the output "
+                     "another name");
+}
+
+void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
+  const std::string& in = args.in;
+  const std::string& out = args.out;
+  const ImportMode mode = ModeNamed(args.mode);
+  const InterfaceId& kind = ReceptorKindNamed(args.receptor);
   const bool wav = EndsWithWav(out);
-  if (wav && mode != ImportMode::kDecoded)
-    throw CommandError(out,
-                       "--mode data and --mode file give the bytes as the file stores them, which a WAV file does "
-                       "not hold; give the output another name",
-                       ErrBadParameter);
 
   const AuInput input = InspectAuFile(session, in);
   OutputFile file(out);

@@ -1,16 +1,15 @@
 // info FILE.au: the header as the module parses it, one "name: value" line each.
 #include <cstdio>
 
-#include "tools/arguments.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
 #include "tools/compressor_names.h"
 #include "tools/session.h"
 
-void RunInfo(Session& session, const std::vector<std::string>& words, std::ostream& out) {
-  const Arguments args("info", words, {});
-  args.ExpectPositional(1, "info FILE.au");
-  const AuInput input = InspectAuFile(session, args.positional(0));
+namespace {
+
+void PrintInfo(Session& session, const std::string& path, std::ostream& out) {
+  const AuInput input = InspectAuFile(session, path);
   const SoundFormat& f = input.format;
 
   // A header that leaves the size open gives no frame count; what the file holds does.
@@ -33,4 +32,13 @@ void RunInfo(Session& session, const std::vector<std::string>& words, std::ostre
   out << "bytes per second: " << f.iBytesPerSecond << "\n";
   out << "compressor: " << CompressorName(session, f.Compressor) << "\n";
   out << "duration: " << duration << "\n";
+}
+
+}  // namespace
+
+void RunInfo(Session& session, const InfoArgs& args, std::ostream& out) {
+  for (size_t i = 0; i < args.files.size(); ++i) {
+    if (args.files.size() > 1) out << (i ? "\n" : "") << "file: " << args.files[i] << "\n";
+    PrintInfo(session, args.files[i], out);
+  }
 }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/arguments.h"
 #include "tools/commands.h"
 #include "tools/session.h"
 
@@ -63,9 +62,7 @@ std::string DescribeValue(const minihost::DictValue& value) {
 
 }  // namespace
 
-void RunClasses(Session& session, const std::vector<std::string>& words, std::ostream& out) {
-  const Arguments args("classes", words, {});
-  args.ExpectPositional(0, "classes");
+void RunClasses(Session& session, std::ostream& out) {
   for (const minihost::ClassDescription& c : session.host().Classes()) {
     out << minihost::IdName(c.classId) << " " << minihost::IdToString(c.classId) << " version "
         << Hex32(c.classVersion) << ", instances of " << c.instanceSize << " bytes\n";
@@ -75,9 +72,7 @@ void RunClasses(Session& session, const std::vector<std::string>& words, std::os
   }
 }
 
-void RunRegistry(Session& session, const std::vector<std::string>& words, std::ostream& out) {
-  const Arguments args("registry", words, {});
-  args.ExpectPositional(0, "registry");
+void RunRegistry(Session& session, std::ostream& out) {
   for (const minihost::RegistryEntryView& entry : session.host().RegistryEntries()) {
     out << minihost::IdName(entry.classId) << " " << minihost::IdName(entry.interfaceId) << "\n";
     for (const minihost::DictValue& value : minihost::ListDictValues(entry.entry))

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <regex>
+#include <cstring>
 #include <sstream>
 
+#include "qel_version.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tools/cli.h"
 #include "tools/command_error.h"
@@ -87,44 +89,122 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
 
 class UsageErrors : public CliTest, public ::testing::WithParamInterface<UsageCase> {};
 
-TEST_P(UsageErrors, FailWithOneLine) {
+TEST_P(UsageErrors, FailWithOneLineAndNoResultCode) {
   const UsageCase& c = GetParam();
   std::vector<std::string> args;
   for (const std::string& a : c.args) args.push_back(a == "IN" ? SamplesDir() + "/tone_ulaw_8k.au" : a);
   const RunResult r = Run(args);
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(r.err.compare(0, 10, "minihost: "), 0) << r.err;
   EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("(ErrBadParameter 0x80040001)"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("0x"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UsageErrors,
     ::testing::ValuesIn(std::vector<UsageCase>{
-        {"NoCommand", {}, "no command"},
-        {"UnknownCommand", {"convert"}, "unknown command"},
-        {"UnknownGlobalOption", {"--loud", "classes"}, "unknown option"},
-        {"ImportWithoutOutput", {"import", "IN"}, "usage: minihost import"},
-        {"InfoWithTwoFiles", {"info", "IN", "IN"}, "usage: minihost info"},
-        {"UnknownImportOption", {"import", "IN", "x.raw", "--speed", "2"}, "unknown option --speed"},
-        {"BadMode", {"import", "IN", "x.raw", "--mode", "all"}, "--mode all"},
-        {"BadReceptor", {"import", "IN", "x.raw", "--receptor", "pipe"}, "--receptor pipe"},
-        {"OptionWithoutValue", {"import", "IN", "x.raw", "--mode"}, "needs a value"},
+        {"NoCommand", {}, "no command given; try minihost --help"},
+        {"UnknownCommand", {"convert"}, "convert: unknown command; try minihost --help"},
+        {"UnknownGlobalOption", {"--loud", "classes"}, "unknown option --loud"},
+        {"UnknownShortOption", {"export", "IN", "x.au", "-r", "8000"}, "export: unknown option -r;"},
+        {"ImportWithoutOutput", {"import", "IN"}, "import: OUT is required; try minihost import --help"},
+        {"InfoWithoutFile", {"info"}, "info: FILE is required"},
+        {"ImportWithThreeFiles", {"import", "IN", "x.raw", "y.raw"}, "import: unexpected argument y.raw"},
+        {"UnknownImportOption", {"import", "IN", "x.raw", "--speed", "2"}, "import: unknown option --speed"},
+        {"BadMode", {"import", "IN", "x.raw", "--mode", "all"}, "--mode: all not in"},
+        {"BadReceptor", {"import", "IN", "x.raw", "--receptor", "pipe"}, "--receptor: pipe not in"},
+        {"OptionWithoutValue", {"import", "IN", "x.raw", "--mode"}, "import: --mode needs a value"},
+        {"RepeatedOption", {"export", "IN", "x.au", "--rate", "8000", "--rate", "16000"},
+         "export: --rate is given more than once"},
+        {"RepeatedGlobalOption", {"--module", "a", "classes", "--module", "b"}, "--module is given more than once"},
         {"StoredBytesToWav", {"import", "IN", "x.wav", "--mode", "data"}, "WAV"},
-        {"Bits12", {"export", "IN", "x.au", "--bits", "12"}, "--bits"},
-        {"RateZero", {"export", "IN", "x.au", "--rate", "0"}, "--rate 0"},
-        {"RateNotANumber", {"export", "IN", "x.au", "--rate", "fast"}, "--rate fast"},
-        {"ChannelsZero", {"export", "IN", "x.au", "--channels", "0"}, "--channels 0"},
-        {"UnknownCompressor", {"export", "IN", "x.au", "--compressor", "mp3"}, "--compressor mp3"},
+        {"Bits12", {"export", "IN", "x.au", "--bits", "12"}, "--bits: 12 not in"},
+        {"Bits16WithUlaw", {"export", "IN", "x.au", "--bits", "16", "--compressor", "ulaw"},
+         "--bits 16 and --compressor ulaw cannot go together: ulaw writes 8-bit samples"},
+        {"Bits16WithAlaw", {"export", "IN", "x.au", "--compressor", "alaw", "--bits", "16"},
+         "--bits 16 and --compressor alaw cannot go together"},
+        {"RateZero", {"export", "IN", "x.au", "--rate", "0"}, "--rate: 0 is not a rate"},
+        {"RateNotANumber", {"export", "IN", "x.au", "--rate", "fast"}, "--rate: fast is not a rate"},
+        {"ChannelsZero", {"export", "IN", "x.au", "--channels", "0"}, "--channels: 0 is not a channel count"},
+        {"UnknownCompressor", {"export", "IN", "x.au", "--compressor", "mp3"}, "--compressor: mp3 not in"},
+        {"HelpOfUnknownCommand", {"help", "convert"}, "help: convert: unknown command"},
     }),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
-TEST_F(CliTest, HelpNeedsNoModule) {
+// A command's options may stand between its files or after them, the program's
+// anywhere; after -- every word is a file, even one that begins with a dash.
+TEST_F(CliTest, OptionsStandAnywhere) {
+  const std::string in = SamplesDir() + "/tone_ulaw_8k.au";
+  for (const std::vector<std::string>& line : {
+           std::vector<std::string>{"import", in, Path("a.wav"), "--quiet", "--receptor", "buffer"},
+           std::vector<std::string>{"import", "--receptor=buffer", in, "--quiet", Path("a.wav")},
+           std::vector<std::string>{"--quiet", "import", in, Path("a.wav"), "--receptor", "buffer"},
+       }) {
+    const RunResult r = Run(line);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  const std::string dashed = Make("-tone.au", ReadFile(in));
+  EXPECT_EQ(Run({"import", "--", dashed, Path("-out.wav")}).exitCode, 0);
+  EXPECT_TRUE(FileExists(Path("-out.wav")));
+}
+
+struct HelpCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* usageLine;
+};
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpTexts : public CliTest, public ::testing::WithParamInterface<HelpCase> {};
+
+// Help goes to stdout with status 0 and needs no module; each command's help shows
+// its options and an example, and `help CMD` prints what `CMD --help` prints.
+TEST_P(HelpTexts, PrintWithoutTheModule) {
+  const HelpCase& c = GetParam();
+  std::vector<std::string> args = {"--module", Path("none.so")};
+  args.insert(args.end(), c.args.begin(), c.args.end());
   std::ostringstream out, err;
-  EXPECT_EQ(RunMinihost({"--module", Path("none.so"), "--help"}, out, err, "minihost"), 0);
-  EXPECT_NE(out.str().find("usage: minihost"), std::string::npos);
+  EXPECT_EQ(RunMinihost(args, out, err, "minihost"), 0);
   EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find(c.usageLine), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("xample"), std::string::npos) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HelpTexts,
+    ::testing::ValuesIn(std::vector<HelpCase>{
+        {"Program", {"--help"}, "Usage: minihost [OPTIONS] [COMMAND]"},
+        {"ProgramShort", {"-h"}, "Usage: minihost [OPTIONS] [COMMAND]"},
+        {"ProgramByHelp", {"help"}, "Usage: minihost [OPTIONS] [COMMAND]"},
+        {"Export", {"export", "--help"}, "Usage: minihost export [OPTIONS] IN OUT"},
+        {"ExportShortAfterFiles", {"export", "a", "b", "-h"}, "Usage: minihost export [OPTIONS] IN OUT"},
+        {"ExportByHelp", {"help", "export"}, "Usage: minihost export [OPTIONS] IN OUT"},
+        {"Import", {"import", "--help"}, "--mode decoded|data|file"},
+        {"Info", {"help", "info"}, "Usage: minihost info [OPTIONS] FILE..."},
+    }),
+    [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
+
+TEST_F(CliTest, HelpOfACommandIsTheSameEitherWay) {
+  std::ostringstream a, b, err;
+  EXPECT_EQ(RunMinihost({"help", "export"}, a, err, "minihost"), 0);
+  EXPECT_EQ(RunMinihost({"export", "--help"}, b, err, "minihost"), 0);
+  EXPECT_EQ(a.str(), b.str());
+  for (const char* option : {"--rate HZ|keep", "--channels N|keep", "--bits 8|16", "--compressor ulaw|alaw|none"})
+    EXPECT_NE(a.str().find(option), std::string::npos) << option << "\n" << a.str();
+}
+
+TEST_F(CliTest, VersionNamesTheProductAndItsLibraries) {
+  for (const char* word : {"--version", "version"}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunMinihost({"--module", Path("none.so"), word}, out, err, "minihost"), 0) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(text.compare(0, 9 + std::strlen(QEL_VERSION_STRING) + 1, std::string("minihost ") + QEL_VERSION_STRING + "\n"), 0)
+        << text;
+    EXPECT_EQ(text.find("libsndfile ") != std::string::npos, MINIHOST_HAVE_SNDFILE == 1) << text;
+    EXPECT_EQ(text.find("libsoxr ") != std::string::npos, MINIHOST_HAVE_SOXR == 1) << text;
+  }
 }
 
 TEST_F(CliTest, MissingModuleIsNamedInTheMessage) {

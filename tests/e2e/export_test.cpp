@@ -70,7 +70,8 @@ std::vector<ExportCase> ExportCases() {
   const Bytes linear8 = AllBytes(2);
   return {
       {"DefaultsAreMulawMono8000", mono16, {}, 1, 1, UlawOf(Mono())},
-      {"BitsAloneKeepTheDefaultCompressor", mono16, {"--bits", "16"}, 1, 1, UlawOf(Mono())},
+      {"Bits16AloneIsLinear", mono16, {"--bits", "16"}, 3, 1, Be16(Mono())},
+      {"Bits8AloneIsMulaw", mono16, {"--bits", "8"}, 1, 1, UlawOf(Mono())},
       {"Linear16", mono16, {"--compressor", "none", "--bits", "16"}, 3, 1, Be16(Mono())},
       {"Linear8", mono16, {"--compressor", "none"}, 2, 1, Signed8Of(Mono())},
       {"Alaw", mono16, {"--compressor", "alaw"}, 27, 1, AlawOf(Mono())},

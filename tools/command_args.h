@@ -1,0 +1,46 @@
+// What the command line asks of each command, as its option table fills it in
+// (tools/command_table.cpp). A field keeps its initial value when the option is not
+// given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct GlobalArgs {
+  std::string modulePath;  // empty: the module beside the executable
+  bool quiet = false;
+};
+
+struct InfoArgs {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+struct ImportArgs {
+  std::string in;
+  std::string out;
+  std::string receptor = "stream";
+  std::string mode = "decoded";
+};
+
+// A frame rate or channel count for an export: the writer's default, the source's
+// own ("keep"), or a number.
+struct ShapeChoice {
+  enum class Kind { kWriterDefault, kKeep, kValue };
+  Kind kind = Kind::kWriterDefault;
+  int32_t value = 0;
+};
+
+struct ExportArgs {
+  std::string in;
+  std::string out;
+  ShapeChoice rate;
+  ShapeChoice channels;
+  int32_t bits = 0;        // 0: not given
+  std::string compressor;  // empty: not given
+};
+
+struct HelpArgs {
+  std::string command;  // empty: the whole program
+};
