@@ -171,6 +171,8 @@ CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
   app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   // Options of the program are taken after the command too.
   app.fallthrough();
+  // "/x" is a path, on Windows as elsewhere (CLI11 would take it for an option there).
+  app.allow_windows_style_options(false);
   app.require_subcommand(0, 1);
   app.formatter(std::make_shared<HelpFormatter>());
   app.footer(kProgramFooter);
