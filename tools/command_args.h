@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "minihost/readers/raw_reader.h"
+
 struct GlobalArgs {
   std::string modulePath;  // empty: the module beside the executable
   bool quiet = false;
@@ -39,6 +41,8 @@ struct ExportArgs {
   ShapeChoice channels;
   int32_t bits = 0;        // 0: not given
   std::string compressor;  // empty: not given
+  bool rawInput = false;   // --input given: IN holds headerless samples of this shape
+  minihost::RawSoundShape rawShape;
 };
 
 struct HelpArgs {

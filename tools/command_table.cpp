@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "tools/export_encoding.h"
+#include "tools/raw_input_format.h"
 #include "tools/usage_error.h"
 
 namespace {
@@ -129,6 +130,16 @@ void AddExportOptions(CLI::App* command, ExportArgs& args) {
                    "how samples are coded; none: linear (default: the writer's, ulaw)")
       ->check(Choice(names))
       ->type_name(JoinNames(names));
+  command
+      ->add_option_function<std::string>(
+          "--input",
+          [&args](const std::string& text) {
+            const std::string wrong = ParseRawInputFormat(text, &args.rawShape);
+            if (!wrong.empty()) throw CLI::ValidationError("--input", wrong);
+            args.rawInput = true;
+          },
+          "IN holds headerless samples of this type, rate and channel count, as sox's -t raw")
+      ->type_name(RawSampleTypeNames() + ",HZ,N");
 }
 
 void AddHelpOptions(CLI::App* command, HelpArgs& args) {
@@ -201,7 +212,8 @@ CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
                         "minihost import tone.au tone.wav"}),
                    import);
   AddExportOptions(add({"export", "write a sound file as an AU file through the plug-in",
-                        "minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16"}),
+                        "minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16\n"
+                        "  minihost export voice.raw voice.au --input s16le,8000,1"}),
                    exportArgs);
   add({"classes", "the classes and interfaces the module declares", "minihost classes"});
   add({"registry", "the registry entries of the module and the host", "minihost registry"});

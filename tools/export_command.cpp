@@ -9,8 +9,11 @@
 #include "tools/commands.h"
 #include "tools/export_encoding.h"
 #include "tools/output_file.h"
+#include "tools/output_naming.h"
 #include "tools/progress.h"
 #include "tools/session.h"
+
+#include "minihost/readers/raw_reader.h"
 
 #if MINIHOST_HAVE_SNDFILE
 #include "minihost/sndfile/sndfile_reader.h"
@@ -52,9 +55,20 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
   (void)session;
   (void)progress;
   throw CommandError(in,
-                     "not an AU file, and this build reads no other kind: it was built without libsndfile",
+                     "not an AU file, and this build reads no other kind (it was built without libsndfile); "
+                     "for headerless samples give --input TYPE,RATE,CHANNELS",
                      ErrFormatNotSupported);
 #endif
+}
+
+Source OpenRawSource(Session& session, const std::string& in, const minihost::RawSoundShape& shape) {
+  minihost::RawReader* reader = nullptr;
+  Check(minihost::RawReader::Create(session.context(), in, shape, &reader), in, "cannot read the raw samples");
+  Source source;
+  source.reader = HostRef<IQelReader>(reader);
+  source.frameRate = shape.frameRate;
+  source.channels = shape.channels;
+  return source;
 }
 
 // An AU file by its magic, or by its name: a file named .au is read as AU or refused,
@@ -117,7 +131,10 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
 
 }  // namespace
 
-void CheckExportArgs(const ExportArgs& args) { ChooseExportEncoding(args.bits, args.compressor); }
+void CheckExportArgs(const ExportArgs& args) {
+  ChooseExportEncoding(args.bits, args.compressor);
+  CheckOutputName("export", args.out, OutputKind::kAu);
+}
 
 void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   const std::string& in = args.in;
@@ -126,7 +143,9 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   Progress progress("exporting " + in, session.options().progress);
   OutputFile file(out);
   {
-    Source source = IsAuInput(in) ? OpenAuSource(session, in) : OpenOtherSource(session, in, progress);
+    Source source = args.rawInput ? OpenRawSource(session, in, args.rawShape)
+                    : IsAuInput(in) ? OpenAuSource(session, in)
+                                    : OpenOtherSource(session, in, progress);
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);

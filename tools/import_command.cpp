@@ -9,6 +9,7 @@
 #include "tools/import_buffer_receptor.h"
 #include "tools/import_stream_receptor.h"
 #include "tools/output_file.h"
+#include "tools/output_naming.h"
 #include "tools/progress.h"
 #include "tools/session.h"
 #include "tools/sound_sink.h"
@@ -53,11 +54,23 @@ HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, Soun
 
 }  // namespace
 
+// Decoded sound goes into a WAV file when the name asks for one; every other form is
+// written as the bytes received.
+OutputKind KindWritten(const ImportArgs& args) {
+  switch (ModeNamed(args.mode)) {
+    case ImportMode::kDecoded: return EndsWithWav(args.out) ? OutputKind::kWav : OutputKind::kRaw;
+    case ImportMode::kData: return OutputKind::kRaw;
+    case ImportMode::kFile: return OutputKind::kAu;
+  }
+  return OutputKind::kRaw;
+}
+
 void CheckImportArgs(const ImportArgs& args) {
   if (EndsWithWav(args.out) && ModeNamed(args.mode) != ImportMode::kDecoded)
     throw UsageError("import: " + args.out + ": --mode " + args.mode +
-                     " gives the bytes as the file stores them, which a WAV file does not hold; give the output "
-                     "another name");
+                     " gives the bytes as the file stores them, which a WAV file does not hold; name it .raw "
+                     "or .pcm, or leave --mode out for a WAV file of decoded sound");
+  CheckOutputName("import", args.out, KindWritten(args));
 }
 
 void RunImport(Session& session, const ImportArgs& args, std::ostream&) {

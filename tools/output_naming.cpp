@@ -1,0 +1,85 @@
+#include "tools/output_naming.h"
+
+#include <cctype>
+
+#include "tools/usage_error.h"
+
+namespace {
+
+struct NamedKind {
+  const char* extension;
+  OutputKind kind;
+};
+
+// Extensions of sound files as sox and libsndfile name them. Any other stays raw.
+constexpr NamedKind kExtensions[] = {
+    {"raw", OutputKind::kRaw},    {"pcm", OutputKind::kRaw},    {"wav", OutputKind::kWav},
+    {"wave", OutputKind::kWav},   {"au", OutputKind::kAu},      {"snd", OutputKind::kAu},
+    {"aif", OutputKind::kOther},  {"aiff", OutputKind::kOther}, {"aifc", OutputKind::kOther},
+    {"flac", OutputKind::kOther}, {"ogg", OutputKind::kOther},  {"oga", OutputKind::kOther},
+    {"opus", OutputKind::kOther}, {"mp3", OutputKind::kOther},  {"caf", OutputKind::kOther},
+    {"w64", OutputKind::kOther},  {"rf64", OutputKind::kOther}, {"voc", OutputKind::kOther},
+    {"sd2", OutputKind::kOther},  {"paf", OutputKind::kOther},  {"nist", OutputKind::kOther},
+    {"sph", OutputKind::kOther},  {"sf", OutputKind::kOther},   {"ircam", OutputKind::kOther},
+    {"m4a", OutputKind::kOther},  {"mp4", OutputKind::kOther},  {"wma", OutputKind::kOther},
+    {"mat", OutputKind::kOther},  {"xi", OutputKind::kOther},   {"avr", OutputKind::kOther},
+};
+
+// The extension in lower case: what follows the last dot of the file's own name
+// (a leading dot only hides the file); empty when there is none.
+std::string ExtensionOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+OutputKind KindOf(const std::string& extension) {
+  for (const NamedKind& named : kExtensions)
+    if (extension == named.extension) return named.kind;
+  return OutputKind::kNone;
+}
+
+const char* Describe(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::kWav: return "a WAV file";
+    case OutputKind::kAu: return "an AU file";
+    default: break;
+  }
+  return "raw bytes without a header";
+}
+
+const char* NameFor(OutputKind written) {
+  switch (written) {
+    case OutputKind::kWav: return "name it .wav";
+    case OutputKind::kAu: return "name it .au";
+    default: break;
+  }
+  return "name it .raw or .pcm";
+}
+
+// Who writes what the name asks for.
+const char* WhoWrites(OutputKind named) {
+  switch (named) {
+    case OutputKind::kRaw: return "import writes raw bytes";
+    case OutputKind::kWav: return "import writes WAV files of decoded sound";
+    case OutputKind::kAu: return "export writes AU files; import --mode file copies one";
+    default: break;
+  }
+  return "no command writes that kind";
+}
+
+}  // namespace
+
+void CheckOutputName(const std::string& command, const std::string& path, OutputKind written) {
+  const std::string extension = ExtensionOf(path);
+  const OutputKind named = KindOf(extension);
+  if (named == written || named == OutputKind::kNone) return;
+  // The AU file as it is is a file of bytes too.
+  if (written == OutputKind::kAu && command == "import" && named == OutputKind::kRaw) return;
+  throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + command + " writes " +
+                   Describe(written) + " here; " + NameFor(written) + " (" + WhoWrites(named) + ")");
+}

@@ -1,0 +1,19 @@
+// The kind of file an output's name promises, checked against the kind the command
+// writes: an import that writes raw samples must not name them .au, an export that
+// writes an AU file must not call it .wav. .raw, .pcm, names without an extension and
+// extensions that name no kind of file (.ulaw, .s16...) stay free for raw bytes.
+#pragma once
+
+#include <string>
+
+enum class OutputKind {
+  kNone,   // a name that promises no kind: no extension, or one not of a sound file
+  kRaw,    // headerless bytes (.raw, .pcm)
+  kWav,    // a WAV file
+  kAu,     // an AU file
+  kOther,  // another kind of sound file, which no command writes (.aiff, .flac...)
+};
+
+// Throws UsageError when path's extension names another kind than `written`, saying
+// which command or option writes what the name asks for. command: "import" or "export".
+void CheckOutputName(const std::string& command, const std::string& path, OutputKind written);
