@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,6 +75,13 @@ class HostContext {
   void InstanceDestroyed() { --liveInstances_; }
   HostStats stats() const;
 
+  // Told the bytes every read of a file stream takes from its file, for a program to
+  // show the progress of a run whatever reads its input (the module's AU reader too).
+  void SetFileReadObserver(std::function<void(uint64_t)> observer) { fileReadObserver_ = std::move(observer); }
+  void FileBytesRead(uint64_t count) {
+    if (fileReadObserver_) fileReadObserver_(count);
+  }
+
  private:
   QelResult RegisterModuleClasses();
   QelResult RegisterHostCompressors();
@@ -94,6 +102,7 @@ class HostContext {
   Registrar* registrar_;
   HostServices* services_;
   std::unique_ptr<PluginModule> module_;
+  std::function<void(uint64_t)> fileReadObserver_;
 };
 
 }  // namespace minihost

@@ -13,6 +13,7 @@
 #include "tools/progress.h"
 #include "tools/session.h"
 
+#include "minihost/host_context.h"
 #include "minihost/readers/raw_reader.h"
 
 #if MINIHOST_HAVE_SNDFILE
@@ -70,6 +71,25 @@ Source OpenRawSource(Session& session, const std::string& in, const minihost::Ra
   source.channels = shape.channels;
   return source;
 }
+
+// AU and raw input is read through the host's file streams: the share of the input file
+// read so far is the progress (a libsndfile reader reports its own).
+// The observer is the host's for as long as the export runs, and no longer.
+class FileReadProgress {
+ public:
+  FileReadProgress(Session& session, const std::string& in, Progress& progress) : session_(session) {
+    HostRef<IQelByteStream> stream = session.OpenForReading(in);  // a missing file is named as such
+    int32_t end = 0;
+    if (!Failed(stream->GetEnd(&end))) progress.SetTotal(static_cast<uint64_t>(end));
+    session.context().SetFileReadObserver([&progress](uint64_t count) { progress.Advance(count); });
+  }
+  ~FileReadProgress() { session_.context().SetFileReadObserver(nullptr); }
+  FileReadProgress(const FileReadProgress&) = delete;
+  FileReadProgress& operator=(const FileReadProgress&) = delete;
+
+ private:
+  Session& session_;
+};
 
 // An AU file by its magic, or by its name: a file named .au is read as AU or refused,
 // never taken by libsndfile for headerless data.
@@ -139,8 +159,8 @@ void CheckExportArgs(const ExportArgs& args) {
 void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   const std::string& in = args.in;
   const std::string& out = args.out;
-  session.OpenForReading(in);  // a missing file is named as such, whatever reads it
   Progress progress("exporting " + in, session.options().progress);
+  const FileReadProgress reads(session, in, progress);
   OutputFile file(out);
   {
     Source source = args.rawInput ? OpenRawSource(session, in, args.rawShape)

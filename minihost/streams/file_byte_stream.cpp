@@ -136,6 +136,7 @@ QelResult FileByteStream::ReadFile(void* buffer, uint32_t count, uint32_t* got) 
   const size_t n = std::fread(buffer, 1, count, file_);
   filePos_ += static_cast<int64_t>(n);
   *got = static_cast<uint32_t>(n);
+  context().FileBytesRead(n);
   if (n < count && std::ferror(file_)) {
     std::clearerr(file_);
     return ErrFileIo;
