@@ -130,6 +130,18 @@ INSTANTIATE_TEST_SUITE_P(
         {"ChannelsZero", {"export", "IN", "x.au", "--channels", "0"}, "--channels: 0 is not a channel count"},
         {"UnknownCompressor", {"export", "IN", "x.au", "--compressor", "mp3"}, "--compressor: mp3 not in"},
         {"HelpOfUnknownCommand", {"help", "convert"}, "help: convert: unknown command"},
+        {"ImportRawNamedAu", {"import", "IN", "x.au"},
+         "import: x.au: the name says .au, but import writes raw bytes without a header here; name it .raw or .pcm "
+         "(export writes AU files"},
+        {"ImportDataNamedAu", {"import", "IN", "x.Au", "--mode", "data"}, "the name says .au, but import writes raw"},
+        {"ImportNamedFlac", {"import", "IN", "x.flac"}, "the name says .flac"},
+        {"ExportNamedWav", {"export", "IN", "x.wav"},
+         "export: x.wav: the name says .wav, but export writes an AU file here; name it .au (import writes WAV"},
+        {"ExportNamedRaw", {"export", "IN", "dir.d/x.raw"}, "the name says .raw, but export writes an AU file"},
+        {"RawInputType", {"export", "IN", "x.au", "--input", "f32,8000,1"},
+         "--input: sample type f32 is not one of u8|s8|s16le|s16be"},
+        {"RawInputWithoutChannels", {"export", "IN", "x.au", "--input", "s16le,8000"}, "is not TYPE,RATE,CHANNELS"},
+        {"RawInputRateZero", {"export", "IN", "x.au", "--input", "u8,0,1"}, "rate 0 is not a whole number"},
     }),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.name; });
 
@@ -148,6 +160,27 @@ TEST_F(CliTest, OptionsStandAnywhere) {
   const std::string dashed = Make("-tone.au", ReadFile(in));
   EXPECT_EQ(Run({"import", "--", dashed, Path("-out.wav")}).exitCode, 0);
   EXPECT_TRUE(FileExists(Path("-out.wav")));
+}
+
+// Names that promise no kind, or the kind written, are taken as they are.
+TEST_F(CliTest, OutputNamesThatFitAreAccepted) {
+  const std::string in = SamplesDir() + "/tone_ulaw_8k.au";
+  for (const std::vector<std::string>& line : {
+           std::vector<std::string>{"import", in, Path("plain")},
+           std::vector<std::string>{"import", in, Path("x.PCM")},
+           std::vector<std::string>{"import", in, Path("x.ulaw"), "--mode", "data"},
+           std::vector<std::string>{"import", in, Path("copy.au"), "--mode", "file"},
+           std::vector<std::string>{"import", in, Path("copy.raw"), "--mode", "file"},
+           std::vector<std::string>{"import", in, Path("x.wav")},
+           std::vector<std::string>{"import", in, Path(".au")},
+           std::vector<std::string>{"export", in, Path("x.snd")},
+           std::vector<std::string>{"export", in, Path("noextension")},
+       }) {
+    const RunResult r = Run(line);
+    EXPECT_EQ(r.exitCode, 0) << line[2] << ": " << r.err;
+    EXPECT_TRUE(FileExists(line[2])) << line[2];
+  }
+  EXPECT_EQ(ReadFile(Path("copy.au")), ReadFile(in));
 }
 
 struct HelpCase {

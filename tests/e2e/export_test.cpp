@@ -51,6 +51,8 @@ struct ExportCase {
   uint32_t encoding;
   uint32_t channels;
   Bytes data;
+  uint32_t rate = 8000;
+  const char* inName = "in.au";
 };
 void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 
@@ -68,6 +70,10 @@ std::vector<ExportCase> ExportCases() {
     alawDecoded.push_back(AlawDecode(c));
   }
   const Bytes linear8 = AllBytes(2);
+  Bytes signed8;
+  for (uint8_t b : linear8) signed8.push_back(static_cast<uint8_t>(b ^ 0x80));
+  Bytes partialFrame = Le16(Mono());
+  partialFrame.push_back(0x7F);
   return {
       {"DefaultsAreMulawMono8000", mono16, {}, 1, 1, UlawOf(Mono())},
       {"Bits16AloneIsLinear", mono16, {"--bits", "16"}, 3, 1, Be16(Mono())},
@@ -89,6 +95,22 @@ std::vector<ExportCase> ExportCases() {
        Be16(ulawDecoded)},
       {"Linear8ToLinear8Unchanged", AuFile(2, 8000, 1, linear8), {"--compressor", "none"}, 2, 1, linear8},
       {"UnknownSizeToTheEnd", AuFileWithSizeWord(1, 8000, 1, codes, 0xFFFFFFFFu), {}, 1, 1, codes},
+      {"KeepRateAndChannels", AuFile(3, 16000, 2, Be16(Interleave(left, right))),
+       {"--rate", "keep", "--channels", "keep", "--bits", "16"}, 3, 2, Be16(Interleave(left, right)), 16000},
+      {"KeepChannelsOnly", stereo16, {"--channels", "keep"}, 1, 2, UlawOf(Interleave(left, right))},
+      {"RawS16le", Le16(Mono()), {"--input", "s16le,8000,1", "--bits", "16"}, 3, 1, Be16(Mono()), 8000, "in.raw"},
+      {"RawS16be", Be16(Mono()), {"--input", "s16be,8000,1", "--bits", "16"}, 3, 1, Be16(Mono()), 8000, "in.raw"},
+      {"RawU8", linear8, {"--input", "u8,8000,1", "--compressor", "none"}, 2, 1, signed8, 8000, "in.raw"},
+      {"RawS8", linear8, {"--input", "s8,8000,1", "--compressor", "none"}, 2, 1, linear8, 8000, "in.raw"},
+      {"RawS16leToMulaw", Le16(Mono()), {"--input", "s16le,8000,1"}, 1, 1, UlawOf(Mono()), 8000, "in.pcm"},
+      {"RawStereoKeepsItsShape", Le16(Interleave(left, right)),
+       {"--input", "s16le,11025,2", "--rate", "keep", "--channels", "keep", "--bits", "16"}, 3, 2,
+       Be16(Interleave(left, right)), 11025, "in.raw"},
+      {"RawPartialLastFrameLeftOut", partialFrame, {"--input", "s16le,8000,1", "--bits", "16"}, 3, 1, Be16(Mono()),
+       8000, "in"},
+      // The option says what the file holds, whatever its name.
+      {"RawInputNamedAu", Le16(Mono()), {"--bits", "16", "--input", "s16le,8000,1"}, 3, 1, Be16(Mono()), 8000,
+       "in.au"},
   };
 }
 
@@ -96,7 +118,7 @@ class ExportOptions : public CliTest, public ::testing::WithParamInterface<Expor
 
 TEST_P(ExportOptions, WritesTheFileTheOptionsAskFor) {
   const ExportCase& c = GetParam();
-  const std::string in = Make("in.au", c.source);
+  const std::string in = Make(c.inName, c.source);
   const std::string out = Path("out.au");
   std::vector<std::string> args = {"export", in, out};
   args.insert(args.end(), c.options.begin(), c.options.end());
@@ -107,7 +129,7 @@ TEST_P(ExportOptions, WritesTheFileTheOptionsAskFor) {
   EXPECT_EQ(h.offset, 24u);
   EXPECT_EQ(h.size, c.data.size());
   EXPECT_EQ(h.encoding, c.encoding);
-  EXPECT_EQ(h.rate, 8000u);
+  EXPECT_EQ(h.rate, c.rate);
   EXPECT_EQ(h.channels, c.channels);
   EXPECT_EQ(AuData(file), c.data);
 }
