@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #ifdef QEL_FUZZ_MODULE
-  SetImportModulePath(QEL_FUZZ_MODULE);
+  SetModulePath(QEL_FUZZ_MODULE);
 #endif
   // A first, empty run makes what the harness keeps for all its runs (the import
   // harness's host, and the module it loads) before libFuzzer counts the modules

@@ -10,12 +10,12 @@
 // nothing failed on purpose and the read succeeded, the bytes delivered must be
 // exactly those the header points at, the whole file, or their decoded samples.
 #include <cstring>
-#include <memory>
 
 #include "au/au_format.h"
 #include "frame/host_ref.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/harnesses.h"
+#include "fuzz/module_host.h"
 #include "minihost/minihost.h"
 #include "tests/support/host_books.h"
 #include "tests/support/host_receptors.h"
@@ -24,23 +24,6 @@
 namespace {
 
 using receptors::Delivery;
-
-std::string& ModulePath() {
-  static std::string path;
-  return path;
-}
-
-minihost::Host& SharedHost() {
-  static const std::unique_ptr<minihost::Host> host = [] {
-    auto h = std::make_unique<minihost::Host>();
-    if (h->LoadModule(ModulePath()) != kOk) {
-      std::fprintf(stderr, "import harness: cannot load %s: %s\n", ModulePath().c_str(), h->LoadError().c_str());
-      std::abort();
-    }
-    return h;
-  }();
-  return *host;
-}
 
 constexpr uint32_t kBufferSizes[8] = {0, 1, 3, 64, 1000, 4096, 65536, 1u << 20};
 
@@ -99,10 +82,8 @@ bool ExpectedBytes(const Plan& plan, const std::vector<uint8_t>& stream, std::ve
 
 }  // namespace
 
-void SetImportModulePath(const std::string& path) { ModulePath() = path; }
-
 std::string FuzzImport(const uint8_t* data, size_t size) {
-  minihost::Host& host = SharedHost();
+  minihost::Host& host = ModuleHost();
   FuzzInput in(data, size);
   const Plan plan = ReadPlan(in);
   const std::vector<uint8_t> stream = in.Rest();

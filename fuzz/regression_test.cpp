@@ -12,22 +12,12 @@
 
 #include "fuzz/harnesses.h"
 
+// Each case is named by its harness.
+void PrintTo(const FuzzHarness& harness, std::ostream* os) { *os << harness.name; }
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Harness {
-  const char* name;
-  std::string (*entry)(const uint8_t*, size_t);
-};
-
-void PrintTo(const Harness& harness, std::ostream* os) { *os << harness.name; }
-
-const Harness kHarnesses[] = {
-    {"import", FuzzImport},
-    {"filters", FuzzFilters},
-    {"au_write", FuzzAuWrite},
-};
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,7 +25,7 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 }
 
 // Runs every file of folder; the number run.
-size_t ReplayFolder(const Harness& harness, const fs::path& folder) {
+size_t ReplayFolder(const FuzzHarness& harness, const fs::path& folder) {
   size_t run = 0;
   if (!fs::is_directory(folder)) return run;
   for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
@@ -47,17 +37,17 @@ size_t ReplayFolder(const Harness& harness, const fs::path& folder) {
   return run;
 }
 
-class Replay : public testing::TestWithParam<Harness> {};
+class Replay : public testing::TestWithParam<FuzzHarness> {};
 
 TEST_P(Replay, SeedCorpusAndRegressionsPass) {
-  SetImportModulePath(QEL_MODULE_PATH);
+  SetModulePath(QEL_MODULE_PATH);
   const fs::path root(QEL_FUZZ_DIR);
   // The seeds must be found, or the replay would pass by running nothing.
   EXPECT_GT(ReplayFolder(GetParam(), root / "corpus" / GetParam().name), 0u) << "no seeds found under " << root;
   ReplayFolder(GetParam(), root / "regressions" / GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Harnesses, Replay, testing::ValuesIn(kHarnesses),
-                         [](const testing::TestParamInfo<Harness>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Harnesses, Replay, testing::ValuesIn(kFuzzHarnesses),
+                         [](const testing::TestParamInfo<FuzzHarness>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "minihost/host_iids.h"
 #include "minihost/streams/memory_byte_stream.h"
 #include "minihost/module/plugin_module.h"
+#include "minihost/services/memory_media_item.h"
 #include "minihost/services/value_dict.h"
 
 namespace minihost {
@@ -41,6 +42,10 @@ QelResult Host::CanUnloadNow() const {
   return context_->module() != nullptr ? context_->module()->CanUnloadNow() : kOk;
 }
 
+QelResult Host::GetClassObject(const ClassId* classId, const InterfaceId* iid, void** out) const {
+  return context_->module() != nullptr ? context_->module()->GetClassObject(classId, iid, out) : ErrNotOpen;
+}
+
 QelResult Host::CreateInstance(const ClassId& classId, const InterfaceId& iid, void** out) {
   return context_->CreateInstance(classId, iid, out);
 }
@@ -63,6 +68,20 @@ QelResult Host::NewItemForPath(const std::string& path, IQelMediaItem** out) {
   const QelResult r = media->NewItemForPath(path.c_str(), out);
   media->Release();
   return r;
+}
+
+QelResult Host::NewMemoryItem(const void* data, size_t size, IQelMediaItem** out) {
+  *out = new MemoryMediaItem(*context_, data, size);
+  return kOk;
+}
+
+const std::vector<uint8_t>* Host::MemoryItemBytes(IQelMediaItem* item) {
+  if (item == nullptr) return nullptr;
+  void* found = nullptr;
+  if (item->QueryInterface(&IID_HostMemoryItem, &found) != kOk || found == nullptr) return nullptr;
+  auto* memory = static_cast<MemoryMediaItem*>(found);
+  memory->Release();
+  return &memory->bytes();
 }
 
 QelResult Host::OpenFileStream(const std::string& path, FileAccess access, IQelByteStream** out) {

@@ -185,6 +185,9 @@ class Host {
   std::vector<RegistryEntryView> RegistryEntries() const;
   // The module's DllCanUnloadNow: 0 when no interface object of it is alive.
   QelResult CanUnloadNow() const;
+  // The module's DllGetClassObject, as a host that asks for class factories calls it;
+  // ErrNotOpen without a module.
+  QelResult GetClassObject(const ClassId* classId, const InterfaceId* iid, void** out) const;
 
   // A new instance of a class, of the module or of the host, and its interface iid.
   // For a module class the instance lives while interface objects built on it do.
@@ -203,6 +206,12 @@ class Host {
   QelResult NewMediaServices(IQelMediaServices** out);
   QelResult NewDict(IQelValueDict** out);
   QelResult NewItemForPath(const std::string& path, IQelMediaItem** out);
+  // A media item holding size bytes at data instead of a file: opened for reading it
+  // gives a stream over a copy of them; opened for writing, a new stream whose bytes
+  // become the item's.
+  QelResult NewMemoryItem(const void* data, size_t size, IQelMediaItem** out);
+  // The bytes of a memory item made by this host; null for any other item.
+  static const std::vector<uint8_t>* MemoryItemBytes(IQelMediaItem* item);
   // A byte stream on a file, already open: kRead needs the file, kWrite creates or
   // truncates it. ErrFileNotFound or ErrFileIo when the file cannot be opened.
   QelResult OpenFileStream(const std::string& path, FileAccess access, IQelByteStream** out);

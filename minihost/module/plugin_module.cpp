@@ -118,6 +118,10 @@ QelResult PluginModule::NewInstance(HostContext& context, const ClassId& classId
 
 QelResult PluginModule::CanUnloadNow() const { return canUnloadNow_ != nullptr ? canUnloadNow_() : kOk; }
 
+QelResult PluginModule::GetClassObject(const ClassId* classId, const InterfaceId* iid, void** out) const {
+  return getClassObject_ != nullptr ? getClassObject_(classId, iid, out) : ErrNotOpen;
+}
+
 void PluginModule::Unload(int32_t liveInstances) {
   if (!library_.isOpen()) return;
   if (liveInstances == 0 && CanUnloadNow() == kOk) {

@@ -34,6 +34,8 @@ class PluginModule {
   QelResult NewInstance(HostContext& context, const ClassId& classId, InstanceHeader** out);
 
   QelResult CanUnloadNow() const;
+  // The module's DllGetClassObject, passed through; ErrNotOpen before a load.
+  QelResult GetClassObject(const ClassId* classId, const InterfaceId* iid, void** out) const;
   // Unloads the library when nothing of it can still be running: DllCanUnloadNow
   // answers 0 and no instance is left. Otherwise it stays loaded.
   void Unload(int32_t liveInstances);

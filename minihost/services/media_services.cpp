@@ -4,7 +4,9 @@
 #include <string>
 
 #include "minihost/streams/file_byte_stream.h"
+#include "minihost/host_iids.h"
 #include "minihost/services/file_media_item.h"
+#include "minihost/services/memory_media_item.h"
 #include "minihost/minihost.h"
 
 namespace minihost {
@@ -20,6 +22,20 @@ QelResult ItemPath(IQelMediaItem* item, std::string* path) {
   if (QelResult r = item->GetName(name, kNameBufferSize)) return r;
   if (name[0] == '\0') return ErrBadParameter;
   *path = name;
+  return kOk;
+}
+
+// The host's memory item behind item, or null for any other item. Only a failure of the
+// question itself is returned: an item that is not one answers ErrNoInterface.
+QelResult FindMemoryItem(IQelMediaItem* item, MemoryMediaItem** memoryOut) {
+  *memoryOut = nullptr;
+  if (item == nullptr) return kOk;
+  void* found = nullptr;
+  const QelResult r = item->QueryInterface(&IID_HostMemoryItem, &found);
+  if (r == ErrNoInterface) return kOk;
+  if (r != kOk) return r;
+  *memoryOut = static_cast<MemoryMediaItem*>(found);
+  (*memoryOut)->Release();  // the caller holds the item
   return kOk;
 }
 
@@ -48,6 +64,17 @@ QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const 
   *streamOut = nullptr;
   // A file item holds its data in one format only, the one its reader asks for.
   if (request->cfFormat != kAuFormatCode) return ErrFormatNotSupported;
+  MemoryMediaItem* memory = nullptr;
+  if (QelResult r = FindMemoryItem(item, &memory)) return r;
+  if (memory != nullptr) {
+    MemoryByteStream* stream = memory->OpenForReading();
+    if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {  // handed out open, as a file's is
+      stream->Release();
+      return r;
+    }
+    *streamOut = stream;
+    return kOk;
+  }
   std::string path;
   if (QelResult r = ItemPath(item, &path)) return r;
   // Handed out open, so that it stays readable for as long as anyone holds it: a reader
@@ -66,6 +93,12 @@ QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelBy
   if (QelResult r = Check(HostOp::kOpenItemForWriting)) return r;
   if (streamOut == nullptr) return ErrBadParameter;
   *streamOut = nullptr;
+  MemoryMediaItem* memory = nullptr;
+  if (QelResult r = FindMemoryItem(item, &memory)) return r;
+  if (memory != nullptr) {
+    *streamOut = memory->OpenForWriting();
+    return kOk;
+  }
   std::string path;
   if (QelResult r = ItemPath(item, &path)) return r;
   *streamOut = new FileByteStream(context(), path, FileAccess::kWrite);

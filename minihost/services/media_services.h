@@ -1,5 +1,6 @@
 // MediaServices: the host's media services (IQelMediaServices and IQelMediaFormats).
-// Media items name files; the data of an item is the file, opened as a byte stream.
+// Media items name files, or hold their data in memory (MemoryMediaItem); the data of
+// an item is the file, or those bytes, opened as a byte stream.
 #pragma once
 
 #include "minihost/host_object.h"

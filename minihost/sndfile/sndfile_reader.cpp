@@ -10,18 +10,30 @@ QelResult SndfileReader::Create(HostContext& context, const std::string& path, S
   *out = nullptr;
   SndfileSoundStream* stream = nullptr;
   if (QelResult r = SndfileSoundStream::OpenFile(context, path, &stream, errorOut)) return r;
-  *out = new SndfileReader(context, path, stream);
+  *out = new SndfileReader(context, path, nullptr, stream);
   return kOk;
 }
 
-SndfileReader::SndfileReader(HostContext& context, std::string path, SndfileSoundStream* first)
-    : LinearSoundReader(context, std::move(path)), info_(first->info()), unread_(first) {}
+QelResult SndfileReader::CreateFromMemory(HostContext& context, std::vector<uint8_t> bytes, SndfileReader** out,
+                                          std::string* errorOut) {
+  *out = nullptr;
+  auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  SndfileSoundStream* stream = nullptr;
+  if (QelResult r = SndfileSoundStream::OpenMemory(context, shared, &stream, errorOut)) return r;
+  *out = new SndfileReader(context, std::string(), std::move(shared), stream);
+  return kOk;
+}
+
+SndfileReader::SndfileReader(HostContext& context, std::string path,
+                             std::shared_ptr<const std::vector<uint8_t>> bytes, SndfileSoundStream* first)
+    : LinearSoundReader(context, std::move(path)), bytes_(std::move(bytes)), info_(first->info()), unread_(first) {}
 
 SndfileReader::~SndfileReader() {
   if (unread_) unread_->Release();
 }
 
 void SndfileReader::PathChanged() {
+  bytes_.reset();
   if (unread_) unread_->Release();
   unread_ = nullptr;
 }
@@ -33,6 +45,7 @@ QelResult SndfileReader::TakeStream(SndfileSoundStream** out) {
     return kOk;
   }
   std::string error;
+  if (bytes_) return SndfileSoundStream::OpenMemory(context(), bytes_, out, &error);
   return SndfileSoundStream::OpenFile(context(), path(), out, &error);
 }
 

@@ -5,8 +5,11 @@
 // source of an export of these files to AU.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "minihost/readers/linear_sound_reader.h"
 #include "minihost/sndfile/sndfile_sound_stream.h"
@@ -20,13 +23,18 @@ class SndfileReader final : public LinearSoundReader {
   // SndfileSoundStream::OpenFile). 0 and a reader with one reference.
   static QelResult Create(HostContext& context, const std::string& path, SndfileReader** out,
                           std::string* errorOut);
+  // A reader of a file's bytes held in memory, kept for every read until a media item
+  // names a file instead; the same answers.
+  static QelResult CreateFromMemory(HostContext& context, std::vector<uint8_t> bytes, SndfileReader** out,
+                                    std::string* errorOut);
 
   const SndfileInfo& info() const { return info_; }
   // Handed to the stream of every read (SndfileSoundStream::SetReadObserver).
   void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
 
  private:
-  SndfileReader(HostContext& context, std::string path, SndfileSoundStream* first);
+  SndfileReader(HostContext& context, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                SndfileSoundStream* first);
   ~SndfileReader() override;
 
   QelResult OpenSound(LinearSound* out) override;
@@ -34,6 +42,7 @@ class SndfileReader final : public LinearSoundReader {
   // The stream for the next read: the one opened at creation the first time, a new one after.
   QelResult TakeStream(SndfileSoundStream** out);
 
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;  // read instead of the path when held
   SndfileInfo info_;
   SndfileSoundStream* unread_;  // opened by Create, handed to the first read; one reference
   std::function<void(uint32_t)> observer_;

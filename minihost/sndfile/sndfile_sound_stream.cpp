@@ -38,6 +38,48 @@ QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& 
   }
   SF_INFO sf{};
   SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sf);
+  return Adopt(context, file, sf, nullptr, out, errorOut);
+}
+
+struct SndfileSoundStream::MemoryFile {
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  sf_count_t position = 0;
+
+  static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
+  static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes->size()); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+    MemoryFile& m = Of(user);
+    const sf_count_t base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? Length(user) : 0;
+    if (offset < -base || offset > Length(user) - base) return -1;  // no place outside the bytes
+    m.position = base + offset;
+    return m.position;
+  }
+  static sf_count_t Read(void* to, sf_count_t count, void* user) {
+    MemoryFile& m = Of(user);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, Length(user) - m.position));
+    if (n > 0) std::memcpy(to, m.bytes->data() + m.position, static_cast<size_t>(n));
+    m.position += n;
+    return n;
+  }
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* user) { return Of(user).position; }
+};
+
+QelResult SndfileSoundStream::OpenMemory(HostContext& context, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                                         SndfileSoundStream** out, std::string* errorOut) {
+  *out = nullptr;
+  static SF_VIRTUAL_IO io = {MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write,
+                             MemoryFile::Tell};
+  auto memory = std::make_unique<MemoryFile>();
+  memory->bytes = std::move(bytes);
+  SF_INFO sf{};
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &sf, memory.get());
+  return Adopt(context, file, sf, std::move(memory), out, errorOut);
+}
+
+QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf,
+                                    std::unique_ptr<MemoryFile> memory, SndfileSoundStream** out,
+                                    std::string* errorOut) {
   if (!file) {
     *errorOut = std::string("not a sound file this host reads: ") + sf_strerror(nullptr);
     return ErrFormatNotSupported;
@@ -65,12 +107,14 @@ QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& 
     *errorOut = "no channels or no frame rate";
     return ErrFormatNotSupported;
   }
-  *out = new SndfileSoundStream(context, file, info);
+  *out = new SndfileSoundStream(context, file, info, std::move(memory));
   return kOk;
 }
 
-SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info)
+SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info,
+                                       std::unique_ptr<MemoryFile> memory)
     : HostStream(context),
+      memory_(std::move(memory)),
       file_(file),
       info_(info),
       bytesPerSample_(static_cast<uint32_t>(info.bitsPerSample / 8)),

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   // sample bytes than a stream position can count); *errorOut says why.
   static QelResult OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
                             std::string* errorOut);
+  // The same for a file's bytes held in memory, which the stream shares (a reader keeps
+  // them for the reads after the first); ErrFileNotFound is not among the answers.
+  static QelResult OpenMemory(HostContext& context, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                              SndfileSoundStream** out, std::string* errorOut);
 
   const SndfileInfo& info() const { return info_; }
   // Called with the number of bytes each Read delivers, for a program to show progress.
@@ -50,8 +55,15 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
 
  private:
   friend class HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource>;
-  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info);
+  struct MemoryFile;  // the bytes libsndfile reads through its virtual I/O, and the place reached
+
+  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info,
+                     std::unique_ptr<MemoryFile> memory);
   ~SndfileSoundStream();
+
+  // A stream over file, just opened by libsndfile, or its refusal (file closed).
+  static QelResult Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf, std::unique_ptr<MemoryFile> memory,
+                         SndfileSoundStream** out, std::string* errorOut);
 
   // Delivers up to count bytes from position_ on into out. libsndfile reads whole
   // frames only; a read that ends inside a frame keeps the frame's rest for the next.
@@ -62,6 +74,7 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   uint32_t ReadFrames8(uint8_t* out, uint32_t frames);
   uint32_t Discard(uint32_t count);
 
+  std::unique_ptr<MemoryFile> memory_;  // outlives file_, which reads it
   SNDFILE* file_;
   SndfileInfo info_;
   uint32_t bytesPerSample_;

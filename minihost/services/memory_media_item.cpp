@@ -1,0 +1,46 @@
+#include "minihost/services/memory_media_item.h"
+
+#include <cstring>
+
+#include "minihost/host_iids.h"
+
+namespace minihost {
+
+namespace {
+constexpr char kMemoryItemName[] = "memory";
+}
+
+MemoryMediaItem::MemoryMediaItem(HostContext& context, const void* data, size_t size)
+    : HostObject(context), contents_(new MemoryByteStream(context, data, size)) {}
+
+MemoryMediaItem::~MemoryMediaItem() { contents_->Release(); }
+
+QelResult QEL_CALL MemoryMediaItem::GetName(char* buffer, int32_t size) {
+  if (QelResult r = Check(HostOp::kGetName)) return r;
+  if (buffer == nullptr || size <= 0) return ErrBadParameter;
+  const size_t n = sizeof kMemoryItemName - 1 < static_cast<size_t>(size) - 1 ? sizeof kMemoryItemName - 1
+                                                                               : static_cast<size_t>(size) - 1;
+  std::memcpy(buffer, kMemoryItemName, n);
+  buffer[n] = '\0';
+  return kOk;
+}
+
+void* MemoryMediaItem::QueryExtra(const InterfaceId& iid) {
+  if (iid != IID_HostMemoryItem) return nullptr;
+  AddRef();
+  return this;
+}
+
+MemoryByteStream* MemoryMediaItem::OpenForReading() {
+  const std::vector<uint8_t>& held = contents_->bytes();
+  return new MemoryByteStream(context(), held.data(), held.size());
+}
+
+MemoryByteStream* MemoryMediaItem::OpenForWriting() {
+  contents_->Release();
+  contents_ = new MemoryByteStream(context());
+  contents_->AddRef();
+  return contents_;
+}
+
+}  // namespace minihost
