@@ -120,7 +120,9 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   if (!CodingOf(linear.iBitsPerSample, layout, &in.coding)) return ErrFormatNotSupported;
   in.channels = linear.iNumChannels;
   in.frameRate = linear.iFrameRate;
-  if (in.channels <= 0) return ErrFormatNotSupported;
+  // Sound without channels or a frame rate (an AU header may say 0 Hz) has no frames to
+  // count or convert.
+  if (in.channels <= 0 || in.frameRate <= 0) return ErrFormatNotSupported;
   PcmShape shaped;
   if (!CodingOf(compress ? 16 : want.bits, SampleLayout::kHost, &shaped.coding)) return ErrFormatNotSupported;
   shaped.channels = want.channels;
