@@ -92,6 +92,30 @@ TEST_F(SndfileReaderTest, FilesWithoutAHeaderAreRefused) {
   EXPECT_EQ(s, nullptr);
 }
 
+TEST_F(SndfileReaderTest, FilesInMemoryReadAsOnDisk) {
+  const std::vector<int16_t> samples = TestSignal16(2 * 900);
+  const Bytes file = WavFile(44100, 2, 16, Le16(samples));
+  SndfileSoundStream* opened = nullptr;
+  std::string error;
+  ASSERT_EQ(SndfileSoundStream::OpenMemory(host_.Context(), std::make_shared<const Bytes>(file), &opened, &error), kOk)
+      << error;
+  HostRef<SndfileSoundStream> s(opened);
+  EXPECT_EQ(s->info().frames, 900);
+  EXPECT_EQ(s->info().frameRate, 44100);
+  const Bytes data = Le16(samples);
+  EXPECT_EQ(ReadAll(s.get(), 1000), data);
+  ASSERT_EQ(s->SetPosition(7), kOk);
+  EXPECT_EQ(ReadAll(s.get(), 3), Bytes(data.begin() + 7, data.end()));
+
+  EXPECT_EQ(SndfileSoundStream::OpenMemory(host_.Context(), std::make_shared<const Bytes>(Bytes(100, 'x')), &opened,
+                                           &error),
+            ErrFormatNotSupported);
+  EXPECT_EQ(SndfileSoundStream::OpenMemory(host_.Context(), std::make_shared<const Bytes>(file.begin(), file.begin() + 20),
+                                           &opened, &error),
+            ErrFormatNotSupported);  // cut inside its header
+  EXPECT_EQ(opened, nullptr);
+}
+
 // A receptor that keeps what the reader gives it, as the module's AU receptor does.
 class KeepingReceptor final : public minihost::HostObject<KeepingReceptor, IQelReceptorSoundStream> {
  public:
@@ -129,39 +153,47 @@ class KeepingReceptor final : public minihost::HostObject<KeepingReceptor, IQelR
 
 TEST_F(SndfileReaderTest, ReaderFillsAStreamReceptorWithAHostLayoutRecord) {
   const std::vector<int16_t> samples = TestSignal16(2 * 700);
-  const std::string path = Make("in.wav", WavFile(22050, 2, 16, Le16(samples)));
-  SndfileReader* created = nullptr;
-  std::string error;
-  ASSERT_EQ(SndfileReader::Create(host_.Context(), path, &created, &error), kOk) << error;
-  HostRef<IQelReader> reader(created);
-  int32_t kinds = 0;
-  ASSERT_EQ(reader->CountReceptorKinds(&kinds), kOk);
-  EXPECT_EQ(kinds, 1);
-  InterfaceId kind{};
-  ASSERT_EQ(reader->GetReceptorKind(0, &kind), kOk);
-  EXPECT_EQ(kind, IID_IQelReceptorSoundStream);
-  EXPECT_EQ(reader->GetReceptorKind(1, &kind), ErrBadParameter);
+  const Bytes file = WavFile(22050, 2, 16, Le16(samples));
+  const std::string path = Make("in.wav", file);
+  for (bool inMemory : {false, true}) {
+    SCOPED_TRACE(inMemory ? "from memory" : "from the file");
+    SndfileReader* created = nullptr;
+    std::string error;
+    if (inMemory) {
+      ASSERT_EQ(SndfileReader::CreateFromMemory(host_.Context(), file, &created, &error), kOk) << error;
+    } else {
+      ASSERT_EQ(SndfileReader::Create(host_.Context(), path, &created, &error), kOk) << error;
+    }
+    HostRef<IQelReader> reader(created);
+    int32_t kinds = 0;
+    ASSERT_EQ(reader->CountReceptorKinds(&kinds), kOk);
+    EXPECT_EQ(kinds, 1);
+    InterfaceId kind{};
+    ASSERT_EQ(reader->GetReceptorKind(0, &kind), kOk);
+    EXPECT_EQ(kind, IID_IQelReceptorSoundStream);
+    EXPECT_EQ(reader->GetReceptorKind(1, &kind), ErrBadParameter);
 
-  HostRef<KeepingReceptor> receptor(new KeepingReceptor(host_.Context()));
-  EXPECT_EQ(reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &IID_IQelReceptorSoundBuffer),
-            ErrReceptorNotSupported);
-  // Read twice: each read hands over a stream of its own from the start.
-  for (int round = 0; round < 2; ++round) {
-    ASSERT_EQ(reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &kind), kOk);
-    EXPECT_EQ(receptor->offeredCompressors, 1);
-    EXPECT_TRUE(IsNullId(receptor->firstType));
-    const SoundFormat& f = receptor->format;
-    EXPECT_EQ(f.iFrameRate, 22050);
-    EXPECT_EQ(f.iNumChannels, 2);
-    EXPECT_EQ(f.iBitsPerSample, 16);
-    EXPECT_EQ(f.iDataSize, static_cast<int32_t>(2 * samples.size()));
-    EXPECT_EQ(f.iTotalFrames, 700);
-    EXPECT_TRUE(IsNullId(f.Compressor));
-    EXPECT_EQ(f.SampleType, minihost::HostPcmSampleType);
-    EXPECT_EQ(minihost::ResolveSampleLayout(f, receptor->stream), minihost::SampleLayout::kHost);
-    EXPECT_EQ(ReadAll(receptor->stream, 1000), Le16(samples));
-    receptor->stream->Release();
-    receptor->stream = nullptr;
+    HostRef<KeepingReceptor> receptor(new KeepingReceptor(host_.Context()));
+    EXPECT_EQ(reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &IID_IQelReceptorSoundBuffer),
+              ErrReceptorNotSupported);
+    // Read twice: each read hands over a stream of its own from the start.
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &kind), kOk);
+      EXPECT_EQ(receptor->offeredCompressors, 1);
+      EXPECT_TRUE(IsNullId(receptor->firstType));
+      const SoundFormat& f = receptor->format;
+      EXPECT_EQ(f.iFrameRate, 22050);
+      EXPECT_EQ(f.iNumChannels, 2);
+      EXPECT_EQ(f.iBitsPerSample, 16);
+      EXPECT_EQ(f.iDataSize, static_cast<int32_t>(2 * samples.size()));
+      EXPECT_EQ(f.iTotalFrames, 700);
+      EXPECT_TRUE(IsNullId(f.Compressor));
+      EXPECT_EQ(f.SampleType, minihost::HostPcmSampleType);
+      EXPECT_EQ(minihost::ResolveSampleLayout(f, receptor->stream), minihost::SampleLayout::kHost);
+      EXPECT_EQ(ReadAll(receptor->stream, 1000), Le16(samples));
+      receptor->stream->Release();
+      receptor->stream = nullptr;
+    }
   }
 }
 

@@ -150,6 +150,14 @@ TEST_F(ModuleHostTest, InstancesGoAwayWithTheirLastObject) {
   ExpectNoLeaks();
 }
 
+TEST_F(ModuleHostTest, ClassObjectsAreAskedOfTheModule) {
+  void* out = &out;
+  EXPECT_EQ(host.GetClassObject(&AuClassId, &IID_IClassFactory, &out), ErrClassUnavailable);
+  EXPECT_EQ(out, &out);
+  minihost::Host empty;
+  EXPECT_EQ(empty.GetClassObject(&AuClassId, &IID_IClassFactory, &out), minihost::ErrNotOpen);
+}
+
 TEST_F(ModuleHostTest, LoadsOncePerHost) { EXPECT_EQ(host.LoadModule(QEL_MODULE_PATH), ErrAlreadyOpen); }
 
 TEST(ModuleLoadTest, MissingModuleIsReported) {

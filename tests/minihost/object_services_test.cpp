@@ -198,4 +198,45 @@ TEST_F(ObjectServicesTest, MediaServicesOpenFileItemsInTheAuFormat) {
   EXPECT_EQ(file.Read(), (std::vector<uint8_t>{'a', 'b', 'c'}));
 }
 
+TEST_F(ObjectServicesTest, MediaServicesOpenMemoryItemsAsFilesAreOpened) {
+  {
+    HostRef<IQelMediaServices> media;
+    ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+    const std::vector<uint8_t> held = Pattern(100);
+    HostRef<IQelMediaItem> item;
+    ASSERT_EQ(host.NewMemoryItem(held.data(), held.size(), item.Out()), kOk);
+    MediaRequest request{};
+    request.cfFormat = minihost::kAuFormatCode;
+    HostRef<IQelByteStream> in;
+    ASSERT_EQ(media->OpenItemForReading(item.get(), &request, in.Out()), kOk);
+    EXPECT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), ErrAlreadyOpen);  // handed out open
+    EXPECT_EQ(ReadAll(in.get()), held);
+    MediaRequest other = request;
+    other.cfFormat = 1;
+    HostRef<IQelByteStream> none;
+    EXPECT_EQ(media->OpenItemForReading(item.get(), &other, none.Out()), ErrFormatNotSupported);
+
+    // Writing starts the item afresh; the bytes written become its bytes, and what was
+    // read before stays with the reading stream.
+    HostRef<IQelByteStream> out;
+    ASSERT_EQ(media->OpenItemForWriting(item.get(), out.Out()), kOk);
+    ASSERT_EQ(out->Open(kOpenModeWrite, kOpenFlagNone), kOk);
+    uint32_t done = 0;
+    ASSERT_EQ(out->Write("abc", 3, &done), kOk);
+    ASSERT_EQ(out->Close(), kOk);
+    ASSERT_NE(minihost::Host::MemoryItemBytes(item.get()), nullptr);
+    EXPECT_EQ(*minihost::Host::MemoryItemBytes(item.get()), (std::vector<uint8_t>{'a', 'b', 'c'}));
+    EXPECT_EQ(minihost::Host::MemoryItemBytes(nullptr), nullptr);
+
+    // A failure of the question whether an item is one is the open's failure.
+    host.Faults().failCall = host.Stats().calls + 2;  // OpenItemForReading, then its QueryInterface
+    EXPECT_EQ(media->OpenItemForReading(item.get(), &request, none.Out()),
+              minihost::HostOpFailure(minihost::HostOp::kQueryInterface));
+    EXPECT_TRUE(host.Faults().injected.happened);
+    EXPECT_EQ(host.Faults().injected.op, minihost::HostOp::kQueryInterface);
+    EXPECT_FALSE(none);
+  }
+  ExpectNoLeaks();
+}
+
 }  // namespace
