@@ -195,7 +195,8 @@ TEST_F(InterfaceObjectTest, RetryEndsWhenTheNewHandlerRemovesItself) {
 }
 
 // The C run-time's handler answers 0 when it could free nothing: one call, no retry,
-// even though it stays installed and the allocator would refuse for ever.
+// although it stays installed. The allocator refuses a million times, standing for
+// one that never grants: a retry would show as more calls, not as a hang.
 TEST_F(InterfaceObjectTest, NewHandlerAnsweringZeroEndsTheRetry) {
   if (!ScopedProcessNewHandler::kCanDecline) GTEST_SKIP() << "this run-time's new-handler returns nothing";
   ScopedProcessNewHandler handler(/*uninstallAfter=*/0, /*answer=*/0);
