@@ -3,6 +3,10 @@
 #include "minihost/codecs/alaw_compression_info.h"
 #include "minihost/codecs/alaw_compressor.h"
 #include "minihost/codecs/alaw_decompressor.h"
+#include "minihost/codecs/linear_compression_info.h"
+#include "minihost/codecs/linear_compressor.h"
+#include "minihost/codecs/linear_decompressor.h"
+#include "minihost/codecs/linear_encodings.h"
 #include "minihost/module/class_instance.h"
 #include "minihost/services/file_lookup.h"
 #include "minihost/services/handle_memory.h"
@@ -102,16 +106,24 @@ QelResult HostContext::RegisterModuleClasses() {
   return kOk;
 }
 
-QelResult HostContext::RegisterHostCompressors() {
-  ValueDict* entry = registry_.Add(*this, AlawClassId, IID_IQelSoundDecompress);
-  const int32_t code = kAlawCompressorId;
+QelResult HostContext::RegisterHostCompressor(const ClassId& classId, const char* name, int32_t code) {
+  ValueDict* entry = registry_.Add(*this, classId, IID_IQelSoundDecompress);
   if (QelResult r = entry->Put(kDictId, &AuClassId, 16, kCompressorFormatKey)) return r;
-  if (QelResult r = entry->Put(kDictString, "alaw", 0, kCompressorNameKey)) return r;
+  if (QelResult r = entry->Put(kDictString, name, 0, kCompressorNameKey)) return r;
   return entry->Put(kDictInteger, &code, 4, kCompressorIdKey);
 }
 
+QelResult HostContext::RegisterHostCompressors() {
+  if (QelResult r = RegisterHostCompressor(AlawClassId, "alaw", kAlawCompressorId)) return r;
+  for (const LinearEncoding& e : kLinearEncodings) {
+    if (QelResult r = RegisterHostCompressor(e.classId, e.name, e.code)) return r;
+  }
+  return kOk;
+}
+
 bool HostContext::IsHostClass(const ClassId& classId) {
-  return classId == SoundServicesClassId || classId == MediaServicesClassId || classId == AlawClassId;
+  return classId == SoundServicesClassId || classId == MediaServicesClassId || classId == AlawClassId ||
+         FindLinearEncoding(classId) != nullptr;
 }
 
 std::string HostContext::FileForClass(const ClassId& classId) const {
@@ -135,6 +147,12 @@ QelResult HostContext::CreateHostObject(const ClassId& classId, const InterfaceI
     if (iid == IID_IQelSoundDecompress) return Answer(new AlawDecompressor(*this), iid, out);
     if (iid == IID_IQelSoundCompress) return Answer(new AlawCompressor(*this), iid, out);
     if (iid == IID_IQelCompressionInfo) return Answer(new AlawCompressionInfo(*this), iid, out);
+    return ErrNoInterface;
+  }
+  if (const LinearEncoding* e = FindLinearEncoding(classId)) {
+    if (iid == IID_IQelSoundDecompress) return Answer(new LinearDecompressor(*this, *e), iid, out);
+    if (iid == IID_IQelSoundCompress) return Answer(new LinearCompressor(*this, *e), iid, out);
+    if (iid == IID_IQelCompressionInfo) return Answer(new LinearCompressionInfo(*this, *e), iid, out);
     return ErrNoInterface;
   }
   return ErrClassUnavailable;

@@ -36,7 +36,7 @@ class HostContext {
   QelResult CreateInstance(const ClassId& classId, const InterfaceId& iid, void** out);
   // A new object of one of the host's classes, for interface iid.
   QelResult CreateHostObject(const ClassId& classId, const InterfaceId& iid, void** out);
-  // Whether the host itself provides the class (sound and media services, A-law).
+  // Whether the host itself provides the class (sound and media services, its codecs).
   static bool IsHostClass(const ClassId& classId);
   // The file providing a class: the host's own program for its classes, the module's
   // file for the module's classes. Empty when neither provides it.
@@ -85,6 +85,7 @@ class HostContext {
  private:
   QelResult RegisterModuleClasses();
   QelResult RegisterHostCompressors();
+  QelResult RegisterHostCompressor(const ClassId& classId, const char* name, int32_t code);
 
   FaultPlan faults_;
   uint64_t calls_ = 0;

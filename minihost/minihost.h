@@ -58,9 +58,24 @@ std::string DescribeResult(QelResult code);
 inline constexpr ClassId AlawClassId = {0x5c0e8a31, 0x2b7d, 0x4f60, {0x9a, 0x14, 0xc3, 0x58, 0x7e, 0x02, 0xd1, 0x6b}};
 inline constexpr int32_t kAlawCompressorId = 27;
 
+// The host's linear codecs for the wider AU encodings, each registered as A-law is,
+// under its "CompressorName" and with the AU encoding as its "CompressorID": 24-bit
+// ("pcm24", 4) and 32-bit ("pcm32", 5) linear PCM, 32-bit ("float", 6) and 64-bit
+// ("double", 7) IEEE float. The file holds the samples big-endian; decoded, they are
+// the host's: little-endian at their own width (minihost/codecs/linear_encodings.h).
+inline constexpr ClassId Pcm24ClassId = {0x7a4c2e10, 0x51b3, 0x4d2e, {0x8f, 0x06, 0x2c, 0x91, 0xd4, 0x37, 0xa8, 0x15}};
+inline constexpr ClassId Pcm32ClassId = {0x7a4c2e11, 0x51b3, 0x4d2e, {0x8f, 0x06, 0x2c, 0x91, 0xd4, 0x37, 0xa8, 0x15}};
+inline constexpr ClassId Float32ClassId = {0x7a4c2e12, 0x51b3, 0x4d2e, {0x8f, 0x06, 0x2c, 0x91, 0xd4, 0x37, 0xa8, 0x15}};
+inline constexpr ClassId Float64ClassId = {0x7a4c2e13, 0x51b3, 0x4d2e, {0x8f, 0x06, 0x2c, 0x91, 0xd4, 0x37, 0xa8, 0x15}};
+
 // Sample type of sound the host makes itself (read by a host reader, say), whose
 // data is always in the host's layout.
 inline constexpr ClassId HostPcmSampleType = {0x8e21f4c7, 0x6a03, 0x4d95, {0xb2, 0x7c, 0x15, 0xe9, 0x40, 0x8a, 0x3f, 0xd6}};
+// Sample type of linear sound whose samples are IEEE floating point, 32 or 64 bits,
+// full scale at 1.0, in the host's layout: what the float codecs decode and what the
+// host reader delivers of float files. Integer samples never carry it, so a record's
+// sample type is all that tells a 32-bit float from a 32-bit integer.
+inline constexpr ClassId HostFloatSampleType = {0x8e21f4c8, 0x6a03, 0x4d95, {0xb2, 0x7c, 0x15, 0xe9, 0x40, 0x8a, 0x3f, 0xd6}};
 
 // The format code LookupFormatCode gives for "kQelCfFormat_AU".
 inline constexpr uint16_t kAuFormatCode = 0xC0A1;
@@ -69,8 +84,10 @@ inline constexpr const char kAuFormatName[] = "kQelCfFormat_AU";
 // ---- Sample layouts ----------------------------------------------------------------------
 // Linear data comes in two layouts. As stored in a file (kStored): for AU sound
 // signed 8-bit and big-endian signed 16-bit. The host's own (kHost): unsigned 8-bit
-// (128 is silence) and little-endian signed 16-bit; decoded sound, converter output
-// and sound of HostPcmSampleType are in this layout.
+// (128 is silence) and little-endian signed 16-bit, and the wider samples the host
+// decodes little-endian at their own width: signed 24-bit (three bytes) and 32-bit
+// integers, 32- and 64-bit IEEE floats (HostFloatSampleType); decoded sound, converter
+// output and sound of HostPcmSampleType are in this layout.
 //
 // The layout travels in the record's HostData (which the module never reads; zero
 // there means kStored) and, in format dictionaries, under kSampleLayoutKey.
@@ -92,9 +109,14 @@ SampleLayout ResolveSampleLayout(const SoundFormat& format, IQelByteStream* stre
 // bytes per second, iNumBytes) from iBitsPerSample, iNumChannels, iDataSize and
 // iFrameRate, in whole-number arithmetic.
 void FillDerivedFields(SoundFormat* format);
+// Gives a record samples of a new width: iBitsPerSample bits, iDataSize the bytes of
+// that many samples at that width, iReserved zero, and the derived fields filled.
+void SetSampleWidth(SoundFormat* format, int32_t bits, int64_t samples);
 
 // A record describing linear sound made by the host: HostPcmSampleType, kHost layout.
 SoundFormat MakeHostPcmFormat(int32_t frameRate, int32_t numChannels, int32_t bitsPerSample, int32_t dataSize);
+// Whether a record's linear samples are IEEE floats (its sample type is HostFloatSampleType).
+bool HasFloatSamples(const SoundFormat& format);
 
 // ---- Test hooks ----------------------------------------------------------------------------
 // Faults the host's objects produce on purpose. Every host operation passes one check

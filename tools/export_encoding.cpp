@@ -15,6 +15,12 @@ const std::vector<ExportEncoding>& ExportEncodings() {
       {"alaw", minihost::AlawClassId, 8},
       {"none", NullId, 8},
       {"none", NullId, 16},
+      // The host's own linear codecs: a lone --bits 24 gives 24-bit linear, 32 the
+      // 32-bit integers, as sox gives for an AU file.
+      {"pcm24", minihost::Pcm24ClassId, 24},
+      {"pcm32", minihost::Pcm32ClassId, 32},
+      {"float", minihost::Float32ClassId, 32},
+      {"double", minihost::Float64ClassId, 64},
   };
   return rows;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "minihost/codecs/linear_encodings.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
 #include "tools/import_buffer_receptor.h"
@@ -35,15 +36,17 @@ const InterfaceId& ReceptorKindNamed(const std::string& receptor) {
 }
 
 // What the sound comes to when the announced format gives no size: the data runs to
-// the end of the file, and decoding makes 16-bit samples of 8-bit codes.
+// the end of the file, and decoding makes 16-bit samples of 8-bit codes, or, for the
+// host's wider linear encodings, as many bytes as are coded.
 uint64_t BytesOfUnknownSize(const AuInput& input, ImportMode mode) {
   switch (mode) {
     case ImportMode::kFile: return static_cast<uint64_t>(input.fileSize);
     case ImportMode::kData: return static_cast<uint64_t>(input.dataBytes);
     case ImportMode::kDecoded: break;
   }
-  const bool coded = !IsNullId(input.format.Compressor);
-  return static_cast<uint64_t>(input.dataBytes) * (coded ? 2 : 1);
+  const ClassId& compressor = input.format.Compressor;
+  const bool doubled = !IsNullId(compressor) && minihost::FindLinearEncoding(compressor) == nullptr;
+  return static_cast<uint64_t>(input.dataBytes) * (doubled ? 2 : 1);
 }
 
 HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, SoundSink& sink) {

@@ -26,11 +26,13 @@ void SoundSink::Begin(const SoundFormat& format) {
   expected_ = format.iDataSize >= 0 ? static_cast<uint64_t>(format.iDataSize) : unknownSizeBytes_;
   progress_.SetTotal(expected_);
   if (wav_) {
-    if (format.iBitsPerSample != 8 && format.iBitsPerSample != 16)
+    const bool floating = minihost::HasFloatSamples(format);
+    if (!WavWriter::Writes(format.iBitsPerSample, floating))
       throw CommandError(file_.target(),
                          "a WAV file of " + std::to_string(format.iBitsPerSample) + "-bit samples is not written",
                          ErrFormatNotSupported);
-    wavWriter_ = std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample);
+    wavWriter_ =
+        std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample, floating);
     unit_ = static_cast<uint32_t>(format.iBitsPerSample / 8) * static_cast<uint32_t>(format.iNumChannels);
   }
 }

@@ -7,11 +7,16 @@
 
 namespace {
 
-constexpr uint32_t kHeaderSize = 44;
 constexpr uint32_t kRiffSizeOffset = 4;
-constexpr uint32_t kDataSizeOffset = 40;
-// The RIFF size field counts everything after itself and must fit in 32 bits.
-constexpr uint64_t kMaxDataSize = 0xFFFFFFFFull - (kHeaderSize - 8) - 1;
+constexpr uint32_t kFormatPcm = 1;
+constexpr uint32_t kFormatFloat = 3;
+// PCM has the plain 16-byte format chunk; any other format the 18-byte one, whose
+// last field (the size of an extension, 0) readers look for, and a fact chunk with
+// the number of frames.
+constexpr uint32_t kPcmFormatChunk = 16;
+constexpr uint32_t kExtendedFormatChunk = 18;
+constexpr uint32_t kFactChunk = 8 + 4;
+constexpr uint32_t kLargestHeader = 12 + 8 + kExtendedFormatChunk + kFactChunk + 8;
 
 void Store16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -25,31 +30,48 @@ void Store32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample) : file_(file) {
+bool WavWriter::Writes(int32_t bitsPerSample, bool floating) {
+  if (floating) return bitsPerSample == 32 || bitsPerSample == 64;
+  return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
+}
+
+WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample, bool floating)
+    : file_(file) {
   if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF)
     throw CommandError(file.target(), "cannot write a WAV file of " + std::to_string(channels) + " channels at " +
                                           std::to_string(frameRate) + " Hz",
                        ErrFormatNotSupported);
   const uint32_t blockAlign = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bitsPerSample / 8);
-  uint8_t header[kHeaderSize];
+  const uint32_t formatChunk = floating ? kExtendedFormatChunk : kPcmFormatChunk;
+  headerSize_ = 12 + 8 + formatChunk + (floating ? kFactChunk : 0) + 8;
+  blockAlign_ = blockAlign;
+  uint8_t header[kLargestHeader] = {};
   std::memcpy(header, "RIFF", 4);
   Store32(header + kRiffSizeOffset, 0);
   std::memcpy(header + 8, "WAVEfmt ", 8);
-  Store32(header + 16, 16);
-  Store16(header + 20, 1);  // PCM
+  Store32(header + 16, formatChunk);
+  Store16(header + 20, floating ? kFormatFloat : kFormatPcm);
   Store16(header + 22, static_cast<uint32_t>(channels));
   Store32(header + 24, static_cast<uint32_t>(frameRate));
   Store32(header + 28, static_cast<uint32_t>(frameRate) * blockAlign);
   Store16(header + 32, blockAlign);
   Store16(header + 34, static_cast<uint32_t>(bitsPerSample));
-  std::memcpy(header + 36, "data", 4);
-  Store32(header + kDataSizeOffset, 0);
-  file_.Write(header, sizeof header);
+  uint8_t* data = header + 20 + formatChunk;  // the extension's size, where there is one, stays 0
+  if (floating) {
+    std::memcpy(data, "fact", 4);
+    Store32(data + 4, 4);
+    factOffset_ = static_cast<uint32_t>(data + 8 - header);
+    data += kFactChunk;
+  }
+  std::memcpy(data, "data", 4);
+  Store32(data + 4, 0);
+  file_.Write(header, headerSize_);
 }
 
 void WavWriter::Append(const void* data, size_t size) {
   dataSize_ += size;
-  if (dataSize_ > kMaxDataSize) throw CommandError(file_.target(), "too much sound for a WAV file", ErrOutOfMemory);
+  // The RIFF size field counts everything after itself and must fit in 32 bits.
+  if (dataSize_ > 0xFFFFFFFFull - (headerSize_ - 8) - 1) throw CommandError(file_.target(), "too much sound for a WAV file", ErrOutOfMemory);
   file_.Write(data, size);
 }
 
@@ -57,8 +79,12 @@ void WavWriter::Finish() {
   const uint8_t pad = 0;
   if (dataSize_ % 2 != 0) file_.Write(&pad, 1);
   uint8_t size[4];
-  Store32(size, static_cast<uint32_t>(kHeaderSize - 8 + dataSize_ + dataSize_ % 2));
+  Store32(size, static_cast<uint32_t>(headerSize_ - 8 + dataSize_ + dataSize_ % 2));
   file_.WriteAt(kRiffSizeOffset, size, 4);
   Store32(size, static_cast<uint32_t>(dataSize_));
-  file_.WriteAt(kDataSizeOffset, size, 4);
+  file_.WriteAt(headerSize_ - 4, size, 4);
+  if (factOffset_ != 0) {
+    Store32(size, static_cast<uint32_t>(dataSize_ / blockAlign_));
+    file_.WriteAt(factOffset_, size, 4);
+  }
 }

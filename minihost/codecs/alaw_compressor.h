@@ -15,6 +15,7 @@ class AlawCompressor final : public BlockFilter<AlawCompressor, IQelSoundCompres
 
   QelResult Configure(IQelValueDict* formatDict);
   uint32_t UnitBytes() const { return bits_ == 16 ? 2 : 1; }
+  uint32_t OutputBytesPerUnit() const { return 1; }
   uint32_t CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out);
 
  private:

@@ -15,6 +15,7 @@ class AlawDecompressor final : public BlockFilter<AlawDecompressor, IQelSoundDec
 
   QelResult Configure(IQelValueDict*) { return kOk; }
   uint32_t UnitBytes() const { return 1; }
+  uint32_t OutputBytesPerUnit() const { return 2; }
   uint32_t CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out);
 };
 

@@ -4,7 +4,9 @@
 // output buffer and write that. The source is exhausted when its Read answers
 // ErrEndOfData; Convert answers ErrNoOutput from then on. Impl supplies
 // `uint32_t CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out)` for whole
-// input units, `uint32_t UnitBytes()` and `QelResult Configure(IQelValueDict*)`.
+// input units, `uint32_t UnitBytes()`, `uint32_t OutputBytesPerUnit()` (at most
+// kOutputSize; a block is read no larger than its output fits in the buffer) and
+// `QelResult Configure(IQelValueDict*)`.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +20,7 @@ template <class Impl, class Iface>
 class BlockFilter : public HostObject<Impl, Iface> {
  public:
   static constexpr uint32_t kInputSize = 16 * 1024;
-  static constexpr uint32_t kOutputSize = 2 * kInputSize;  // a decoder doubles its input at most
+  static constexpr uint32_t kOutputSize = 2 * kInputSize;
 
   QelResult QEL_CALL Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) override {
     if (QelResult r = this->Check(HostOp::kFilterSetup)) return r;
@@ -37,13 +39,14 @@ class BlockFilter : public HostObject<Impl, Iface> {
       if (QelResult r = WritePending(output)) return r;
       if (pendingLength_ > 0) return kOk;
     }
+    const uint32_t unit = self().UnitBytes();
+    const uint32_t room = BlockBytes(unit) - carried_;
     uint32_t got = 0;
-    const QelResult r = source->Read(input_ + carried_, kInputSize - carried_, &got);
+    const QelResult r = source->Read(input_ + carried_, room, &got);
     if (r == ErrEndOfData) return ErrNoOutput;  // a partial unit left over is no sample
     if (r != kOk) return r;
-    if (got > kInputSize - carried_) got = kInputSize - carried_;
+    if (got > room) got = room;
     const uint32_t have = carried_ + got;
-    const uint32_t unit = self().UnitBytes();
     const uint32_t units = have / unit;
     pendingStart_ = 0;
     pendingLength_ = self().CodeBlock(input_, units, output_);
@@ -62,6 +65,14 @@ class BlockFilter : public HostObject<Impl, Iface> {
 
  private:
   Impl& self() { return static_cast<Impl&>(*this); }
+
+  // The input of one block: as many whole units as kInputSize holds and their output fits.
+  uint32_t BlockBytes(uint32_t unit) {
+    uint32_t units = kInputSize / unit;
+    const uint32_t outputUnits = kOutputSize / self().OutputBytesPerUnit();
+    if (units > outputUnits) units = outputUnits;
+    return units * unit;
+  }
 
   QelResult WritePending(IQelByteStream* output) {
     if (output == nullptr) return ErrBadParameter;

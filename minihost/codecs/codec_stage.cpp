@@ -1,6 +1,7 @@
 #include "minihost/codecs/codec_stage.h"
 
 #include "frame/host_ref.h"
+#include "minihost/convert/pcm_kernels.h"
 #include "minihost/module/class_instance.h"
 #include "minihost/streams/filter_stream.h"
 #include "minihost/services/format_dict.h"
@@ -19,7 +20,11 @@ QelResult MakeFormatDict(HostContext& context, const SoundFormat& format, HostRe
   return kOk;
 }
 
-bool IsLinear(const SoundFormat& f) { return IsNullId(f.Compressor) && (f.iBitsPerSample == 8 || f.iBitsPerSample == 16); }
+// Linear samples of a coding the host's converters take.
+bool IsLinear(const SoundFormat& f) {
+  SampleCoding coding;
+  return IsNullId(f.Compressor) && CodingOfFormat(f, SampleLayout::kHost, &coding);
+}
 
 // What a codec stage is made of: a filter of the compressor's class, set up on the
 // dictionary of the format it is given (kept for a restart), and the class's

@@ -4,6 +4,7 @@
 
 #include "frame/host_ref.h"
 #include "minihost/codecs/codec_stage.h"
+#include "minihost/codecs/linear_encodings.h"
 #include "minihost/minihost.h"
 #include "minihost/convert/pcm_stream.h"
 #include "minihost/streams/sound_data_stream.h"
@@ -70,6 +71,20 @@ QelResult PassThrough(HostContext& context, const SoundFormat& format, IQelByteS
   return kOk;
 }
 
+// The samples a compressor is fed: the source's own, in the host's layout, where they
+// are wider than 16 bits or floats and the compressor is one of the host's linear
+// codecs, which take every width the host has, so that a coding as wide as the source
+// keeps every sample; 16-bit samples otherwise, which every compressor takes. (Asking
+// another compressor's CheckFormat could not tell its refusal from a failure.)
+SampleCoding CoderInput(const ClassId& compressor, const SoundFormat& linear) {
+  SampleCoding coding;
+  if (FindLinearEncoding(compressor) != nullptr && CodingOfFormat(linear, SampleLayout::kHost, &coding) &&
+      (IsFloat(coding) || BitsOf(coding) > 16))
+    return coding;
+  CodingOf(16, SampleLayout::kHost, &coding);
+  return coding;
+}
+
 }  // namespace
 
 QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFormat, IQelByteStream* source,
@@ -117,14 +132,18 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   }
 
   PcmShape in;
-  if (!CodingOf(linear.iBitsPerSample, layout, &in.coding)) return ErrFormatNotSupported;
+  if (!CodingOfFormat(linear, layout, &in.coding)) return ErrFormatNotSupported;
   in.channels = linear.iNumChannels;
   in.frameRate = linear.iFrameRate;
   // Sound without channels or a frame rate (an AU header may say 0 Hz) has no frames to
   // count or convert.
   if (in.channels <= 0 || in.frameRate <= 0) return ErrFormatNotSupported;
   PcmShape shaped;
-  if (!CodingOf(compress ? 16 : want.bits, SampleLayout::kHost, &shaped.coding)) return ErrFormatNotSupported;
+  if (compress) {
+    shaped.coding = CoderInput(want.compressor, linear);
+  } else if (!CodingOf(want.bits, SampleLayout::kHost, &shaped.coding)) {
+    return ErrFormatNotSupported;
+  }
   shaped.channels = want.channels;
   shaped.frameRate = want.frameRate;
   const int64_t inFrames = size / (BytesOf(in.coding) * in.channels);
@@ -138,9 +157,9 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   int64_t outFrames = 0;
   if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames))
     return r;
-  SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BytesOf(shaped.coding) * 8,
+  SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),
                                             static_cast<int32_t>(outFrames * BytesOf(shaped.coding) * shaped.channels));
-  pcmFormat.SampleType = familyId;
+  pcmFormat.SampleType = IsFloat(shaped.coding) ? HostFloatSampleType : familyId;
 
   if (!compress) {
     *outputFormat = pcmFormat;

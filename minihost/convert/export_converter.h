@@ -7,9 +7,10 @@
 // Export options: "PrefCompressor" (kDictId; NullId for none), "PrefFrameRate",
 // "PrefNumChannels", "PrefBitsSample" (kDictInteger). A key that is missing keeps the
 // source's value; any other failure to read an option is the converter's failure.
-// With a compressor the coder is fed 16-bit samples whatever "PrefBitsSample" says:
-// the coded width is the compressor's own, and narrowing the samples before coding
-// would only lose precision.
+// With a compressor "PrefBitsSample" is not read: the coded width is the
+// compressor's own. The host's linear codecs are fed the source's own samples where
+// they are wider than 16 bits or floats (a 24-bit source reaches the 24-bit coder
+// without passing through 16 bits); every other compressor gets 16-bit samples.
 #pragma once
 
 #include "host/qel_interfaces.h"

@@ -1,12 +1,16 @@
 #include "minihost/convert/pcm_kernels.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace minihost {
 
 namespace {
 
-// Each coding read as, and written from, a value at 16-bit scale.
+// Each coding read as, and written from, a value at 16-bit scale (the narrow ones,
+// Load and Store) and a double at full scale 1.0 (all of them, LoadUnit and StoreUnit).
 template <SampleCoding C>
 struct Coding;
 
@@ -44,11 +48,141 @@ struct Coding<SampleCoding::kSigned16Little> {
   }
 };
 
+
+// ---- Every coding at full scale ------------------------------------------------------
+
+// x at full scale 1.0 as a bits-wide integer: rounded to the nearest, halves up, and
+// clipped to the width's range; a NaN is 0.
+int32_t Quantize(double x, int bits) {
+  const double scale = static_cast<double>(int64_t{1} << (bits - 1));
+  const double v = std::floor(x * scale + 0.5);
+  if (v >= scale) return static_cast<int32_t>(scale - 1);
+  if (v >= -scale) return static_cast<int32_t>(v);
+  if (v < -scale) return static_cast<int32_t>(-scale);
+  return 0;
+}
+
+uint64_t LoadBytes(const uint8_t* p, int n, bool big) {
+  uint64_t v = 0;
+  for (int i = 0; i < n; ++i) v |= uint64_t{p[big ? i : n - 1 - i]} << (8 * (n - 1 - i));
+  return v;
+}
+
+void StoreBytes(uint8_t* p, uint64_t v, int n, bool big) {
+  for (int i = 0; i < n; ++i) p[big ? n - 1 - i : i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The narrow codings, at full scale through their 16-bit values.
+template <SampleCoding C, int Bits>
+struct NarrowUnits : Coding<C> {
+  static constexpr bool kNarrow = true;
+  static constexpr bool kFloat = false;
+  static double LoadUnit(const uint8_t* p) { return Coding<C>::Load(p) / 32768.0; }
+  static void StoreUnit(uint8_t* p, double x) { Coding<C>::Store(p, Quantize(x, Bits) * (1 << (16 - Bits))); }
+};
+
+template <int Bytes, bool Big>
+struct IntegerUnits {
+  static constexpr int kBytes = Bytes;
+  static constexpr bool kNarrow = false;
+  static constexpr bool kFloat = false;
+  static constexpr int kBits = 8 * Bytes;
+  static constexpr double kScale = static_cast<double>(int64_t{1} << (kBits - 1));
+  static double LoadUnit(const uint8_t* p) {
+    int64_t v = static_cast<int64_t>(LoadBytes(p, Bytes, Big));
+    if (v >= (int64_t{1} << (kBits - 1))) v -= int64_t{1} << kBits;
+    return static_cast<double>(v) / kScale;
+  }
+  static void StoreUnit(uint8_t* p, double x) {
+    StoreBytes(p, static_cast<uint32_t>(Quantize(x, kBits)), Bytes, Big);
+  }
+};
+
+template <class T, bool Big>
+struct FloatUnits {
+  using Bits = std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>;
+  static constexpr int kBytes = sizeof(T);
+  static constexpr bool kNarrow = false;
+  static constexpr bool kFloat = true;
+  static double LoadUnit(const uint8_t* p) {
+    const Bits bits = static_cast<Bits>(LoadBytes(p, kBytes, Big));
+    T v;
+    std::memcpy(&v, &bits, sizeof v);
+    return static_cast<double>(v);
+  }
+  static void StoreUnit(uint8_t* p, double x) {
+    // A finite double beyond the float's range is its infinity, as IEEE rounding has it.
+    const double top = static_cast<double>(std::numeric_limits<T>::max());
+    if (x > top) x = std::numeric_limits<double>::infinity();
+    if (x < -top) x = -std::numeric_limits<double>::infinity();
+    const T v = static_cast<T>(x);
+    Bits bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    StoreBytes(p, bits, kBytes, Big);
+  }
+};
+
+template <SampleCoding C>
+struct Units;
+template <>
+struct Units<SampleCoding::kSigned8> : NarrowUnits<SampleCoding::kSigned8, 8> {};
+template <>
+struct Units<SampleCoding::kUnsigned8> : NarrowUnits<SampleCoding::kUnsigned8, 8> {};
+template <>
+struct Units<SampleCoding::kSigned16Big> : NarrowUnits<SampleCoding::kSigned16Big, 16> {};
+template <>
+struct Units<SampleCoding::kSigned16Little> : NarrowUnits<SampleCoding::kSigned16Little, 16> {};
+template <>
+struct Units<SampleCoding::kSigned24Big> : IntegerUnits<3, true> {};
+template <>
+struct Units<SampleCoding::kSigned24Little> : IntegerUnits<3, false> {};
+template <>
+struct Units<SampleCoding::kSigned32Big> : IntegerUnits<4, true> {};
+template <>
+struct Units<SampleCoding::kSigned32Little> : IntegerUnits<4, false> {};
+template <>
+struct Units<SampleCoding::kFloat32Big> : FloatUnits<float, true> {};
+template <>
+struct Units<SampleCoding::kFloat32Little> : FloatUnits<float, false> {};
+template <>
+struct Units<SampleCoding::kFloat64Big> : FloatUnits<double, true> {};
+template <>
+struct Units<SampleCoding::kFloat64Little> : FloatUnits<double, false> {};
+
+// Calls f with Units<coding>{}: the one switch over the codings, from which each loop
+// is made for the coding it runs on.
+template <class F>
+void WithCoding(SampleCoding coding, F&& f) {
+  switch (coding) {
+    case SampleCoding::kSigned8: return f(Units<SampleCoding::kSigned8>{});
+    case SampleCoding::kUnsigned8: return f(Units<SampleCoding::kUnsigned8>{});
+    case SampleCoding::kSigned16Big: return f(Units<SampleCoding::kSigned16Big>{});
+    case SampleCoding::kSigned16Little: return f(Units<SampleCoding::kSigned16Little>{});
+    case SampleCoding::kSigned24Big: return f(Units<SampleCoding::kSigned24Big>{});
+    case SampleCoding::kSigned24Little: return f(Units<SampleCoding::kSigned24Little>{});
+    case SampleCoding::kSigned32Big: return f(Units<SampleCoding::kSigned32Big>{});
+    case SampleCoding::kSigned32Little: return f(Units<SampleCoding::kSigned32Little>{});
+    case SampleCoding::kFloat32Big: return f(Units<SampleCoding::kFloat32Big>{});
+    case SampleCoding::kFloat32Little: return f(Units<SampleCoding::kFloat32Little>{});
+    case SampleCoding::kFloat64Big: return f(Units<SampleCoding::kFloat64Big>{});
+    case SampleCoding::kFloat64Little: return f(Units<SampleCoding::kFloat64Little>{});
+  }
+}
+
+// Every coding's value at full scale, for the loops that move samples as doubles.
+template <class U>
+struct AtFullScale {
+  static constexpr int kBytes = U::kBytes;
+  static double Load(const uint8_t* p) { return U::LoadUnit(p); }
+};
+
 // Writes frames through store(out sample index, value): equal channels one to one,
 // fewer channels as the average of the input channels that fold onto each (channel
-// i onto i mod outChannels), more channels as copies (j from j mod inChannels).
+// i onto i mod outChannels), more channels as copies (j from j mod inChannels). The
+// value is In::Load's: an int at 16-bit scale, or a double at full scale.
 template <class In, class StoreFn>
 void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannels, StoreFn store) {
+  using Value = decltype(In::Load(src));
   if (inChannels == outChannels) {
     const size_t n = frames * static_cast<size_t>(inChannels);
     for (size_t i = 0; i < n; ++i) store(i, In::Load(src + i * In::kBytes));
@@ -66,7 +200,7 @@ void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannel
     for (size_t f = 0; f < frames; ++f) {
       const uint8_t* frame = src + f * static_cast<size_t>(inChannels) * In::kBytes;
       for (int j = 0; j < outChannels; ++j) {
-        int sum = 0;
+        Value sum = 0;
         int count = 0;
         for (int i = j; i < inChannels; i += outChannels) {
           sum += In::Load(frame + i * In::kBytes);
@@ -83,109 +217,113 @@ void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannel
   }
 }
 
-template <SampleCoding I, SampleCoding O>
-void ConvertTyped(const uint8_t* src, size_t frames, int inChannels, int outChannels, uint8_t* dst) {
-  MapFrames<Coding<I>>(src, frames, inChannels, outChannels,
-                       [dst](size_t i, int v) { Coding<O>::Store(dst + i * Coding<O>::kBytes, v); });
-}
-
-template <SampleCoding I>
-void ConvertFrom(SampleCoding out, const uint8_t* src, size_t frames, int inChannels, int outChannels, uint8_t* dst) {
-  switch (out) {
-    case SampleCoding::kSigned8:
-      return ConvertTyped<I, SampleCoding::kSigned8>(src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kUnsigned8:
-      return ConvertTyped<I, SampleCoding::kUnsigned8>(src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kSigned16Big:
-      return ConvertTyped<I, SampleCoding::kSigned16Big>(src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kSigned16Little:
-      return ConvertTyped<I, SampleCoding::kSigned16Little>(src, frames, inChannels, outChannels, dst);
-  }
-}
-
-template <SampleCoding I>
-void ToInt16Typed(const uint8_t* src, size_t frames, int inChannels, int outChannels, int16_t* dst) {
-  MapFrames<Coding<I>>(src, frames, inChannels, outChannels,
-                       [dst](size_t i, int v) { dst[i] = static_cast<int16_t>(v); });
-}
-
-template <SampleCoding O>
-void FromInt16Typed(const int16_t* src, size_t samples, uint8_t* dst) {
-  for (size_t i = 0; i < samples; ++i) Coding<O>::Store(dst + i * Coding<O>::kBytes, src[i]);
-}
-
 }  // namespace
 
 bool CodingOf(int32_t bits, SampleLayout layout, SampleCoding* out) {
   const bool host = layout == SampleLayout::kHost;
-  if (bits == 8) {
-    *out = host ? SampleCoding::kUnsigned8 : SampleCoding::kSigned8;
-    return true;
+  switch (bits) {
+    case 8: *out = host ? SampleCoding::kUnsigned8 : SampleCoding::kSigned8; return true;
+    case 16: *out = host ? SampleCoding::kSigned16Little : SampleCoding::kSigned16Big; return true;
+    case 24: *out = host ? SampleCoding::kSigned24Little : SampleCoding::kSigned24Big; return true;
+    case 32: *out = host ? SampleCoding::kSigned32Little : SampleCoding::kSigned32Big; return true;
+    default: return false;
   }
-  if (bits == 16) {
-    *out = host ? SampleCoding::kSigned16Little : SampleCoding::kSigned16Big;
-    return true;
+}
+
+bool CodingOfFormat(const SoundFormat& format, SampleLayout layout, SampleCoding* out) {
+  if (!HasFloatSamples(format)) return CodingOf(format.iBitsPerSample, layout, out);
+  const bool host = layout == SampleLayout::kHost;
+  switch (format.iBitsPerSample) {
+    case 32: *out = host ? SampleCoding::kFloat32Little : SampleCoding::kFloat32Big; return true;
+    case 64: *out = host ? SampleCoding::kFloat64Little : SampleCoding::kFloat64Big; return true;
+    default: return false;
   }
-  return false;
 }
 
 int BytesOf(SampleCoding coding) {
-  return coding == SampleCoding::kSigned8 || coding == SampleCoding::kUnsigned8 ? 1 : 2;
+  int bytes = 0;
+  WithCoding(coding, [&](auto u) { bytes = decltype(u)::kBytes; });
+  return bytes;
+}
+
+int BitsOf(SampleCoding coding) { return 8 * BytesOf(coding); }
+
+bool IsFloat(SampleCoding coding) {
+  bool floating = false;
+  WithCoding(coding, [&](auto u) { floating = decltype(u)::kFloat; });
+  return floating;
 }
 
 uint8_t SilenceByte(SampleCoding coding) { return coding == SampleCoding::kUnsigned8 ? 0x80 : 0x00; }
 
+bool RecodesInPlace(SampleCoding in, SampleCoding out) {
+  return BytesOf(in) == BytesOf(out) && IsFloat(in) == IsFloat(out);
+}
+
 void ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t frames, int inChannels,
                    int outChannels, uint8_t* dst) {
-  switch (in) {
-    case SampleCoding::kSigned8:
-      return ConvertFrom<SampleCoding::kSigned8>(out, src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kUnsigned8:
-      return ConvertFrom<SampleCoding::kUnsigned8>(out, src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kSigned16Big:
-      return ConvertFrom<SampleCoding::kSigned16Big>(out, src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kSigned16Little:
-      return ConvertFrom<SampleCoding::kSigned16Little>(out, src, frames, inChannels, outChannels, dst);
-  }
+  WithCoding(in, [&](auto i) {
+    WithCoding(out, [&](auto o) {
+      using I = decltype(i);
+      using O = decltype(o);
+      if constexpr (I::kNarrow && O::kNarrow) {
+        MapFrames<I>(src, frames, inChannels, outChannels, [dst](size_t k, int v) { O::Store(dst + k * O::kBytes, v); });
+      } else {
+        MapFrames<AtFullScale<I>>(src, frames, inChannels, outChannels,
+                                  [dst](size_t k, double v) { O::StoreUnit(dst + k * O::kBytes, v); });
+      }
+    });
+  });
 }
 
 void FramesToInt16(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, int16_t* dst) {
-  switch (in) {
-    case SampleCoding::kSigned8:
-      return ToInt16Typed<SampleCoding::kSigned8>(src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kUnsigned8:
-      return ToInt16Typed<SampleCoding::kUnsigned8>(src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kSigned16Big:
-      return ToInt16Typed<SampleCoding::kSigned16Big>(src, frames, inChannels, outChannels, dst);
-    case SampleCoding::kSigned16Little:
-      return ToInt16Typed<SampleCoding::kSigned16Little>(src, frames, inChannels, outChannels, dst);
-  }
+  WithCoding(in, [&](auto i) {
+    using I = decltype(i);
+    if constexpr (I::kNarrow) {
+      MapFrames<I>(src, frames, inChannels, outChannels, [dst](size_t k, int v) { dst[k] = static_cast<int16_t>(v); });
+    } else {
+      MapFrames<AtFullScale<I>>(src, frames, inChannels, outChannels,
+                                [dst](size_t k, double v) { dst[k] = static_cast<int16_t>(Quantize(v, 16)); });
+    }
+  });
 }
 
 void Int16ToSamples(const int16_t* src, size_t samples, SampleCoding out, uint8_t* dst) {
-  switch (out) {
-    case SampleCoding::kSigned8:
-      return FromInt16Typed<SampleCoding::kSigned8>(src, samples, dst);
-    case SampleCoding::kUnsigned8:
-      return FromInt16Typed<SampleCoding::kUnsigned8>(src, samples, dst);
-    case SampleCoding::kSigned16Big:
-      return FromInt16Typed<SampleCoding::kSigned16Big>(src, samples, dst);
-    case SampleCoding::kSigned16Little:
-      return FromInt16Typed<SampleCoding::kSigned16Little>(src, samples, dst);
-  }
+  WithCoding(out, [&](auto o) {
+    using O = decltype(o);
+    for (size_t i = 0; i < samples; ++i) {
+      if constexpr (O::kNarrow) {
+        O::Store(dst + i * O::kBytes, src[i]);
+      } else {
+        O::StoreUnit(dst + i * O::kBytes, src[i] / 32768.0);
+      }
+    }
+  });
 }
 
 void RecodeInPlace(SampleCoding in, SampleCoding out, uint8_t* data, size_t samples) {
   if (in == out) return;
-  if (BytesOf(in) == 1) {
+  const int bytes = BytesOf(in);
+  if (bytes == 1) {
     // Signed and unsigned 8-bit differ in the top bit only.
     for (size_t i = 0; i < samples; ++i) data[i] ^= 0x80;
     return;
   }
+  if (bytes == 2) {
+    for (size_t i = 0; i < samples; ++i) {
+      const uint8_t t = data[2 * i];
+      data[2 * i] = data[2 * i + 1];
+      data[2 * i + 1] = t;
+    }
+    return;
+  }
   for (size_t i = 0; i < samples; ++i) {
-    const uint8_t t = data[2 * i];
-    data[2 * i] = data[2 * i + 1];
-    data[2 * i + 1] = t;
+    uint8_t* p = data + i * static_cast<size_t>(bytes);
+    for (int a = 0, b = bytes - 1; a < b; ++a, --b) {
+      const uint8_t t = p[a];
+      p[a] = p[b];
+      p[b] = t;
+    }
   }
 }
 

@@ -155,7 +155,7 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
 
 QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
   if (resampler_) return ProduceResampled(out, frames);
-  if (in_.channels == out_.channels && BytesOf(in_.coding) == BytesOf(out_.coding)) return ProduceSameShape(out, frames);
+  if (in_.channels == out_.channels && RecodesInPlace(in_.coding, out_.coding)) return ProduceSameShape(out, frames);
   return ProduceConverted(out, frames);
 }
 

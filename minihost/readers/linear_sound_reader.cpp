@@ -88,7 +88,8 @@ QelResult LinearSoundReader::ReadToReceptor(IQelUnknown* receptorObject, const I
   if (QelResult r = receptor->NegotiateFormat(1, &frameRate, 0, 1, &bits, 1, types, 1, compressors)) return r;
   if (!IsNullId(compressors[0])) return ErrNoCommonReceptor;
 
-  const SoundFormat format = MakeHostPcmFormat(sound.frameRate, sound.channels, sound.bitsPerSample, sound.dataSize);
+  SoundFormat format = MakeHostPcmFormat(sound.frameRate, sound.channels, sound.bitsPerSample, sound.dataSize);
+  if (sound.floating) format.SampleType = HostFloatSampleType;
   if (QelResult r = receptor->SetSoundFormat(&format)) return r;
   if (QelResult r = sound.stream->Open(kOpenModeRead, kOpenFlagSoundData)) return r;
   return receptor->SetSoundStream(sound.stream.get());

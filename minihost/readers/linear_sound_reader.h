@@ -17,7 +17,8 @@ struct LinearSound {
   int32_t frameRate = 0;
   int32_t channels = 0;
   int32_t bitsPerSample = 16;
-  int32_t dataSize = 0;  // bytes the stream delivers
+  bool floating = false;  // IEEE float samples (32 or 64 bits)
+  int32_t dataSize = 0;   // bytes the stream delivers
 };
 
 class LinearSoundReader : public HostObject<LinearSoundReader, IQelReader> {

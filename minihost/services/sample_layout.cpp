@@ -39,6 +39,13 @@ void FillDerivedFields(SoundFormat* f) {
   f->iNumBytes = f->iDataSize;
 }
 
+void SetSampleWidth(SoundFormat* f, int32_t bits, int64_t samples) {
+  f->iBitsPerSample = bits;
+  f->iDataSize = static_cast<int32_t>(samples * (bits / 8));
+  std::memset(f->iReserved, 0, sizeof f->iReserved);
+  FillDerivedFields(f);
+}
+
 SoundFormat MakeHostPcmFormat(int32_t frameRate, int32_t numChannels, int32_t bitsPerSample, int32_t dataSize) {
   SoundFormat f;
   std::memset(&f, 0, sizeof f);
@@ -51,5 +58,7 @@ SoundFormat MakeHostPcmFormat(int32_t frameRate, int32_t numChannels, int32_t bi
   SetSampleLayout(&f, SampleLayout::kHost);
   return f;
 }
+
+bool HasFloatSamples(const SoundFormat& format) { return format.SampleType == HostFloatSampleType; }
 
 }  // namespace minihost

@@ -58,6 +58,7 @@ QelResult SndfileReader::OpenSound(LinearSound* out) {
   out->frameRate = info_.frameRate;
   out->channels = info_.channels;
   out->bitsPerSample = info_.bitsPerSample;
+  out->floating = info_.floating;
   out->dataSize = info_.DataSize();
   return kOk;
 }

@@ -1,7 +1,7 @@
 // SndfileReader: the host's reader for files libsndfile reads (WAV, AIFF, FLAC, Ogg
 // and the rest), a LinearSoundReader like the host's other readers: the format it
-// tells is a host-layout record, 8-bit for 8-bit files and 16-bit for every other,
-// and the stream it hands over decodes the file as it is read. Such a reader is the
+// tells is a host-layout record at the file's own precision (as SndfileSoundStream
+// delivers it), and the stream it hands over decodes the file as it is read. Such a reader is the
 // source of an export of these files to AU.
 #pragma once
 

@@ -9,7 +9,7 @@
 #include "minihost/minihost.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the host's 16-bit layout is little-endian; reading straight into the caller's buffer needs a swap here"
+#error "the host's layout is little-endian; reading straight into the caller's buffer needs a swap here"
 #endif
 
 namespace minihost {
@@ -19,9 +19,25 @@ namespace {
 // Samples decoded per libsndfile call when they pass through scratch memory.
 constexpr uint32_t kScratchSamples = 16384;
 
-int32_t DeliveredBits(const SF_INFO& sf) {
-  const int sub = sf.format & SF_FORMAT_SUBMASK;
-  return (sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8) ? 8 : 16;
+// The width and kind of the samples delivered for a file: its own where the host has
+// them, 16-bit for every other.
+void SetDeliveredSamples(const SF_INFO& sf, SndfileInfo* info) {
+  info->floating = false;
+  switch (sf.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8: info->bitsPerSample = 8; return;
+    case SF_FORMAT_PCM_24: info->bitsPerSample = 24; return;
+    case SF_FORMAT_PCM_32: info->bitsPerSample = 32; return;
+    case SF_FORMAT_FLOAT:
+      info->bitsPerSample = 32;
+      info->floating = true;
+      return;
+    case SF_FORMAT_DOUBLE:
+      info->bitsPerSample = 64;
+      info->floating = true;
+      return;
+    default: info->bitsPerSample = 16; return;
+  }
 }
 
 }  // namespace
@@ -95,7 +111,7 @@ QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const S
   info.frames = sf.frames;
   info.frameRate = sf.samplerate;
   info.channels = sf.channels;
-  info.bitsPerSample = DeliveredBits(sf);
+  SetDeliveredSamples(sf, &info);
   const int64_t bytes = sf.frames * sf.channels * (info.bitsPerSample / 8);
   if (sf.frames < 0 || bytes > std::numeric_limits<int32_t>::max()) {
     sf_close(file);
@@ -195,45 +211,63 @@ uint32_t SndfileSoundStream::ReadSamples(uint8_t* out, uint32_t count) {
 
 uint32_t SndfileSoundStream::ReadFrames(uint8_t* out, uint32_t frames) {
   if (frames == 0 || failed_) return 0;
-  const uint32_t got = bytesPerSample_ == 2 ? ReadFrames16(out, frames) : ReadFrames8(out, frames);
+  const uint32_t got = ReadFramesOfWidth(out, frames);
   if (got < frames) failed_ = true;
   return got;
 }
 
-uint32_t SndfileSoundStream::ReadFrames16(uint8_t* out, uint32_t frames) {
-  if (reinterpret_cast<uintptr_t>(out) % alignof(int16_t) == 0) {
-    const sf_count_t got = sf_readf_short(file_, reinterpret_cast<short*>(out), frames);
-    return static_cast<uint32_t>(got > 0 ? got : 0);
+uint32_t SndfileSoundStream::ReadFramesOfWidth(uint8_t* out, uint32_t frames) {
+  switch (info_.bitsPerSample) {
+    case 8:
+      // libsndfile widens 8-bit samples to 16 bits by a shift of 8, so the high byte
+      // is the sample; plus 128 makes it unsigned.
+      return ReadThroughScratch<short>(out, frames, sf_readf_short, [](const short* in, size_t n, uint8_t* to) {
+        for (size_t i = 0; i < n; ++i) to[i] = static_cast<uint8_t>((in[i] >> 8) + 128);
+      });
+    case 24:
+      // libsndfile gives 24-bit samples as ints shifted up by 8: their top three bytes.
+      return ReadThroughScratch<int>(out, frames, sf_readf_int, [](const int* in, size_t n, uint8_t* to) {
+        for (size_t i = 0; i < n; ++i) {
+          const uint32_t v = static_cast<uint32_t>(in[i]) >> 8;
+          to[3 * i] = static_cast<uint8_t>(v);
+          to[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+          to[3 * i + 2] = static_cast<uint8_t>(v >> 16);
+        }
+      });
+    case 32:
+      if (info_.floating) return ReadStraight<float>(out, frames, sf_readf_float);
+      return ReadStraight<int>(out, frames, sf_readf_int);
+    case 64: return ReadStraight<double>(out, frames, sf_readf_double);
+    default: return ReadStraight<short>(out, frames, sf_readf_short);
   }
-  const uint32_t channels = static_cast<uint32_t>(info_.channels);
-  const uint32_t chunk = std::max<uint32_t>(1, kScratchSamples / channels);
-  scratch_.resize(static_cast<size_t>(chunk) * channels);
-  uint32_t done = 0;
-  while (done < frames) {
-    const uint32_t n = std::min(frames - done, chunk);
-    const sf_count_t got = sf_readf_short(file_, scratch_.data(), n);
-    if (got <= 0) break;
-    std::memcpy(out + static_cast<size_t>(done) * frameBytes_, scratch_.data(), static_cast<size_t>(got) * frameBytes_);
-    done += static_cast<uint32_t>(got);
-    if (got < n) break;
-  }
-  return done;
 }
 
-// libsndfile widens 8-bit samples to 16 bits by a shift of 8, so the high byte is the
-// sample; plus 128 makes it unsigned.
-uint32_t SndfileSoundStream::ReadFrames8(uint8_t* out, uint32_t frames) {
+template <class T>
+uint32_t SndfileSoundStream::ReadStraight(uint8_t* out, uint32_t frames,
+                                          sf_count_t (*read)(SNDFILE*, T*, sf_count_t)) {
+  if (reinterpret_cast<uintptr_t>(out) % alignof(T) == 0) {
+    const sf_count_t got = read(file_, reinterpret_cast<T*>(out), frames);
+    return static_cast<uint32_t>(got > 0 ? got : 0);
+  }
+  return ReadThroughScratch<T>(out, frames, read, [](const T* in, size_t n, uint8_t* to) {
+    std::memcpy(to, in, n * sizeof(T));
+  });
+}
+
+template <class T, class Store>
+uint32_t SndfileSoundStream::ReadThroughScratch(uint8_t* out, uint32_t frames,
+                                                sf_count_t (*read)(SNDFILE*, T*, sf_count_t), Store store) {
   const uint32_t channels = static_cast<uint32_t>(info_.channels);
   const uint32_t chunk = std::max<uint32_t>(1, kScratchSamples / channels);
-  scratch_.resize(static_cast<size_t>(chunk) * channels);
+  const size_t samples = static_cast<size_t>(chunk) * channels;
+  scratch_.resize((samples * sizeof(T) + sizeof(double) - 1) / sizeof(double));
+  T* scratch = reinterpret_cast<T*>(scratch_.data());
   uint32_t done = 0;
   while (done < frames) {
     const uint32_t n = std::min(frames - done, chunk);
-    const sf_count_t got = sf_readf_short(file_, scratch_.data(), n);
+    const sf_count_t got = read(file_, scratch, n);
     if (got <= 0) break;
-    uint8_t* to = out + static_cast<size_t>(done) * channels;
-    const size_t samples = static_cast<size_t>(got) * channels;
-    for (size_t i = 0; i < samples; ++i) to[i] = static_cast<uint8_t>((scratch_[i] >> 8) + 128);
+    store(scratch, static_cast<size_t>(got) * channels, out + static_cast<size_t>(done) * frameBytes_);
     done += static_cast<uint32_t>(got);
     if (got < n) break;
   }

@@ -1,7 +1,9 @@
 // SndfileSoundStream: a read-only byte stream over the decoded samples of a file that
-// libsndfile reads, in the host's layout (16-bit signed little-endian, or 8-bit
-// unsigned for 8-bit files). It decodes as it is read, a block at a time, so memory
-// stays flat whatever the file's size.
+// libsndfile reads, in the host's layout at the file's own precision: 8-bit unsigned
+// for 8-bit files, 24- and 32-bit signed for 24- and 32-bit integer files, 32- and
+// 64-bit IEEE floats for float and double files, all little-endian, and 16-bit signed
+// for every other (16-bit, and the coded formats libsndfile decodes). It decodes as
+// it is read, a block at a time, so memory stays flat whatever the file's size.
 #pragma once
 
 #include <sndfile.h>
@@ -17,13 +19,14 @@
 
 namespace minihost {
 
-// What a file holds, as the host reads it: frames, channels, rate, and the width of
-// the samples delivered (8 for 8-bit files, 16 for every other).
+// What a file holds, as the host reads it: frames, channels, rate, and the width and
+// kind of the samples delivered.
 struct SndfileInfo {
   int64_t frames = 0;
   int32_t frameRate = 0;
   int32_t channels = 0;
   int32_t bitsPerSample = 16;
+  bool floating = false;  // IEEE float samples (32 or 64 bits)
   int32_t DataSize() const { return static_cast<int32_t>(frames * channels * (bitsPerSample / 8)); }
 };
 
@@ -70,8 +73,15 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   uint32_t ReadSamples(uint8_t* out, uint32_t count);
   // Decodes up to frames whole frames into out, in the host's layout; the frames decoded.
   uint32_t ReadFrames(uint8_t* out, uint32_t frames);
-  uint32_t ReadFrames16(uint8_t* out, uint32_t frames);
-  uint32_t ReadFrames8(uint8_t* out, uint32_t frames);
+  uint32_t ReadFramesOfWidth(uint8_t* out, uint32_t frames);
+  // Frames read as T by read, straight into out where it is aligned for T.
+  template <class T>
+  uint32_t ReadStraight(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t));
+  // Frames read as T by read into scratch memory, a chunk at a time, and each chunk's
+  // samples stored into out by store(const T* samples, size_t count, uint8_t* to).
+  template <class T, class Store>
+  uint32_t ReadThroughScratch(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t),
+                              Store store);
   uint32_t Discard(uint32_t count);
 
   std::unique_ptr<MemoryFile> memory_;  // outlives file_, which reads it
@@ -85,7 +95,7 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   // The frame a read ended inside: its bytes from splitAt_ on are delivered first next time.
   std::vector<uint8_t> splitFrame_;
   uint32_t splitAt_ = 0;
-  std::vector<int16_t> scratch_;  // for 8-bit files and unaligned buffers
+  std::vector<double> scratch_;  // for 8- and 24-bit files and unaligned buffers; aligned for every type read
   std::function<void(uint32_t)> observer_;
 };
 

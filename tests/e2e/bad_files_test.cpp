@@ -38,7 +38,7 @@ std::vector<BadFile> BadFiles() {
       {"LittleEndianMagic", LittleEndianHeader(), "not an AU file"},
       {"WavFileNamedAu", riff, "not an AU file"},
       {"Encoding0", AuFile(0, 8000, 1, AllBytes(1)), "encoding 0"},
-      {"Encoding4", AuFile(4, 8000, 1, AllBytes(3)), "encoding 4"},
+      {"Encoding24", AuFile(24, 8000, 1, AllBytes(3)), "encoding 24"},
       {"Encoding23", AuFile(23, 8000, 1, AllBytes(1)), "encoding 23"},
       {"Encoding1000", AuFile(1000, 8000, 1, AllBytes(1)), "encoding 1000"},
       {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only"},

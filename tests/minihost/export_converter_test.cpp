@@ -243,9 +243,11 @@ TEST_F(CodedSourceTest, AFailedOptionReadIsTheConvertersFailure) {
 TEST_F(ExportConverterTest, RefusesWhatItCannotMake) {
   SoundFormat out;
   std::vector<uint8_t> got;
-  EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {false, NullId, 0, 0, 24}, &out, &got), ErrFormatNotSupported);
+  EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {false, NullId, 0, 0, 12}, &out, &got), ErrFormatNotSupported);
   EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {false, NullId, -1, 0, 0}, &out, &got), ErrBadParameter);
-  EXPECT_EQ(Convert(Pattern(8), 24, 1, 8000, false, {}, &out, &got), ErrFormatNotSupported);
+  EXPECT_EQ(Convert(Pattern(8), 12, 1, 8000, false, {}, &out, &got), ErrFormatNotSupported);
+  // 64-bit samples are floats only.
+  EXPECT_EQ(Convert(Pattern(8), 64, 1, 8000, false, {}, &out, &got), ErrFormatNotSupported);
   // A source at 0 Hz or less, to any rate.
   EXPECT_EQ(Convert(Pattern(8), 16, 1, 0, false, {false, NullId, 8000, 0, 0}, &out, &got), ErrFormatNotSupported);
   EXPECT_EQ(Convert(Pattern(8), 8, 2, -5, true, {false, NullId, 8000, 0, 16}, &out, &got), ErrFormatNotSupported);

@@ -121,7 +121,7 @@ TEST_F(SoundServicesTest, CompressorLookupsAnswerFromTheRegistry) {
   ASSERT_EQ(sound->LookupCompressorId(0, 27, &f, &id), kOk);
   EXPECT_EQ(id, minihost::AlawClassId);
   id = NullId;
-  EXPECT_EQ(sound->LookupCompressorId(0, 4, &f, &id), ErrFormatNotSupported);
+  EXPECT_EQ(sound->LookupCompressorId(0, 24, &f, &id), ErrFormatNotSupported);
   EXPECT_EQ(id, NullId);  // untouched
 }
 

@@ -1,0 +1,34 @@
+#include "minihost/codecs/linear_compressor.h"
+
+#include <cstring>
+
+namespace minihost {
+
+namespace {
+
+// The coding of the linear samples formatDict describes, in the host's layout.
+QelResult InputCoding(IQelValueDict* formatDict, SampleCoding* coding) {
+  if (formatDict == nullptr) return ErrBadParameter;
+  SoundFormat f;
+  std::memset(&f, 0, sizeof f);
+  if (QelResult r = formatDict->Get(kDictInteger, &f.iBitsPerSample, 4, "SoundFormat_iBitsPerSample")) return r;
+  if (QelResult r = formatDict->Get(kDictId, &f.SampleType, 16, "SoundFormat_SampleType")) return r;
+  return CodingOfFormat(f, SampleLayout::kHost, coding) ? kOk : ErrFormatNotSupported;
+}
+
+}  // namespace
+
+QelResult QEL_CALL LinearCompressor::CheckFormat(IQelValueDict* formatDict) {
+  if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+  SampleCoding coding;
+  return InputCoding(formatDict, &coding);
+}
+
+QelResult LinearCompressor::Configure(IQelValueDict* formatDict) { return InputCoding(formatDict, &input_); }
+
+uint32_t LinearCompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {
+  ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out);
+  return units * OutputBytesPerUnit();
+}
+
+}  // namespace minihost
