@@ -120,14 +120,15 @@ void AddExportOptions(CLI::App* command, ExportArgs& args) {
   for (int32_t w : widths) widthNames += (widthNames.empty() ? "" : "|") + std::to_string(w);
   command
       ->add_option("--bits", args.bits,
-                   "bits per sample; alone, the first encoding of that width: 8 mu-law, 16 linear "
-                   "(default: the writer's, 8)")
+                   "bits per sample; alone, the first encoding of that width: 8 mu-law, 16 linear, "
+                   "24 pcm24, 32 pcm32, 64 double (default: the writer's, 8)")
       ->check(Choice(widths))
       ->type_name(widthNames);
   const std::vector<std::string> names = ExportCompressorNames();
   command
       ->add_option("--compressor", args.compressor,
-                   "how samples are coded; none: linear (default: the writer's, ulaw)")
+                   "how samples are coded; none: linear (8 or 16 bits); pcm24, pcm32: linear, "
+                   "float, double: IEEE floats, by the host's codecs (default: the writer's, ulaw)")
       ->check(Choice(names))
       ->type_name(JoinNames(names));
   command
