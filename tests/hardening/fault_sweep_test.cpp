@@ -9,7 +9,9 @@
 // calls in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -47,12 +49,13 @@ std::vector<uint8_t> DataOf(const std::vector<uint8_t>& file) {
   return std::vector<uint8_t>(file.begin() + offset, file.begin() + offset + size);
 }
 
-// Calls whose failure the caller goes past by design: the results of Close, Flush and
-// of the releases of memory are not looked at, and a refused AllocHandle is asked
-// again for half the size.
+// Calls whose failure the caller goes past by design: the results of Close, Flush, of
+// the releases of memory and of a host filter's Finish when its stream is let go of
+// are not looked at, and a refused AllocHandle is asked again for half the size.
 bool IgnoredByDesign(HostOp op) {
   return op == HostOp::kStreamClose || op == HostOp::kStreamFlush || op == HostOp::kFree ||
-         op == HostOp::kFreeHandle || op == HostOp::kUnlockHandle || op == HostOp::kAllocHandle;
+         op == HostOp::kFreeHandle || op == HostOp::kUnlockHandle || op == HostOp::kAllocHandle ||
+         op == HostOp::kFilterFinish;
 }
 
 // Calls the host's own code makes and goes past when they fail: it needs no
@@ -137,11 +140,46 @@ TEST_F(FaultSweep, Registration) {
 
 // ---- Import -------------------------------------------------------------------------------
 
+// The sound files of the sweeps: the mu-law sample, and files of two of the host's
+// own wider encodings (24-bit linear, 64-bit float), written here, 8000 Hz mono.
+enum class Source { kUlaw, kPcm24, kDouble };
+
+std::vector<uint8_t> AuFile(uint32_t encoding, const std::vector<uint8_t>& data);
+
+const char* WideFileName(Source s) { return s == Source::kPcm24 ? "fault_sweep_pcm24.au" : "fault_sweep_double.au"; }
+
+// 3000 bytes: 1000 24-bit samples, or 375 doubles, none of them alike.
+std::vector<uint8_t> WideData(Source s) {
+  std::vector<uint8_t> data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 97 + 13) % 251);
+  // Doubles with a sane exponent (between 2^-8 and 2^8), so that their value is a level.
+  if (s == Source::kDouble)
+    for (size_t i = 0; i < data.size(); i += 8) data[i] = static_cast<uint8_t>(data[i] % 2 ? 0x3F : 0xBF);
+  return data;
+}
+
+std::string SourcePath(Source s) {
+  if (s == Source::kUlaw) return kUlawFile;
+  const std::string path = WideFileName(s);
+  std::ofstream out(path, std::ios::binary);
+  const std::vector<uint8_t> file = AuFile(s == Source::kPcm24 ? 4 : 7, WideData(s));
+  out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  return path;
+}
+
+// The samples of a wide file in the host's layout: each sample's bytes reversed.
+std::vector<uint8_t> HostLayout(Source s, std::vector<uint8_t> data) {
+  const size_t width = s == Source::kPcm24 ? 3 : 8;
+  for (size_t i = 0; i + width <= data.size(); i += width) std::reverse(data.begin() + i, data.begin() + i + width);
+  return data;
+}
+
 struct ImportCase {
   const char* name;
   bool buffer;
   Delivery delivery;
   bool mediaInfo;
+  Source source = Source::kUlaw;
 };
 
 // An AU reader on a media item of the file, into a receptor of the host.
@@ -149,7 +187,7 @@ RunResult Import(minihost::Host& host, const ImportCase& c, uint32_t receptorFau
   HostRef<IQelReader> reader;
   if (QelResult r = host.Create(AuClassId, reader.Out())) return {r, {}};
   HostRef<IQelMediaItem> item;
-  if (QelResult r = host.NewItemForPath(kUlawFile, item.Out())) return {r, {}};
+  if (QelResult r = host.NewItemForPath(SourcePath(c.source), item.Out())) return {r, {}};
   if (QelResult r = reader->SetMediaItem(item.get())) return {r, {}};
 
   receptors::ReceptorState* state = nullptr;
@@ -176,10 +214,11 @@ RunResult Import(minihost::Host& host, const ImportCase& c, uint32_t receptorFau
   return {r, state->bytes, state->failed};
 }
 
-std::vector<uint8_t> ExpectedImport(Delivery d) {
-  const std::vector<uint8_t> file = ReadFile(kUlawFile);
-  if (d == Delivery::kWholeFile) return file;
-  if (d == Delivery::kData) return DataOf(file);
+std::vector<uint8_t> ExpectedImport(const ImportCase& c) {
+  const std::vector<uint8_t> file = ReadFile(SourcePath(c.source));
+  if (c.delivery == Delivery::kWholeFile) return file;
+  if (c.delivery == Delivery::kData) return DataOf(file);
+  if (c.source != Source::kUlaw) return HostLayout(c.source, DataOf(file));
   return reference::DecodeToBytes(DataOf(file));
 }
 
@@ -187,7 +226,7 @@ class ImportSweep : public FaultSweep, public testing::WithParamInterface<Import
 
 TEST_P(ImportSweep, EveryHostCallFails) {
   const ImportCase c = GetParam();
-  Sweep([&c](minihost::Host& host) { return Import(host, c, 0); }, ExpectedImport(c.delivery));
+  Sweep([&c](minihost::Host& host) { return Import(host, c, 0); }, ExpectedImport(c));
   for (HostOp op : {HostOp::kOpenItemForReading, HostOp::kStreamRead, HostOp::kNewSoundStream, HostOp::kAlloc})
     EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
 }
@@ -195,7 +234,7 @@ TEST_P(ImportSweep, EveryHostCallFails) {
 // Each of the receptor's own calls fails in turn, k = 1, 2, ... until none is left.
 TEST_P(ImportSweep, EveryReceptorCallFails) {
   const ImportCase c = GetParam();
-  const std::vector<uint8_t> expected = ExpectedImport(c.delivery);
+  const std::vector<uint8_t> expected = ExpectedImport(c);
   for (uint32_t k = 1;; ++k) {
     ASSERT_LT(k, 1000u);
     minihost::Host host;
@@ -221,6 +260,8 @@ const ImportCase kImportCases[] = {
     {"BufferData", true, Delivery::kData, false},
     {"BufferWholeFile", true, Delivery::kWholeFile, false},
     {"BufferDecoded", true, Delivery::kDecoded, false},
+    {"Pcm24StreamDecoded", false, Delivery::kDecoded, false, Source::kPcm24},
+    {"DoubleBufferDecoded", true, Delivery::kDecoded, false, Source::kDouble},
 };
 
 INSTANTIATE_TEST_SUITE_P(KindsAndDeliveries, ImportSweep, testing::ValuesIn(kImportCases),
@@ -228,25 +269,33 @@ INSTANTIATE_TEST_SUITE_P(KindsAndDeliveries, ImportSweep, testing::ValuesIn(kImp
 
 // ---- Export ---------------------------------------------------------------------------------
 
-// The AU writer exporting an AU reader's sound of the mu-law file into a media item of
-// a new file; options16 asks for linear 16-bit sound instead of the default mu-law.
-RunResult Export(minihost::Host& host, bool options16) {
+// What an export asks for beyond the writer's defaults (8000 Hz, one channel, mu-law).
+struct ExportAsk {
+  bool linear16 = false;             // linear 16-bit sound
+  const ClassId* compressor = nullptr;  // one of the host's codecs
+};
+
+// The AU writer exporting an AU reader's sound of a file into a media item of a new file.
+RunResult Export(minihost::Host& host, const ExportAsk& ask, Source from = Source::kUlaw) {
   std::remove(kExportFile);
   RunResult out;
   {
     HostRef<IQelWriter> writer;
     if (QelResult r = host.Create(AuClassId, writer.Out())) return {r, {}};
-    if (options16) {
+    if (ask.linear16 || ask.compressor != nullptr) {
       HostRef<IQelValueDict> options;
       if (QelResult r = writer->GetExportOptions(options.Out())) return {r, {}};
       const int32_t bits = 16;
-      if (QelResult r = options->Put(kDictInteger, &bits, 4, "PrefBitsSample")) return {r, {}};
-      if (QelResult r = options->Put(kDictId, &NullId, 16, "PrefCompressor")) return {r, {}};
+      if (ask.linear16) {
+        if (QelResult r = options->Put(kDictInteger, &bits, 4, "PrefBitsSample")) return {r, {}};
+      }
+      const ClassId& compressor = ask.compressor != nullptr ? *ask.compressor : NullId;
+      if (QelResult r = options->Put(kDictId, &compressor, 16, "PrefCompressor")) return {r, {}};
     }
     HostRef<IQelReader> source;
     if (QelResult r = host.Create(AuClassId, source.Out())) return {r, {}};
     HostRef<IQelMediaItem> sourceItem;
-    if (QelResult r = host.NewItemForPath(kUlawFile, sourceItem.Out())) return {r, {}};
+    if (QelResult r = host.NewItemForPath(SourcePath(from), sourceItem.Out())) return {r, {}};
     if (QelResult r = source->SetMediaItem(sourceItem.get())) return {r, {}};
     if (QelResult r = writer->SetSource(source.get())) return {r, {}};
     HostRef<IQelMediaItem> target;
@@ -259,7 +308,7 @@ RunResult Export(minihost::Host& host, bool options16) {
 }
 
 std::vector<uint8_t> AuFile(uint32_t encoding, const std::vector<uint8_t>& data) {
-  std::vector<uint8_t> file(24);
+  std::vector<uint8_t> file(kAuHeaderSize);
   const uint32_t words[6] = {kAuMagic, 24, static_cast<uint32_t>(data.size()), encoding, 8000, 1};
   for (int i = 0; i < 6; ++i) StoreBigEndian32(file.data() + 4 * i, words[i]);
   file.insert(file.end(), data.begin(), data.end());
@@ -268,7 +317,7 @@ std::vector<uint8_t> AuFile(uint32_t encoding, const std::vector<uint8_t>& data)
 
 TEST_F(FaultSweep, ExportWithDefaultOptions) {
   // Mu-law at 8000 frames per second, one channel: the source's data as it is.
-  Sweep([](minihost::Host& host) { return Export(host, false); },
+  Sweep([](minihost::Host& host) { return Export(host, {}); },
         AuFile(kAuEncodingMulaw8, DataOf(ReadFile(kUlawFile))));
   for (HostOp op : {HostOp::kOpenItemForWriting, HostOp::kStreamWrite, HostOp::kNewExportConverter,
                     HostOp::kAllocHandle, HostOp::kLockHandle})
@@ -278,8 +327,43 @@ TEST_F(FaultSweep, ExportWithDefaultOptions) {
 TEST_F(FaultSweep, ExportAs16Bit) {
   std::vector<uint8_t> samples = reference::DecodeToBytes(DataOf(ReadFile(kUlawFile)));
   for (size_t i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);  // big-endian in the file
-  Sweep([](minihost::Host& host) { return Export(host, true); }, AuFile(kAuEncodingLinear16, samples));
+  Sweep([](minihost::Host& host) { return Export(host, {true}); }, AuFile(kAuEncodingLinear16, samples));
   for (HostOp op : {HostOp::kNewExportConverter, HostOp::kStreamWrite, HostOp::kDictGet})
+    EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
+}
+
+// Through the host's float coder: the mu-law file decoded to 16 bits, each sample
+// then v / 32768 as a big-endian float.
+TEST_F(FaultSweep, ExportAsFloat) {
+  const std::vector<uint8_t> decoded = reference::DecodeToBytes(DataOf(ReadFile(kUlawFile)));
+  std::vector<uint8_t> floats;
+  for (size_t i = 0; i + 1 < decoded.size(); i += 2) {
+    const float v = static_cast<int16_t>(decoded[i] | (decoded[i + 1] << 8)) / 32768.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int b = 3; b >= 0; --b) floats.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+  }
+  Sweep([](minihost::Host& host) { return Export(host, {false, &minihost::Float32ClassId}); }, AuFile(6, floats));
+  for (HostOp op : {HostOp::kFilterConvert, HostOp::kToCompressedFormat, HostOp::kFilterCheckFormat})
+    EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
+}
+
+// A 24-bit file decoded by the host's codec and coded by its double coder, the 24-bit
+// samples reaching it whole: each sample v / 2^23 as a big-endian double.
+TEST_F(FaultSweep, ExportPcm24AsDouble) {
+  const std::vector<uint8_t> data = WideData(Source::kPcm24);
+  std::vector<uint8_t> doubles;
+  for (size_t i = 0; i + 2 < data.size(); i += 3) {
+    int32_t v = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+    if (v >= 0x800000) v -= 0x1000000;
+    const double d = v / 8388608.0;
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    for (int b = 7; b >= 0; --b) doubles.push_back(static_cast<uint8_t>(bits >> (8 * b)));
+  }
+  Sweep([](minihost::Host& host) { return Export(host, {false, &minihost::Float64ClassId}, Source::kPcm24); },
+        AuFile(7, doubles));
+  for (HostOp op : {HostOp::kFilterConvert, HostOp::kToUncompressedFormat, HostOp::kToCompressedFormat})
     EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
 }
 

@@ -1,7 +1,9 @@
 #include "tests/interop/peers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace interop {
 
@@ -53,6 +55,88 @@ bool WriteWithSndfile(const std::string& path, int format, int rate, int channel
   return sf_close(f) == 0 && ok;
 }
 
+namespace {
+
+template <class T>
+void AppendLittle(const T* values, size_t n, std::vector<uint8_t>* out) {
+  const size_t at = out->size();
+  out->resize(at + n * sizeof(T));
+  std::memcpy(out->data() + at, values, n * sizeof(T));  // the tests run on little-endian machines only
+}
+
+}  // namespace
+
+WideRead ReadWideWithSndfile(const std::string& path) {
+  WideRead r;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
+  if (!f) {
+    r.error = sf_strerror(nullptr);
+    return r;
+  }
+  const size_t n = static_cast<size_t>(r.info.frames * r.info.channels);
+  sf_count_t got = 0;
+  switch (r.info.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_24: {
+      std::vector<int> v(n);
+      got = sf_read_int(f, v.data(), static_cast<sf_count_t>(n));
+      for (sf_count_t i = 0; i < got; ++i) {
+        const uint32_t u = static_cast<uint32_t>(v[static_cast<size_t>(i)]) >> 8;
+        r.bytes.insert(r.bytes.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                                       static_cast<uint8_t>(u >> 16)});
+      }
+      break;
+    }
+    case SF_FORMAT_PCM_32: {
+      std::vector<int> v(n);
+      got = sf_read_int(f, v.data(), static_cast<sf_count_t>(n));
+      AppendLittle(v.data(), static_cast<size_t>(got > 0 ? got : 0), &r.bytes);
+      break;
+    }
+    case SF_FORMAT_FLOAT: {
+      std::vector<float> v(n);
+      got = sf_read_float(f, v.data(), static_cast<sf_count_t>(n));
+      AppendLittle(v.data(), static_cast<size_t>(got > 0 ? got : 0), &r.bytes);
+      break;
+    }
+    case SF_FORMAT_DOUBLE: {
+      std::vector<double> v(n);
+      got = sf_read_double(f, v.data(), static_cast<sf_count_t>(n));
+      AppendLittle(v.data(), static_cast<size_t>(got > 0 ? got : 0), &r.bytes);
+      break;
+    }
+    default: {
+      std::vector<short> v(n);
+      got = sf_read_short(f, v.data(), static_cast<sf_count_t>(n));
+      AppendLittle(v.data(), static_cast<size_t>(got > 0 ? got : 0), &r.bytes);
+      break;
+    }
+  }
+  if (got != static_cast<sf_count_t>(n)) {
+    r.error = "libsndfile read " + std::to_string(got) + " of " + std::to_string(n) + " samples";
+    sf_close(f);
+    return r;
+  }
+  sf_seek(f, 0, SEEK_SET);
+  r.values.resize(n);
+  r.values.resize(static_cast<size_t>(std::max<sf_count_t>(0, sf_read_double(f, r.values.data(), got))));
+  sf_close(f);
+  r.ok = true;
+  return r;
+}
+
+bool WriteDoublesWithSndfile(const std::string& path, int format, int rate, int channels,
+                             const std::vector<double>& samples) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  const sf_count_t n = static_cast<sf_count_t>(samples.size());
+  const bool ok = sf_write_double(f, samples.data(), n) == n;
+  return sf_close(f) == 0 && ok;
+}
+
 SoxInfo SoxInfoOf(const std::string& path) {
   auto ask = [&](const char* option) {
     return Capture(Sox() + " --i " + option + " " + Quote(path) + " 2>/dev/null");
@@ -73,6 +157,14 @@ std::vector<int16_t> DecodeWithSox(const std::string& path) {
   std::vector<int16_t> samples(raw.size() / 2);
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+  return samples;
+}
+
+std::vector<double> DecodeWithSoxToDoubles(const std::string& path) {
+  const std::string raw =
+      Capture(Sox() + " -V1 " + Quote(path) + " -t raw -e floating-point -b 64 -L - 2>/dev/null");
+  std::vector<double> samples(raw.size() / sizeof(double));
+  std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(double));
   return samples;
 }
 

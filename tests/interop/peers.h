@@ -29,6 +29,21 @@ struct SndfileRead {
 SndfileRead ReadWithSndfile(const std::string& path);
 bool WriteWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<int16_t>& samples);
 
+// A file as libsndfile reads it at its own precision: the samples as the host lays
+// them out, little-endian at their own width (24-bit files as libsndfile's ints
+// shifted down by 8, 32-bit as its ints, float and double files as its floats and
+// doubles, every other as 16-bit), and every sample as libsndfile's doubles.
+struct WideRead {
+  bool ok = false;
+  std::string error;
+  SF_INFO info{};
+  std::vector<uint8_t> bytes;
+  std::vector<double> values;
+};
+WideRead ReadWideWithSndfile(const std::string& path);
+bool WriteDoublesWithSndfile(const std::string& path, int format, int rate, int channels,
+                             const std::vector<double>& samples);
+
 // What `sox --i` says of a file.
 struct SoxInfo {
   long rate = 0;
@@ -40,5 +55,7 @@ struct SoxInfo {
 SoxInfo SoxInfoOf(const std::string& path);
 // The file decoded by sox to 16-bit samples.
 std::vector<int16_t> DecodeWithSox(const std::string& path);
+// The file decoded by sox to doubles (sox's own 32-bit samples at full scale 1.0).
+std::vector<double> DecodeWithSoxToDoubles(const std::string& path);
 
 }  // namespace interop
