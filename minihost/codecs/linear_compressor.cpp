@@ -27,8 +27,16 @@ QelResult QEL_CALL LinearCompressor::CheckFormat(IQelValueDict* formatDict) {
 QelResult LinearCompressor::Configure(IQelValueDict* formatDict) { return InputCoding(formatDict, &input_); }
 
 uint32_t LinearCompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {
-  ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out);
-  return units * OutputBytesPerUnit();
+  const uint32_t bytes = units * OutputBytesPerUnit();
+  // Samples of the encoding's own kind and width are only reordered: every bit is
+  // kept, a float's NaN payload too.
+  if (RecodesInPlace(input_, encoding_.stored)) {
+    std::memcpy(out, in, bytes);
+    RecodeInPlace(input_, encoding_.stored, out, units);
+  } else {
+    ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out);
+  }
+  return bytes;
 }
 
 }  // namespace minihost
