@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "au/au_format.h"
+#include "tools/au_encodings.h"
 #include "tools/command_error.h"
+#include "tools/hex_text.h"
 #include "tools/session.h"
 
 namespace {
@@ -30,28 +32,21 @@ RawHeader ReadRawHeader(IQelByteStream* stream) {
   return header;
 }
 
-std::string HexBytes(const uint8_t* p, uint32_t n) {
-  std::string text;
-  char byte[4];
-  for (uint32_t i = 0; i < n; ++i) {
-    std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", p[i]);
-    text += byte;
-  }
-  return text;
-}
-
-// Turns the module's refusal of a header into what a user can act on.
-[[noreturn]] void ThrowParseFailure(const std::string& path, QelResult r, const RawHeader& raw, int64_t fileSize) {
-  if (fileSize < kAuHeaderSize)
-    throw CommandError(path, "too short for an AU header: " + std::to_string(fileSize) + " bytes, the header alone is 24",
+// Turns the module's refusal of a header into what a user can act on. length is the
+// bytes the file gave (a device may give more than its size says).
+[[noreturn]] void ThrowParseFailure(Session& session, const std::string& path, QelResult r, const RawHeader& raw) {
+  if (raw.length < sizeof raw.bytes)
+    throw CommandError(path,
+                       "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24",
                        r);
-  if (r == ErrBadFileFormat)
+  if (raw.Word(0) != kAuMagic)
     throw CommandError(path, "not an AU file: it begins with " + HexBytes(raw.bytes, 4) + ", not \".snd\"", r);
   const int32_t encoding = static_cast<int32_t>(raw.Word(3));
-  if (encoding != kAuEncodingLinear8 && encoding != kAuEncodingLinear16)
+  if (!HostDecodes(session, encoding))
     throw CommandError(path,
-                       "AU encoding " + std::to_string(encoding) + " (" + AuEncodingName(encoding) +
-                           ") is not supported: no compressor is registered for it",
+                       "its encoding, " + std::to_string(raw.Word(3)) + " (" + AuEncodingName(encoding) +
+                           "), is not one this host decodes; it decodes " +
+                           DescribeAuEncodings(DecodedAuEncodings(session)),
                        r);
   throw CommandError(path, "cannot read the AU header", r);
 }
@@ -59,7 +54,7 @@ std::string HexBytes(const uint8_t* p, uint32_t n) {
 void CheckDataLiesInFile(AuInput& input) {
   const SoundFormat& f = input.format;
   const std::string& path = input.path;
-  const int64_t offset = f.iDataOffset;
+  const int64_t offset = static_cast<uint32_t>(f.iDataOffset);  // the header's word, unsigned
   if (offset < kAuHeaderSize)
     throw CommandError(path, "data offset " + std::to_string(offset) + " lies inside the 24-byte header",
                        ErrBadFileFormat);
@@ -85,45 +80,18 @@ void CheckDataLiesInFile(AuInput& input) {
   input.dataBytes = size;
 }
 
-void CheckShape(const AuInput& input) {
-  const SoundFormat& f = input.format;
-  if (f.iNumChannels <= 0)
-    throw CommandError(input.path, std::to_string(f.iNumChannels) + " channels: a sound needs at least one",
+// The header's own words, unsigned as the file holds them: a rate of 0xFFFFFFFF is
+// 4294967295, not -1.
+void CheckShape(const AuInput& input, const RawHeader& raw) {
+  if (input.format.iNumChannels <= 0)
+    throw CommandError(input.path, std::to_string(raw.Word(5)) + " channels: a sound needs from 1 to 2147483647",
                        ErrBadFileFormat);
-  if (f.iFrameRate <= 0)
-    throw CommandError(input.path, "sample rate " + std::to_string(f.iFrameRate) + " is not a rate",
+  if (input.format.iFrameRate <= 0)
+    throw CommandError(input.path, "sample rate " + std::to_string(raw.Word(4)) + " is not a rate (1 to 2147483647 Hz)",
                        ErrBadFileFormat);
 }
 
 }  // namespace
-
-const char* AuEncodingName(int32_t encoding) {
-  switch (encoding) {
-    case 1: return "8-bit G.711 mu-law";
-    case 2: return "8-bit linear PCM";
-    case 3: return "16-bit linear PCM";
-    case 4: return "24-bit linear PCM";
-    case 5: return "32-bit linear PCM";
-    case 6: return "32-bit IEEE float";
-    case 7: return "64-bit IEEE float";
-    case 8: return "fragmented sample data";
-    case 10: return "DSP program";
-    case 11: return "8-bit fixed point";
-    case 12: return "16-bit fixed point";
-    case 13: return "24-bit fixed point";
-    case 14: return "32-bit fixed point";
-    case 18: return "16-bit linear with emphasis";
-    case 19: return "16-bit linear compressed";
-    case 20: return "16-bit linear with emphasis and compression";
-    case 21: return "music kit DSP commands";
-    case 23: return "4-bit G.721 ADPCM";
-    case 24: return "G.722 ADPCM";
-    case 25: return "3-bit G.723 ADPCM";
-    case 26: return "5-bit G.723 ADPCM";
-    case 27: return "8-bit G.711 A-law";
-    default: return "unknown";
-  }
-}
 
 bool HasAuMagic(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -150,11 +118,11 @@ AuInput InspectAuFile(Session& session, const std::string& path) {
   }
   const RawHeader raw = ReadRawHeader(stream.get());
   // A parse from fewer than 24 bytes is no parse, whatever the module answered.
-  if (raw.length < sizeof raw.bytes) ThrowParseFailure(path, Failed(parsed) ? parsed : ErrEndOfData, raw, raw.length);
-  if (Failed(parsed)) ThrowParseFailure(path, parsed, raw, input.fileSize);
+  if (raw.length < sizeof raw.bytes) ThrowParseFailure(session, path, Failed(parsed) ? parsed : ErrEndOfData, raw);
+  if (Failed(parsed)) ThrowParseFailure(session, path, parsed, raw);
   input.encoding = static_cast<int32_t>(raw.Word(3));
   input.unknownSize = raw.Word(2) == kUnknownDataSize;
-  CheckShape(input);
+  CheckShape(input, raw);
   CheckDataLiesInFile(input);
   return input;
 }

@@ -25,6 +25,3 @@ AuInput InspectAuFile(Session& session, const std::string& path);
 
 // True when the file begins with the AU magic ".snd".
 bool HasAuMagic(const std::string& path);
-
-// "8-bit G.711 mu-law" and the like; "unknown" for a number the AU format does not define.
-const char* AuEncodingName(int32_t encoding);

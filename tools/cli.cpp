@@ -38,9 +38,9 @@ void CheckBeforeLoading(const CommandTable& table) {
   if (table.command() == "export") CheckExportArgs(table.exportArgs);
 }
 
-void RunCommand(const CommandTable& table, Session& session, std::ostream& out) {
+void RunCommand(const CommandTable& table, Session& session, std::ostream& out, std::ostream& err) {
   const std::string& command = table.command();
-  if (command == "info") return RunInfo(session, table.info, out);
+  if (command == "info") return RunInfo(session, table.info, out, err);
   if (command == "import") return RunImport(session, table.import, out);
   if (command == "export") return RunExport(session, table.exportArgs, out);
   if (command == "classes") return RunClasses(session, out);
@@ -48,7 +48,7 @@ void RunCommand(const CommandTable& table, Session& session, std::ostream& out) 
   throw UsageError(command + ": unknown command; try minihost --help");
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, const char* argv0) {
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const char* argv0) {
   CommandTable table;
   table.Parse(args);
   if (RunWithoutModule(table, out)) return kExitDone;
@@ -59,7 +59,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, const char* arg
   options.quiet = table.global.quiet;
   options.progress = !options.quiet && StderrIsTerminal();
   Session session(options);
-  RunCommand(table, session, out);
+  RunCommand(table, session, out, err);
   session.CheckModuleUnloadable();
   out.flush();
   return kExitDone;
@@ -69,11 +69,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, const char* arg
 
 int RunMinihost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const char* argv0) {
   try {
-    return Run(args, out, argv0);
+    return Run(args, out, err, argv0);
   } catch (const UsageError& e) {
     out.flush();
     err << "minihost: " << e.what() << "\n";
     return kExitUsage;
+  } catch (const FailureReported&) {
+    out.flush();
   } catch (const CommandError& e) {
     out.flush();
     err << FormatCommandError(e) << "\n";

@@ -20,6 +20,9 @@ class CommandError : public std::runtime_error {
   QelResult code_;
 };
 
+// The run failed and every failure is already on stderr: exit status 1, nothing more said.
+class FailureReported : public std::exception {};
+
 // Throws a CommandError when r is a failure.
 inline void Check(QelResult r, const std::string& file, const std::string& what) {
   if (Failed(r)) throw CommandError(file, what, r);

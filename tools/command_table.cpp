@@ -86,6 +86,7 @@ class HelpFormatter : public CLI::Formatter {
 
 void AddInfoOptions(CLI::App* command, InfoArgs& args) {
   command->add_option("FILE", args.files, "AU files, one or more")->type_name("")->required();
+  command->add_flag("--json", args.json, "one JSON object per file (an array for several), for scripts");
 }
 
 void AddImportOptions(CLI::App* command, ImportArgs& args) {
@@ -207,7 +208,7 @@ CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
     return command;
   };
   AddInfoOptions(add({"info", "the header of each AU file, as the plug-in parses it and as the file says it",
-                      "minihost info tone.au voice.au"}),
+                      "minihost info tone.au voice.au --json"}),
                  info);
   AddImportOptions(add({"import", "read an AU file through the plug-in into a WAV file or raw bytes",
                         "minihost import tone.au tone.wav"}),

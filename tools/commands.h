@@ -9,7 +9,8 @@
 
 class Session;
 
-void RunInfo(Session& session, const InfoArgs& args, std::ostream& out);
+// Failures of single files go to err as they come; FailureReported ends the run.
+void RunInfo(Session& session, const InfoArgs& args, std::ostream& out, std::ostream& err);
 void RunImport(Session& session, const ImportArgs& args, std::ostream& out);
 void RunExport(Session& session, const ExportArgs& args, std::ostream& out);
 void RunClasses(Session& session, std::ostream& out);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tools/commands.h"
+#include "tools/hex_text.h"
 #include "tools/session.h"
 
 namespace {
@@ -14,19 +15,11 @@ std::string Hex32(uint32_t v) {
   return text;
 }
 
-std::string HexBytes(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  char byte[4];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(byte, sizeof byte, i ? " %02X" : "%02X", bytes[i]);
-    text += byte;
-  }
-  return text;
-}
+std::string HexOf(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), bytes.size()); }
 
 // Byte values that are whole identifiers (receptor and compressor lists) are shown as such.
 std::string DescribeBytes(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty() || bytes.size() % sizeof(QelGuid) != 0) return HexBytes(bytes);
+  if (bytes.empty() || bytes.size() % sizeof(QelGuid) != 0) return HexOf(bytes);
   std::string text;
   for (size_t i = 0; i < bytes.size(); i += sizeof(QelGuid)) {
     QelGuid id;
@@ -57,7 +50,7 @@ std::string DescribeValue(const minihost::DictValue& value) {
     case kDictBytes:
       return "bytes[" + std::to_string(value.bytes.size()) + "] " + DescribeBytes(value.bytes);
   }
-  return "type " + std::to_string(value.type) + " " + HexBytes(value.bytes);
+  return "type " + std::to_string(value.type) + " " + HexOf(value.bytes);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Files that are not what they claim: every command ends with exit status 1 and one
-// line naming the file and the reason, leaves no output file, and leaves an existing
-// one as it was.
+// Files that are not what they claim: every import and export ends with exit status
+// 1 and one line naming the file and the reason, leaves no output file, and leaves an
+// existing one as it was; info shows every file that has a whole AU header.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@ struct BadFile {
   const char* name;
   Bytes bytes;
   const char* reason;  // a part of the message that says what is wrong
+  bool hasHeader = true;  // 24 bytes beginning with the AU magic: info shows it
 };
 void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
 
@@ -32,15 +33,17 @@ std::vector<BadFile> BadFiles() {
   const Bytes good = AuFile(1, 8000, 1, AllBytes(4));
   Bytes riff = WavFile(8000, 1, 16, Bytes(100, 0));
   return {
-      {"Empty", {}, "too short"},
-      {"TenBytes", Truncated(good, 10), "too short"},
-      {"HeaderLessOneByte", Truncated(good, 23), "too short"},
-      {"LittleEndianMagic", LittleEndianHeader(), "not an AU file"},
-      {"WavFileNamedAu", riff, "not an AU file"},
-      {"Encoding0", AuFile(0, 8000, 1, AllBytes(1)), "encoding 0"},
-      {"Encoding24", AuFile(24, 8000, 1, AllBytes(3)), "encoding 24"},
-      {"Encoding23", AuFile(23, 8000, 1, AllBytes(1)), "encoding 23"},
-      {"Encoding1000", AuFile(1000, 8000, 1, AllBytes(1)), "encoding 1000"},
+      {"Empty", {}, "too short for an AU header: 0 bytes", false},
+      {"TenBytes", Truncated(good, 10), "too short for an AU header: 10 bytes", false},
+      {"HeaderLessOneByte", Truncated(good, 23), "too short", false},
+      {"LittleEndianMagic", LittleEndianHeader(), "not an AU file: it begins with 64 6E 73 2E", false},
+      {"WavFileNamedAu", riff, "not an AU file", false},
+      {"Encoding0", AuFile(0, 8000, 1, AllBytes(1)), "its encoding, 0 (unknown), is not one this host decodes"},
+      {"Encoding24", AuFile(24, 8000, 1, AllBytes(3)),
+       "its encoding, 24 (G.722 ADPCM), is not one this host decodes; it decodes 1 (8-bit G.711 mu-law), "
+       "2 (8-bit linear PCM), 3 (16-bit linear PCM)"},
+      {"Encoding23", AuFile(23, 8000, 1, AllBytes(1)), "its encoding, 23 (4-bit G.721 ADPCM), is not one"},
+      {"Encoding1000", AuFile(1000, 8000, 1, AllBytes(1)), "its encoding, 1000 (unknown)"},
       {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only"},
       {"SizeOneBeyondTheFile", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 513), "holds only"},
       {"HugeSize", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 0x80000000u), "not a size"},
@@ -55,8 +58,9 @@ std::vector<BadFile> BadFiles() {
          return b;
        }(), "inside the 24-byte header"},
       {"NoChannels", AuFile(1, 8000, 0, AllBytes(1)), "channels"},
-      {"NegativeChannels", AuFile(1, 8000, -2, AllBytes(1)), "channels"},
-      {"NoRate", AuFile(1, 0, 1, AllBytes(1)), "sample rate"},
+      {"NegativeChannels", AuFile(1, 8000, -2, AllBytes(1)), "4294967294 channels"},
+      {"NoRate", AuFile(1, 0, 1, AllBytes(1)), "sample rate 0 is not a rate"},
+      {"RateAllBits", AuFile(1, -1, 1, AllBytes(1)), "sample rate 4294967295 is not a rate"},
   };
 }
 
@@ -67,7 +71,6 @@ struct Command {
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
-      {"info", {"info", "IN"}},
       {"import_stream", {"import", "IN", "OUT", "--receptor", "stream"}},
       {"import_buffer_data", {"import", "IN", "OUT", "--receptor", "buffer", "--mode", "data"}},
       {"import_wav", {"import", "IN", "OUT.wav"}},
@@ -104,6 +107,15 @@ TEST_P(BadFiles_, EveryCommandFailsWithOneLineAndNoOutput) {
     }
   }
   EXPECT_EQ(ListFolder(dir_), std::vector<std::string>{"bad.au"}) << "a temporary file was left behind";
+
+  const RunResult info = Run({"info", in});
+  if (bad.hasHeader) {
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_EQ(info.out.compare(0, 6 + in.size() + 1, "file: " + in + "\n"), 0) << info.out;
+  } else {
+    ExpectOneLineFailure(info, in);
+    EXPECT_NE(info.err.find(bad.reason), std::string::npos) << info.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFiles_, ::testing::ValuesIn(BadFiles()),

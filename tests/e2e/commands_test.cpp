@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "qel_version.h"
 #include "tests/e2e/cli_fixture.h"
 #include "tools/cli.h"
@@ -16,37 +18,175 @@
 namespace e2e {
 namespace {
 
-TEST_F(CliTest, InfoPrintsTheHeaderAsParsed) {
+TEST_F(CliTest, InfoPrintsEveryHeaderWord) {
   const std::string in = Make("in.au", AuFile(1, 8000, 1, AllBytes(16), "sixteen"));
   const RunResult r = Succeed({"info", in});
   EXPECT_EQ(r.out,
+            "file: " + in + "\n"
+            "magic: .snd\n"
             "data offset: 32\n"
             "data size: 4096\n"
             "encoding: 1 (8-bit G.711 mu-law)\n"
             "sample rate: 8000\n"
             "channels: 1\n"
+            "annotation: \"sixteen\"\n"
+            "file size: 4128\n"
             "bits per sample: 8\n"
             "frames: 4096\n"
-            "bytes per second: 8000\n"
-            "compressor: ulaw\n"
-            "duration: 0.512\n");
+            "duration: 0.512\n"
+            "decoded by this host: yes, through ulaw\n"
+            "parsed by the module: as the file says\n");
 }
 
-TEST_F(CliTest, InfoOfLinearAlawAndUnknownSizeFiles) {
-  const RunResult stereo = Succeed({"info", Make("a.au", AuFile(3, 44100, 2, Bytes(44100 * 4, 0)))});
-  EXPECT_NE(stereo.out.find("encoding: 3 (16-bit linear PCM)\n"), std::string::npos);
-  EXPECT_NE(stereo.out.find("frames: 44100\n"), std::string::npos);
-  EXPECT_NE(stereo.out.find("bytes per second: 176400\n"), std::string::npos);
-  EXPECT_NE(stereo.out.find("compressor: none\n"), std::string::npos);
-  EXPECT_NE(stereo.out.find("duration: 1.000\n"), std::string::npos);
+Bytes WithWord(Bytes file, size_t word, uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[word * 4 + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+  return file;
+}
 
-  const RunResult alaw = Succeed({"info", Make("b.au", AuFile(27, 8000, 1, AllBytes(1)))});
-  EXPECT_NE(alaw.out.find("encoding: 27 (8-bit G.711 A-law)\n"), std::string::npos);
-  EXPECT_NE(alaw.out.find("compressor: alaw\n"), std::string::npos);
+Bytes Cut(Bytes file, size_t size) {
+  file.resize(size);
+  return file;
+}
 
-  const RunResult open = Succeed({"info", Make("c.au", AuFileWithSizeWord(2, 8000, 1, AllBytes(2), 0xFFFFFFFFu))});
-  EXPECT_NE(open.out.find("data size: unknown (512 bytes to the end of the file)\n"), std::string::npos) << open.out;
-  EXPECT_NE(open.out.find("frames: 512 (to the end of the file)\n"), std::string::npos) << open.out;
+struct InfoCase {
+  const char* name;
+  Bytes file;
+  std::vector<std::string> lines;  // each must be in the output
+};
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.name; }
+
+class InfoOf : public CliTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoOf, ShowsWhatTheFileSays) {
+  const InfoCase& c = GetParam();
+  const RunResult r = Succeed({"info", Make("in.au", c.file)});
+  for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\nin:\n" << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InfoOf,
+    ::testing::ValuesIn(std::vector<InfoCase>{
+        {"LinearStereo", AuFile(3, 44100, 2, Bytes(44100 * 4, 0)),
+         {"encoding: 3 (16-bit linear PCM)", "channels: 2", "frames: 44100", "duration: 1.000", "annotation: none",
+          "decoded by this host: yes, as stored"}},
+        {"Alaw", AuFile(27, 8000, 1, AllBytes(1)),
+         {"encoding: 27 (8-bit G.711 A-law)", "decoded by this host: yes, through alaw"}},
+        {"UnknownSize", AuFileWithSizeWord(2, 8000, 1, AllBytes(2), 0xFFFFFFFFu),
+         {"data size: unknown (512 bytes to the end of the file)", "frames: 512", "duration: 0.064"}},
+        {"Truncated", Cut(AuFile(3, 8000, 1, Bytes(1000, 1)), 24 + 400),
+         {"data size: 1000", "file size: 424", "frames: 500", "duration: 0.062",
+          "missing: 600 bytes (the file ends before the data the header gives)"}},
+        {"TruncatedInsideTheAnnotation", Cut(AuFile(1, 8000, 1, AllBytes(1), "a long annotation"), 30),
+         {"data offset: 44", "missing: 270 bytes (the file ends before the data the header gives)"}},
+        {"AnnotationNotText", AuFile(1, 8000, 1, AllBytes(1), std::string("\x01\xFF\x80", 3)),
+         {"annotation: 4 bytes, not text: 01 FF 80 00"}},
+        {"AnnotationQuotedWithEscapes", AuFile(1, 8000, 1, AllBytes(1), "say \"hi\"\n"),
+         {"annotation: \"say \\\"hi\\\"\\n\""}},
+        {"UnsupportedEncoding", AuFile(4, 8000, 1, Bytes(300, 0)),
+         {"encoding: 4 (24-bit linear PCM)", "bits per sample: 24", "frames: 100",
+          "decoded by this host: no; it decodes 1 (8-bit G.711 mu-law), 2 (8-bit linear PCM), 3 (16-bit linear PCM), "
+          "27 (8-bit G.711 A-law)",
+          "parsed by the module: refused (ErrFormatNotSupported 0x8004044D)"}},
+        {"UnknownEncoding", AuFile(1000, 8000, 1, Bytes(300, 0)),
+         {"encoding: 1000 (unknown)", "bits per sample: unknown", "frames: unknown", "duration: unknown"}},
+        {"RateAllBitsParsedDifferently", WithWord(AuFile(1, 8000, 1, AllBytes(1)), 4, 0xFFFFFFFFu),
+         {"sample rate: 4294967295", "parsed by the module: differs: sample rate 4294967295 in the file, -1 parsed"}},
+        {"NoChannels", AuFile(1, 8000, 0, AllBytes(1)), {"channels: 0", "frames: unknown"}},
+    }),
+    [](const ::testing::TestParamInfo<InfoCase>& info) { return info.param.name; });
+
+// Several files as soxi takes them: each in its turn, a blank line between; one that
+// cannot be read is reported on stderr in its turn and fails the run once all are shown.
+TEST_F(CliTest, InfoOfSeveralFiles) {
+  const std::string a = Make("a.au", AuFile(1, 8000, 1, AllBytes(1)));
+  const std::string bad = Make("bad.au", Bytes(10, 0));
+  const std::string b = Make("b.au", AuFile(3, 16000, 2, Bytes(64, 0)));
+  const RunResult both = Succeed({"info", a, b});
+  const size_t second = both.out.find("\n\nfile: " + b + "\n");
+  ASSERT_NE(second, std::string::npos) << both.out;
+  EXPECT_EQ(both.out.compare(0, 6 + a.size(), "file: " + a), 0);
+  EXPECT_NE(both.out.find("sample rate: 16000", second), std::string::npos);
+
+  const RunResult r = Run({"info", a, bad, b});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, both.out);
+  EXPECT_EQ(r.err, "minihost: " + bad + ": too short for an AU header: 10 bytes, the header alone is 24 "
+                   "(ErrEndOfData 0x80040054)\n");
+}
+
+TEST_F(CliTest, InfoJsonOfOneFileIsAnObject) {
+  const std::string in = Make("in.au", Cut(AuFile(1, 8000, 1, AllBytes(4), "note \"x\""), 36 + 1000));
+  const RunResult r = Succeed({"info", "--json", in});
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(j.is_object()) << r.out;
+  EXPECT_EQ(j["file"], in);
+  EXPECT_EQ(j["magic"], ".snd");
+  EXPECT_EQ(j["data_offset"], 36);  // the annotation, with its terminator, padded to 12
+  EXPECT_EQ(j["data_size"], 1024);
+  EXPECT_EQ(j["data_size_word"], 1024);
+  EXPECT_EQ(j["encoding"], 1);
+  EXPECT_EQ(j["encoding_name"], "8-bit G.711 mu-law");
+  EXPECT_EQ(j["sample_rate"], 8000);
+  EXPECT_EQ(j["channels"], 1);
+  EXPECT_EQ(j["annotation"], "note \"x\"");
+  EXPECT_EQ(j["annotation_hex"], "6E 6F 74 65 20 22 78 22 00 00 00 00");
+  EXPECT_EQ(j["annotation_size"], 12);
+  EXPECT_EQ(j["file_size"], 1036);
+  EXPECT_EQ(j["data_bytes"], 1024);
+  EXPECT_EQ(j["missing_bytes"], 24);
+  EXPECT_EQ(j["truncated"], true);
+  EXPECT_EQ(j["bits_per_sample"], 8);
+  EXPECT_EQ(j["frames"], 1024);
+  EXPECT_DOUBLE_EQ(j["duration"].get<double>(), 0.128);
+  EXPECT_EQ(j["decoded"], true);
+  EXPECT_EQ(j["compressor"], "ulaw");
+  EXPECT_EQ(j["parsed"]["result"], "ok");
+  EXPECT_EQ(j["parsed"]["sample_rate"], 8000);
+  EXPECT_EQ(j["parsed"]["bits_per_sample"], 8);
+  EXPECT_TRUE(j["differences"].is_array());
+  EXPECT_TRUE(j["differences"].empty());
+}
+
+TEST_F(CliTest, InfoJsonOfSeveralFilesIsAnArrayWithErrorObjects) {
+  const std::string a = Make("a.au", AuFileWithSizeWord(4, 8000, 1, Bytes(30, 0), 0xFFFFFFFFu));
+  const std::string missing = Path("absent.au");
+  const std::string b = Make("b.au", WithWord(AuFile(3, 8000, 1, Bytes(8, 0)), 4, 0xFFFFFFFFu));
+  const RunResult r = Run({"info", a, missing, b, "--json"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.compare(0, 10 + missing.size(), "minihost: " + missing), 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(j.is_array()) << r.out;
+  ASSERT_EQ(j.size(), 3u);
+
+  EXPECT_EQ(j[0]["file"], a);
+  EXPECT_TRUE(j[0]["data_size"].is_null());
+  EXPECT_EQ(j[0]["data_size_word"], 0xFFFFFFFFu);
+  EXPECT_EQ(j[0]["data_bytes"], 30);
+  EXPECT_EQ(j[0]["frames"], 10);
+  EXPECT_EQ(j[0]["decoded"], false);
+  EXPECT_TRUE(j[0]["compressor"].is_null());
+  EXPECT_EQ(j[0]["parsed"]["result"], "ErrFormatNotSupported 0x8004044D");
+  EXPECT_FALSE(j[0]["parsed"].contains("sample_rate"));
+  EXPECT_EQ(j[0]["annotation"], "");
+
+  EXPECT_EQ(j[1]["file"], missing);
+  EXPECT_NE(j[1]["error"].get<std::string>().find("cannot open"), std::string::npos) << j[1];
+  EXPECT_EQ(j[1]["result"].get<std::string>().compare(0, 3, "Err"), 0) << j[1];
+  EXPECT_FALSE(j[1].contains("encoding"));
+
+  EXPECT_EQ(j[2]["sample_rate"], 0xFFFFFFFFu);
+  ASSERT_EQ(j[2]["differences"].size(), 1u) << j[2];
+  EXPECT_EQ(j[2]["differences"][0]["field"], "sample_rate");
+  EXPECT_EQ(j[2]["differences"][0]["file"], 0xFFFFFFFFu);
+  EXPECT_EQ(j[2]["differences"][0]["parsed"], -1);
+}
+
+// Every string is escaped as JSON needs, whatever bytes the file name holds.
+TEST_F(CliTest, InfoJsonEscapesNames) {
+  const std::string in = Make("q\"uote\\tab\t.au", AuFile(2, 8000, 1, AllBytes(1)));
+  const RunResult r = Succeed({"info", in, "--json"});
+  EXPECT_EQ(nlohmann::json::parse(r.out)["file"], in);
 }
 
 TEST_F(CliTest, ClassesListsTheModulesClassTable) {
