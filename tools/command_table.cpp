@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "minihost/convert/pcm_stream.h"
 #include "tools/export_encoding.h"
 #include "tools/raw_input_format.h"
 #include "tools/usage_error.h"
@@ -113,8 +114,11 @@ void AddExportOptions(CLI::App* command, ExportArgs& args) {
   command->add_option("OUT", args.out, "the AU file to write (OUT.au)")->type_name("")->required();
   AddShapeOption(command, "--rate", args.rate, 1000000, "a rate",
                  "frame rate of the output; keep: the input's (default: the writer's, 8000)");
-  AddShapeOption(command, "--channels", args.channels, 65535, "a channel count",
-                 "channels of the output; keep: the input's (default: the writer's, 1)");
+  // The host mixes channels up to its converter's limit: a count past it is refused
+  // here, in the words of every other bad value, rather than by the export.
+  AddShapeOption(command, "--channels", args.channels, minihost::PcmStream::kMaxChannels, "a channel count",
+                 "channels of the output, at most " + std::to_string(minihost::PcmStream::kMaxChannels) +
+                     "; keep: the input's (default: the writer's, 1)");
   std::vector<int32_t> widths = ExportBitWidths();
   std::sort(widths.begin(), widths.end());
   std::string widthNames;

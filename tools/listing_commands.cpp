@@ -53,11 +53,24 @@ std::string DescribeValue(const minihost::DictValue& value) {
   return "type " + std::to_string(value.type) + " " + HexOf(value.bytes);
 }
 
+// The classes by the names they go by; an id not listed is shown by its constant alone.
+std::string ClassName(const ClassId& id) {
+  struct Named {
+    const ClassId& id;
+    const char* name;
+  };
+  static const Named names[] = {
+      {AuClassId, "AU"}, {UlawClassId, "ulaw"}, {AuFileEnumClassId, "AuFileEnum"}, {minihost::AlawClassId, "alaw"}};
+  for (const Named& n : names)
+    if (n.id == id) return std::string(n.name) + " ";
+  return "";
+}
+
 }  // namespace
 
 void RunClasses(Session& session, std::ostream& out) {
   for (const minihost::ClassDescription& c : session.host().Classes()) {
-    out << minihost::IdName(c.classId) << " " << minihost::IdToString(c.classId) << " version "
+    out << ClassName(c.classId) << minihost::IdName(c.classId) << " " << minihost::IdToString(c.classId) << " version "
         << Hex32(c.classVersion) << ", instances of " << c.instanceSize << " bytes\n";
     for (const minihost::InterfaceDescription& i : c.interfaces)
       out << "  " << minihost::IdName(i.interfaceId) << " " << minihost::IdToString(i.interfaceId) << " version "

@@ -192,12 +192,13 @@ TEST_F(CliTest, InfoJsonEscapesNames) {
 TEST_F(CliTest, ClassesListsTheModulesClassTable) {
   const RunResult r = Succeed({"classes"});
   const std::regex expected(
-      "AuClassId \\{F1C591E6-32FA-4EEE-A763-EB9C2B7224FE\\} version 0x080500C0, instances of \\d+ bytes\n"
+      "AU AuClassId \\{F1C591E6-32FA-4EEE-A763-EB9C2B7224FE\\} version 0x080500C0, instances of \\d+ bytes\n"
       "  IQelRegister .* version 2\n  IQelAgent .*\n  IQelReader .*\n  IQelStreamReader .*\n"
       "  IQelWriter .*\n  IQelReceptorSoundStream .*\n"
-      "UlawClassId .*\n  IQelRegister .*\n  IQelCompressionInfo .*\n  IQelSoundCompress .*\n"
+      "ulaw UlawClassId \\{39866343-A4E7-480E-99ED-D1AE42C2DA02\\} .*\n"
+      "  IQelRegister .*\n  IQelCompressionInfo .*\n  IQelSoundCompress .*\n"
       "  IQelSoundDecompress .*\n"
-      "AuFileEnumClassId .*\n  IQelHxSupportFileEnumerator .*\n");
+      "AuFileEnum AuFileEnumClassId \\{[0-9A-F-]{36}\\} .*\n  IQelHxSupportFileEnumerator .*\n");
   EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
 }
 
@@ -268,6 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
         {"RateZero", {"export", "IN", "x.au", "--rate", "0"}, "--rate: 0 is not a rate"},
         {"RateNotANumber", {"export", "IN", "x.au", "--rate", "fast"}, "--rate: fast is not a rate"},
         {"ChannelsZero", {"export", "IN", "x.au", "--channels", "0"}, "--channels: 0 is not a channel count"},
+        {"Channels4096", {"export", "IN", "x.au", "--channels", "4096"},
+         "--channels: 4096 is not a channel count: give a whole number from 1 to 1024, or keep"},
+        {"Channels65535", {"export", "IN", "x.au", "--channels", "65535"},
+         "--channels: 65535 is not a channel count: give a whole number from 1 to 1024, or keep"},
         {"UnknownCompressor", {"export", "IN", "x.au", "--compressor", "mp3"}, "--compressor: mp3 not in"},
         {"HelpOfUnknownCommand", {"help", "convert"}, "help: convert: unknown command"},
         {"ImportRawNamedAu", {"import", "IN", "x.au"},
