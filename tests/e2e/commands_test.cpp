@@ -182,11 +182,16 @@ TEST_F(CliTest, InfoJsonOfSeveralFilesIsAnArrayWithErrorObjects) {
   EXPECT_EQ(j[2]["differences"][0]["parsed"], -1);
 }
 
-// Every string is escaped as JSON needs, whatever bytes the file name holds.
-TEST_F(CliTest, InfoJsonEscapesNames) {
-  const std::string in = Make("q\"uote\\tab\t.au", AuFile(2, 8000, 1, AllBytes(1)));
-  const RunResult r = Succeed({"info", in, "--json"});
-  EXPECT_EQ(nlohmann::json::parse(r.out)["file"], in);
+// Every string is escaped as JSON needs: the annotation's quotes, backslashes and
+// control characters, and (where the system allows them in names) the file's name.
+TEST_F(CliTest, InfoJsonEscapesEveryString) {
+  const std::string note = "say \"hi\" \\ \t\r\n";
+  const std::string in = Make("note.au", AuFile(2, 8000, 1, AllBytes(1), note));
+  EXPECT_EQ(nlohmann::json::parse(Succeed({"info", in, "--json"}).out)["annotation"], note);
+#if !defined(_WIN32)
+  const std::string named = Make("q\"uote\\tab\t.au", AuFile(2, 8000, 1, AllBytes(1)));
+  EXPECT_EQ(nlohmann::json::parse(Succeed({"info", named, "--json"}).out)["file"], named);
+#endif
 }
 
 TEST_F(CliTest, ClassesListsTheModulesClassTable) {
