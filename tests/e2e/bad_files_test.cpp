@@ -42,7 +42,7 @@ std::vector<BadFile> BadFiles() {
       {"Encoding24", AuFile(24, 8000, 1, AllBytes(3)),
        "its encoding, 24 (G.722 ADPCM), is not one this host decodes; it decodes 1 (8-bit G.711 mu-law), "
        "2 (8-bit linear PCM), 3 (16-bit linear PCM)"},
-      {"Encoding23", AuFile(23, 8000, 1, AllBytes(1)), "its encoding, 23 (4-bit G.721 ADPCM), is not one"},
+      {"Encoding21", AuFile(21, 8000, 1, AllBytes(1)), "its encoding, 21 (music kit DSP commands), is not one"},
       {"Encoding1000", AuFile(1000, 8000, 1, AllBytes(1)), "its encoding, 1000 (unknown)"},
       {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only"},
       {"SizeOneBeyondTheFile", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 513), "holds only"},

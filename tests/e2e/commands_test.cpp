@@ -60,7 +60,12 @@ class InfoOf : public CliTest, public ::testing::WithParamInterface<InfoCase> {}
 TEST_P(InfoOf, ShowsWhatTheFileSays) {
   const InfoCase& c = GetParam();
   const RunResult r = Succeed({"info", Make("in.au", c.file)});
-  for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\nin:\n" << r.out;
+  // A line ending in "..." is matched up to there: the rest depends on the codecs registered.
+  for (const std::string& line : c.lines) {
+    const bool prefix = line.size() > 3 && line.compare(line.size() - 3, 3, "...") == 0;
+    const std::string wanted = prefix ? line.substr(0, line.size() - 3) : line + "\n";
+    EXPECT_NE(r.out.find(wanted), std::string::npos) << line << "\nin:\n" << r.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,11 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
          {"annotation: 4 bytes, not text: 01 FF 80 00"}},
         {"AnnotationQuotedWithEscapes", AuFile(1, 8000, 1, AllBytes(1), "say \"hi\"\n"),
          {"annotation: \"say \\\"hi\\\"\\n\""}},
-        {"UnsupportedEncoding", AuFile(4, 8000, 1, Bytes(300, 0)),
-         {"encoding: 4 (24-bit linear PCM)", "bits per sample: 24", "frames: 100",
-          "decoded by this host: no; it decodes 1 (8-bit G.711 mu-law), 2 (8-bit linear PCM), 3 (16-bit linear PCM), "
-          "27 (8-bit G.711 A-law)",
+        {"UnsupportedEncoding", AuFile(24, 8000, 1, Bytes(300, 0)),
+         {"encoding: 24 (G.722 ADPCM)", "bits per sample: unknown", "duration: unknown",
+          "decoded by this host: no; it decodes 1 (8-bit G.711 mu-law), 2 (8-bit linear PCM), 3 (16-bit linear PCM), ...",
           "parsed by the module: refused (ErrFormatNotSupported 0x8004044D)"}},
+        {"UnsupportedEncodingOfKnownWidth", AuFile(21, 8000, 1, Bytes(300, 0)),
+         {"encoding: 21 (music kit DSP commands)", "decoded by this host: no; it decodes ..."}},
         {"UnknownEncoding", AuFile(1000, 8000, 1, Bytes(300, 0)),
          {"encoding: 1000 (unknown)", "bits per sample: unknown", "frames: unknown", "duration: unknown"}},
         {"RateAllBitsParsedDifferently", WithWord(AuFile(1, 8000, 1, AllBytes(1)), 4, 0xFFFFFFFFu),
@@ -148,7 +154,7 @@ TEST_F(CliTest, InfoJsonOfOneFileIsAnObject) {
 }
 
 TEST_F(CliTest, InfoJsonOfSeveralFilesIsAnArrayWithErrorObjects) {
-  const std::string a = Make("a.au", AuFileWithSizeWord(4, 8000, 1, Bytes(30, 0), 0xFFFFFFFFu));
+  const std::string a = Make("a.au", AuFileWithSizeWord(24, 8000, 1, Bytes(30, 0), 0xFFFFFFFFu));
   const std::string missing = Path("absent.au");
   const std::string b = Make("b.au", WithWord(AuFile(3, 8000, 1, Bytes(8, 0)), 4, 0xFFFFFFFFu));
   const RunResult r = Run({"info", a, missing, b, "--json"});
@@ -163,7 +169,10 @@ TEST_F(CliTest, InfoJsonOfSeveralFilesIsAnArrayWithErrorObjects) {
   EXPECT_TRUE(j[0]["data_size"].is_null());
   EXPECT_EQ(j[0]["data_size_word"], 0xFFFFFFFFu);
   EXPECT_EQ(j[0]["data_bytes"], 30);
-  EXPECT_EQ(j[0]["frames"], 10);
+  EXPECT_EQ(j[0]["encoding_name"], "G.722 ADPCM");
+  EXPECT_TRUE(j[0]["frames"].is_null());
+  EXPECT_TRUE(j[0]["bits_per_sample"].is_null());
+  EXPECT_TRUE(j[0]["duration"].is_null());
   EXPECT_EQ(j[0]["decoded"], false);
   EXPECT_TRUE(j[0]["compressor"].is_null());
   EXPECT_EQ(j[0]["parsed"]["result"], "ErrFormatNotSupported 0x8004044D");
