@@ -15,6 +15,8 @@ constexpr QelResultInfo kHostResults[] = {
     {ErrFileTooLarge, "ErrFileTooLarge", "file too large"},
     {ErrNotOpen, "ErrNotOpen", "stream not open"},
     {ErrModuleLoad, "ErrModuleLoad", "module cannot be loaded"},
+    {ErrSourceEndedEarly, "ErrSourceEndedEarly", "the source ended before the size it announced"},
+    {ErrRateRatio, "ErrRateRatio", "the resampler cannot convert between these frame rates"},
 };
 
 struct NamedId {

@@ -44,6 +44,12 @@ inline constexpr QelResult ErrNoRateConversion = static_cast<QelResult>(0x80041F
 inline constexpr QelResult ErrFileTooLarge = static_cast<QelResult>(0x80041F04u);
 inline constexpr QelResult ErrNotOpen = static_cast<QelResult>(0x80041F05u);
 inline constexpr QelResult ErrModuleLoad = static_cast<QelResult>(0x80041F06u);
+// A source gave out before the size it announced (a file that shrank while it was
+// read, a stream that delivered less than its end said). The host never pads such a
+// sound with silence: the read fails with this code.
+inline constexpr QelResult ErrSourceEndedEarly = static_cast<QelResult>(0x80041F07u);
+// The resampler cannot convert between the two frame rates asked for.
+inline constexpr QelResult ErrRateRatio = static_cast<QelResult>(0x80041F08u);
 
 // Name and message of a result code, of the module's table or of the host's; null
 // for a code neither knows.

@@ -5,6 +5,7 @@
 // replaced.
 #include <cctype>
 
+#include "minihost/convert/resampler.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
 #include "tools/export_encoding.h"
@@ -129,12 +130,20 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
   return options;
 }
 
-// Without libsoxr the host converts no frame rate: say so before anything is written.
+// A rate conversion the host cannot make is refused before anything is written:
+// without libsoxr none, and with it none beyond the resampler's largest factor.
 void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, const std::string& in) {
-  if (MINIHOST_HAVE_SOXR) return;
   int32_t targetRate = 0;
   if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, "PrefFrameRate")) || targetRate == sourceRate)
     return;
+  if (MINIHOST_HAVE_SOXR) {
+    if (minihost::Resampler::RatioSupported(sourceRate, targetRate)) return;
+    throw CommandError(in,
+                       "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
+                           " Hz is beyond the resampler: it converts frame rates by a factor of at most " +
+                           std::to_string(minihost::Resampler::kMaxRatio) + ", up or down",
+                       minihost::ErrRateRatio);
+  }
   throw CommandError(in,
                      "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
                          " Hz needs libsoxr, which this build does not have; give --rate keep to keep the rate",
@@ -145,6 +154,9 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
   if (r == minihost::ErrFileIo) throw CommandError(out, "writing the file failed", r);
   if (r == minihost::ErrNoRateConversion)
     throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
+  if (r == minihost::ErrRateRatio) throw CommandError(in, "the frame rate cannot be converted as asked", r);
+  if (r == minihost::ErrSourceEndedEarly)
+    throw CommandError(in, "the file ended before the size it had when the export began: it was cut short while being read", r);
   if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked", r);
   throw CommandError(in, "the export to " + out + " failed", r);
 }

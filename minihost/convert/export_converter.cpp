@@ -146,19 +146,20 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   }
   shaped.channels = want.channels;
   shaped.frameRate = want.frameRate;
-  const int64_t inFrames = size / (BytesOf(in.coding) * in.channels);
-
-  // Refused before anything is made: a size the record cannot hold.
-  const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) *
-                           BytesOf(shaped.coding) * shaped.channels;
-  if (outBytes > kMaxDataSize) return ErrFileTooLarge;
+  // Sizes in 64 bits: a channel count near 2^31 times the bytes of a sample does not
+  // fit 32, and what does not fit a record's size is refused before anything is made.
+  const int64_t inFrameBytes = static_cast<int64_t>(BytesOf(in.coding)) * in.channels;
+  const int64_t outFrameBytes = static_cast<int64_t>(BytesOf(shaped.coding)) * shaped.channels;
+  const int64_t inFrames = size / inFrameBytes;
+  const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) * outFrameBytes;
+  if (outBytes > kMaxDataSize || outFrameBytes > kMaxDataSize) return ErrFileTooLarge;
 
   HostRef<IQelByteStream> pcm;
   int64_t outFrames = 0;
   if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames))
     return r;
   SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),
-                                            static_cast<int32_t>(outFrames * BytesOf(shaped.coding) * shaped.channels));
+                                            static_cast<int32_t>(outFrames * outFrameBytes));
   pcmFormat.SampleType = IsFloat(shaped.coding) ? HostFloatSampleType : familyId;
 
   if (!compress) {

@@ -9,6 +9,14 @@ namespace minihost {
 
 namespace {
 
+// A value at 16-bit scale narrowed to 8 bits, signed: rounded to the nearest step
+// (halves up, as sox narrows without dither) and clipped at the top, where rounding
+// would pass 127. Flooring would leave every narrowed sound half a step low.
+inline int Narrow8(int v) {
+  const int n = (v + 128) >> 8;
+  return n > 127 ? 127 : n;
+}
+
 // Each coding read as, and written from, a value at 16-bit scale (the narrow ones,
 // Load and Store) and a double at full scale 1.0 (all of them, LoadUnit and StoreUnit).
 template <SampleCoding C>
@@ -18,14 +26,14 @@ template <>
 struct Coding<SampleCoding::kSigned8> {
   static constexpr int kBytes = 1;
   static int Load(const uint8_t* p) { return static_cast<int8_t>(p[0]) * 256; }
-  static void Store(uint8_t* p, int v) { p[0] = static_cast<uint8_t>(v >> 8); }
+  static void Store(uint8_t* p, int v) { p[0] = static_cast<uint8_t>(Narrow8(v)); }
 };
 
 template <>
 struct Coding<SampleCoding::kUnsigned8> {
   static constexpr int kBytes = 1;
   static int Load(const uint8_t* p) { return (p[0] - 128) * 256; }
-  static void Store(uint8_t* p, int v) { p[0] = static_cast<uint8_t>((v >> 8) + 128); }
+  static void Store(uint8_t* p, int v) { p[0] = static_cast<uint8_t>(Narrow8(v) + 128); }
 };
 
 template <>

@@ -10,6 +10,11 @@ namespace {
 // Resampler calls in a row that neither take nor give a frame before it counts as stuck.
 constexpr int kMaxIdleSteps = 64;
 
+// The resampler's output block is the same whatever the ratio: one sized for what a
+// full input block can become would be gigabytes at a ratio of 1 to 70000. The
+// resampler keeps what does not fit for the next call.
+constexpr int64_t kResampledFrames = 16384;
+
 }  // namespace
 
 int64_t PcmStream::FramesAtRate(int64_t inFrames, int32_t inRate, int32_t outRate) {
@@ -54,8 +59,7 @@ PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShap
   spill_.reset(new uint8_t[static_cast<size_t>(outFrameBytes_)]);
   if (in.frameRate != out.frameRate) {
     mid_.reset(new int16_t[static_cast<size_t>(inCapacity_ * out.channels)]);
-    // Room for the most a full input block can become, and a margin for the filter's tail.
-    resampledCapacity_ = FramesAtRate(inCapacity_, in.frameRate, out.frameRate) + 64;
+    resampledCapacity_ = kResampledFrames;
     resampled_.reset(new int16_t[static_cast<size_t>(resampledCapacity_ * out.channels)]);
   }
 }
@@ -81,6 +85,9 @@ QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
   *got = have / inFrameBytes_;
   inRead_ += *got;
   if (inRead_ == inFrames_) inputEnded_ = true;
+  // A source that ends before the frames it announced fails the conversion: making up
+  // the rest with silence would pass a damaged sound off as a whole one.
+  if (inputEnded_ && inRead_ < inFrames_) return ErrSourceEndedEarly;
   return kOk;
 }
 
@@ -92,8 +99,7 @@ QelResult PcmStream::ProduceSameShape(uint8_t* out, int64_t frames) {
   int64_t got = 0;
   if (QelResult r = ReadFrames(out, frames, &got)) return r;
   RecodeInPlace(in_.coding, out_.coding, out, static_cast<size_t>(got * in_.channels));
-  if (got < frames) FillSilence(out + got * outFrameBytes_, frames - got);
-  return kOk;
+  return got == frames ? kOk : ErrSourceEndedEarly;
 }
 
 QelResult PcmStream::ProduceConverted(uint8_t* out, int64_t frames) {
@@ -106,8 +112,7 @@ QelResult PcmStream::ProduceConverted(uint8_t* out, int64_t frames) {
                   out + done * outFrameBytes_);
     done += got;
   }
-  if (done < frames) FillSilence(out + done * outFrameBytes_, frames - done);
-  return kOk;
+  return done == frames ? kOk : ErrSourceEndedEarly;
 }
 
 QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
@@ -149,6 +154,8 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
     if (consumed == 0 && produced == 0 && !flushed_ && ++idle == kMaxIdleSteps) return ErrNoOutput;
     if (consumed != 0 || produced != 0) idle = 0;
   }
+  // The whole input was read: the frames the resampler falls short of the rounded
+  // count it was announced by (a few at most, from its filter's edges) are silence.
   if (done < frames) FillSilence(out + done * outFrameBytes_, frames - done);
   return kOk;
 }

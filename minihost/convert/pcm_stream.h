@@ -1,7 +1,7 @@
 // PcmStream: linear sound reshaped: any of the linear codings in, the host's layout
 // out, with the channel count, the width and (through the Resampler) the frame rate
-// changed. It delivers exactly the frames it announces: a source that ends early is
-// made up with silence. Buffers are fixed at creation; reads of whole frames are
+// changed. It delivers exactly the frames it announces; a source that ends before
+// the frames it was announced with fails the read (ErrSourceEndedEarly). Buffers are fixed at creation; reads of whole frames are
 // converted straight into the caller's buffer.
 #pragma once
 

@@ -8,6 +8,13 @@
 
 namespace minihost {
 
+bool Resampler::RatioSupported(int32_t inRate, int32_t outRate) {
+  if (inRate <= 0 || outRate <= 0) return false;
+  const int64_t low = inRate < outRate ? inRate : outRate;
+  const int64_t high = inRate < outRate ? outRate : inRate;
+  return high <= low * kMaxRatio;
+}
+
 #if MINIHOST_HAVE_SOXR
 
 Resampler::~Resampler() {
@@ -18,6 +25,7 @@ bool Resampler::Available() { return true; }
 
 QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels) {
   if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
+  if (!RatioSupported(inRate, outRate)) return ErrRateRatio;
   const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
   // High quality, and no dither: the same input always gives the same output.
   soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
@@ -25,20 +33,30 @@ QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels) {
   ioNoDither.flags |= SOXR_NO_DITHER;
   soxr_error_t error = nullptr;
   soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &ioNoDither, &quality, nullptr);
-  if (error != nullptr || s == nullptr) return ErrFormatNotSupported;
+  if (error != nullptr || s == nullptr) {
+    if (s != nullptr) soxr_delete(s);
+    return ErrFormatNotSupported;
+  }
   state_ = s;
   return kOk;
 }
 
 QelResult Resampler::Process(const int16_t* in, size_t inFrames, size_t* consumed, int16_t* out, size_t outFrames,
                              size_t* produced) {
+  *consumed = 0;
+  *produced = 0;
+  if (state_ == nullptr) return ErrNotOpen;
   size_t idone = 0;
   size_t odone = 0;
   soxr_error_t error = soxr_process(static_cast<soxr_t>(state_), in, in != nullptr ? inFrames : 0, &idone, out,
                                     outFrames, &odone);
+  // The library's counts are taken only from a call that succeeded, and never past
+  // what was offered.
+  if (error != nullptr) return ErrFormatNotSupported;
+  if (idone > (in != nullptr ? inFrames : 0) || odone > outFrames) return ErrFormatNotSupported;
   *consumed = idone;
   *produced = odone;
-  return error == nullptr ? kOk : ErrFormatNotSupported;
+  return kOk;
 }
 
 #else

@@ -18,6 +18,14 @@ class Resampler {
 
   static bool Available();
 
+  // The largest factor between the two rates, up or down, that the resampler is asked
+  // to convert. libsoxr 0.1.3 stops making progress inside a call a little above
+  // 540000 up, and crashes far beyond that down (2147483647 Hz to 1 Hz); downwards it
+  // slows in step with the factor. 500000 still converts 2 Hz to 1 MHz.
+  static constexpr int64_t kMaxRatio = 500000;
+  static bool RatioSupported(int32_t inRate, int32_t outRate);
+
+  // ErrRateRatio for rates beyond kMaxRatio of each other.
   QelResult Open(int32_t inRate, int32_t outRate, int channels);
   // Takes up to inFrames frames (in null: the input has ended, give out what is left)
   // and gives up to outFrames frames.

@@ -83,8 +83,12 @@ QelResult FileByteStream::EnsureFile() {
   if (file_ != nullptr) return kOk;
   if (access_ != FileAccess::kRead || !wasOpened_) return ErrNotOpen;
   const int64_t pos = pos_;
+  const int64_t end = end_;
   if (QelResult r = OpenFile(FileAccess::kRead)) return r;
   pos_ = pos;
+  // The stream keeps the size it had when it was opened: a file that has shrunk since
+  // fails the read that reaches its new end, rather than look like a shorter sound.
+  end_ = end;
   return kOk;
 }
 
@@ -204,7 +208,12 @@ QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* 
     }
     done += got;
     pos_ += got;
-    if (got == 0) break;
+    if (got == 0) {
+      // The file ends before the size it had when it was opened: it was cut short
+      // while being read, and what is missing must not pass for the end of the data.
+      if (result == kOk) result = ErrSourceEndedEarly;
+      break;
+    }
   }
   *doneOut = done;
   if (done > 0) return kOk;  // a failure after some bytes shows at the next read

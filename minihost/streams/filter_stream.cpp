@@ -77,7 +77,10 @@ QelResult QEL_CALL FilterStream::Read(void* buffer, uint32_t count, uint32_t* do
     deferred_ = r;  // the bytes made before the failure go out first
     return kOk;
   }
-  return done > 0 ? kOk : ErrEndOfData;
+  if (done > 0) return kOk;
+  // The filter ran dry before the size it announced: its source delivered less than it
+  // said, and the shortfall is a failure, not the end of the sound.
+  return declared_ >= 0 ? ErrSourceEndedEarly : ErrEndOfData;
 }
 
 QelResult FilterStream::Discard(int64_t count) {

@@ -1,7 +1,8 @@
 // FilterStream: a stream of what a sound filter (a decompressor or a compressor)
 // makes of its source. The filter is driven lazily: each Read calls Convert only as
 // often as it takes to fill the reader's buffer, and the filter writes straight into
-// that buffer where it can. At most the declared size is delivered.
+// that buffer where it can. At most the declared size is delivered, and a filter
+// that runs dry before it fails the read (ErrSourceEndedEarly).
 #pragma once
 
 #include <cstdint>

@@ -41,7 +41,10 @@ QelResult QEL_CALL SoundDataStream::Read(void* buffer, uint32_t count, uint32_t*
   // The byte stream may have been moved by others since the last read.
   if (QelResult r = source_->SetPosition(static_cast<int32_t>(start_ + pos_))) return r;
   uint32_t got = 0;
-  if (QelResult r = source_->Read(buffer, n, &got)) return r;
+  const QelResult r = source_->Read(buffer, n, &got);
+  // The byte stream ends inside the data it said it holds: a failure, not the end.
+  if (r == ErrEndOfData || (r == kOk && got == 0)) return ErrSourceEndedEarly;
+  if (r != kOk) return r;
   if (got > n) got = n;  // never more than was asked for
   pos_ += got;
   *doneOut = got;

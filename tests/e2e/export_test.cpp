@@ -37,10 +37,10 @@ Bytes AlawOf(const std::vector<int16_t>& s) {
   return out;
 }
 
-// The host narrows 16-bit samples to 8 bits by dropping the low byte.
+// The host narrows 16-bit samples to 8 bits to the nearest step, halves up, clipped at 127.
 Bytes Signed8Of(const std::vector<int16_t>& s) {
   Bytes out;
-  for (int16_t v : s) out.push_back(static_cast<uint8_t>(v >> 8));
+  for (int16_t v : s) out.push_back(static_cast<uint8_t>(std::min(127, (v + 128) >> 8)));
   return out;
 }
 

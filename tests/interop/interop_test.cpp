@@ -3,6 +3,7 @@
 // exports read back in both peers with the shape and samples expected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -218,7 +219,7 @@ std::vector<int16_t> ExpectedSamples(const ExportCase& c, const SndfileRead& sou
     if (sourceCoded) continue;  // re-exported codes stay as they were
     if (c.subformat == SF_FORMAT_ULAW) s = e2e::UlawDecode(e2e::UlawEncode(s));
     if (c.subformat == SF_FORMAT_ALAW) s = e2e::AlawDecode(e2e::AlawEncode(s));
-    if (c.subformat == SF_FORMAT_PCM_S8) s = static_cast<int16_t>((s >> 8) * 256);
+    if (c.subformat == SF_FORMAT_PCM_S8) s = static_cast<int16_t>(std::min(127, (s + 128) >> 8) * 256);
   }
   return shaped;
 }
@@ -268,6 +269,69 @@ TEST_P(Exports, ReadBackByLibsndfileAndSox) {
 
 INSTANTIATE_TEST_SUITE_P(Peers, Exports, ::testing::ValuesIn(ExportCases()),
                          [](const ::testing::TestParamInfo<ExportCase>& info) { return info.param.name; });
+
+// Sources libsndfile reads in encodings wider than 16 bits, made by sox: a 440 Hz sine
+// at -3 dBFS, exported to 16-bit linear AU at its own rate, keeps its level and equals
+// sox's own conversion to 16 bits without dither within one step. Read as libsndfile
+// reads integers from them, float data came out at -90 dBFS. sox reads CAF through
+// libsndfile, which scales float data to its peak: the oracle for a CAF file is sox's
+// conversion of the same samples written as a WAV file.
+struct WideSource {
+  std::string name;
+  std::string soxOptions;  // what sox writes the source as
+  std::string extension;
+  bool oracleFromWav = false;
+};
+
+class WideSources : public ::testing::TestWithParam<WideSource> {
+ protected:
+  static void SetUpTestSuite() { PeerFiles_::MakePeerFiles(); }
+};
+
+std::vector<int16_t> SoxTo16WithoutDither(const std::string& path) {
+  const std::string raw =
+      Capture(Sox() + " -V1 -D " + Quote(path) + " -t raw -e signed-integer -b 16 -L - 2>/dev/null");
+  std::vector<int16_t> samples(raw.size() / 2);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
+  return samples;
+}
+
+TEST_P(WideSources, KeepTheirLevelAsSoxConvertsThem) {
+  const WideSource& c = GetParam();
+  const std::string in = Peer("wide_" + c.name + "." + c.extension);
+  const std::string out = Peer("wide_" + c.name + ".au");
+  const std::string oracle = c.oracleFromWav ? Peer("wide_" + c.name + "_oracle.wav") : in;
+  const std::string sine = " synth 0.5 sine 440 gain -3";
+  ASSERT_TRUE(Shell(Sox() + " -V1 -n -r 44100 " + c.soxOptions + " " + Quote(in) + sine));
+  if (c.oracleFromWav) {
+    ASSERT_TRUE(Shell(Sox() + " -V1 -n -r 44100 -b 32 -e floating-point " + Quote(oracle) + sine));
+  }
+  const e2e::RunResult r = RunCli({"export", in, out, "--rate", "44100", "--bits", "16", "--compressor", "none"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const SndfileRead ours = ReadWithSndfile(out);
+  const std::vector<int16_t> theirs = SoxTo16WithoutDither(oracle);
+  ASSERT_TRUE(ours.ok);
+  ASSERT_EQ(ours.samples.size(), theirs.size());
+  int peak = 0;
+  int worst = 0;
+  for (size_t i = 0; i < theirs.size(); ++i) {
+    peak = std::max(peak, std::abs(static_cast<int>(ours.samples[i])));
+    worst = std::max(worst, std::abs(static_cast<int>(ours.samples[i]) - theirs[i]));
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_NEAR(20 * std::log10(peak / 32768.0), -3.0, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, WideSources,
+                         ::testing::Values(WideSource{"WavFloat", "-b 32 -e floating-point", "wav"},
+                                           WideSource{"WavDouble", "-b 64 -e floating-point", "wav"},
+                                           WideSource{"AiffFloat", "-b 32 -e floating-point", "aifc"},
+                                           WideSource{"CafFloat", "-b 32 -e floating-point -t caf", "caf", true},
+                                           WideSource{"Wav24", "-b 24", "wav"},
+                                           WideSource{"Wav32", "-b 32 -e signed-integer", "wav"},
+                                           WideSource{"Flac24", "-b 24", "flac"}),
+                         [](const ::testing::TestParamInfo<WideSource>& i) { return i.param.name; });
 
 #if MINIHOST_HAVE_SOXR
 // A 44.1 kHz stereo WAV exported to 16-bit mono at 8000 Hz matches sox's conversion of

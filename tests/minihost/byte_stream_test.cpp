@@ -171,6 +171,32 @@ TEST_F(FileStreamTest, ReadStreamRefusesWritingAndReadsOnAfterClose) {
   EXPECT_EQ(file.Read(), Pattern(10));  // and the file is as it was
 }
 
+// A file cut short while it is read fails the read that reaches its new end: the end
+// the stream gave when it was opened stands, also when it reads on after a Close.
+TEST_F(FileStreamTest, AFileThatShrinksWhileReadFailsTheReadRatherThanEndEarly) {
+  for (bool closeFirst : {false, true}) {
+    SCOPED_TRACE(closeFirst ? "read on after Close" : "open");
+    TempFile file("shrinking.bin");
+    file.Write(Pattern(200000));
+    HostRef<IQelByteStream> s;
+    ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
+    uint8_t b[1000];
+    uint32_t done = 0;
+    ASSERT_EQ(s->Read(b, sizeof b, &done), kOk);
+    if (closeFirst) {
+      ASSERT_EQ(s->Close(), kOk);
+    }
+    file.Write(Pattern(100000));
+    QelResult last = kOk;
+    const size_t rest = ReadAll(s.get(), 4096, &last).size();
+    EXPECT_EQ(last, minihost::ErrSourceEndedEarly);
+    EXPECT_LE(rest, 100000u - 1000u);
+    int32_t end = 0;
+    ASSERT_EQ(s->GetEnd(&end), kOk);
+    EXPECT_EQ(end, 200000);
+  }
+}
+
 TEST_F(FileStreamTest, ClosedWriteStreamIsCompleteOnDiskAndTakesNoMore) {
   TempFile file("closed.bin");
   HostRef<IQelByteStream> out;

@@ -5,6 +5,7 @@
 
 #include "minihost/codecs/alaw_coding.h"
 #include "tests/minihost/host_fixture.h"
+#include "tests/support/byte_stream_double.h"
 
 namespace {
 
@@ -106,15 +107,17 @@ TEST_F(ExportConverterTest, SignedEightBitsCopiedUpToSixteenBitStereo) {
   EXPECT_EQ(out.iDataSize, 16);
 }
 
-TEST_F(ExportConverterTest, HostSixteenBitsNarrowedToUnsignedEightBits) {
+// Narrowed to the nearest step, halves up, and clipped where rounding passes the top:
+// flooring would leave the sound half a step low.
+TEST_F(ExportConverterTest, HostSixteenBitsNarrowedToUnsignedEightBitsRoundedAndClipped) {
   SoundFormat out;
   std::vector<uint8_t> got;
-  ASSERT_EQ(Convert(Little16({0, 256, -256, 32767, -32768, 255}), 16, 1, 8000, false, {true, NullId, 0, 0, 8}, &out,
-                    &got),
+  ASSERT_EQ(Convert(Little16({0, 256, -256, 32767, -32768, 255, 127, 128, -128, -129, 32640, 32639}), 16, 1, 8000,
+                    false, {true, NullId, 0, 0, 8}, &out, &got),
             kOk);
-  EXPECT_EQ(got, (std::vector<uint8_t>{128, 129, 127, 255, 0, 128}));
+  EXPECT_EQ(got, (std::vector<uint8_t>{128, 129, 127, 255, 0, 129, 128, 129, 128, 127, 255, 255}));
   EXPECT_EQ(out.iBitsPerSample, 8);
-  EXPECT_EQ(out.iDataSize, 6);
+  EXPECT_EQ(out.iDataSize, 12);
 }
 
 TEST_F(ExportConverterTest, MissingKeysKeepTheSourcesShapeInTheHostsLayout) {
@@ -210,7 +213,7 @@ TEST_F(CodedSourceTest, DecodedWhenLinearIsAsked) {
   EXPECT_EQ(out.iBitsPerSample, 16);
   EXPECT_EQ(out.iDataSize, 8);
   ASSERT_EQ(ConvertCoded(codes, 1, {true, NullId, 0, 0, 8}, &out, &got), kOk);
-  EXPECT_EQ(got, (std::vector<uint8_t>{128, 127, 254, 2}));
+  EXPECT_EQ(got, (std::vector<uint8_t>{128, 128, 254, 2}));  // -8 rounds to 0, not down to -1
 }
 
 // The converter's first host calls fail in turn, over a coded source and options
@@ -305,6 +308,78 @@ TEST_F(ExportConverterTest, SourceFailureIsReportedNotMadeUpWithSilence) {
   EXPECT_EQ(last, minihost::ErrFileIo);
   EXPECT_LE(got.size(), 750u);  // at most the frames before the failing position
 }
+
+// A source that says it holds 8000 bytes and ends after 3000 of them: every kind of
+// converter fails once the source gives out, after at most what came before, and
+// never makes up the rest with silence (which the writer would take as the sound).
+TEST_F(ExportConverterTest, ASourceThatEndsBeforeItsSizeFailsEveryConversion) {
+  struct Case {
+    const char* name;
+    SoundFormat format;
+    Options options;
+  };
+  SoundFormat alaw = minihost::MakeHostPcmFormat(8000, 1, 8, 8000);
+  alaw.Compressor = minihost::AlawClassId;
+  alaw.SampleType = AuClassId;
+  std::vector<Case> cases = {
+      {"same shape", minihost::MakeHostPcmFormat(8000, 2, 16, 8000), {true, NullId, 0, 2, 16}},
+      {"narrowed", minihost::MakeHostPcmFormat(8000, 2, 16, 8000), {true, NullId, 0, 1, 8}},
+      {"coded", minihost::MakeHostPcmFormat(8000, 2, 16, 8000), {true, minihost::AlawClassId, 0, 1, 0}},
+      {"decoded", alaw, {true, NullId, 0, 1, 16}},
+  };
+  if (MINIHOST_HAVE_SOXR)
+    cases.push_back({"resampled", minihost::MakeHostPcmFormat(8000, 2, 16, 8000), {true, NullId, 11025, 2, 16}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteStreamDouble source(Pattern(8000));
+    source.readScript = [&source](int32_t, void* buffer, uint32_t count, uint32_t* done, QelResult* result) {
+      const uint32_t left = 3000 - static_cast<uint32_t>(std::min(source.position, 3000));
+      *done = std::min(count, left);
+      std::memcpy(buffer, source.data.data() + source.position, *done);
+      source.position += static_cast<int32_t>(*done);
+      *result = *done > 0 ? kOk : ErrEndOfData;
+      return true;
+    };
+    SoundFormat f = c.format;
+    HostRef<IQelValueDict> options = MakeOptions(c.options);
+    HostRef<IQelByteStream> converter;
+    ASSERT_EQ(sound->NewExportConverter(&f, &source, &AuClassId, options.get(), &f, converter.Out()), kOk);
+    QelResult last = kOk;
+    const std::vector<uint8_t> got = ReadAll(converter.get(), 1000, &last);
+    EXPECT_EQ(last, minihost::ErrSourceEndedEarly);
+    EXPECT_LT(got.size(), static_cast<size_t>(f.iDataSize));
+    converter.Reset();
+    EXPECT_TRUE(source.Balanced());
+  }
+}
+
+// Size arithmetic in 64 bits: a channel count near 2^31 is refused, not overflowed.
+TEST_F(ExportConverterTest, ChannelCountsWhoseFrameSizeOverflowsAreRefused) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  const int32_t most = 0x7FFFFFFF;
+  EXPECT_NE(Convert(Pattern(8), 16, most, 8000, false, {true, NullId, 0, 1, 16}, &out, &got), kOk);
+  EXPECT_NE(Convert(Pattern(8), 16, 1, 8000, false, {true, NullId, 0, most, 16}, &out, &got), kOk);
+  EXPECT_NE(Convert(Pattern(8), 16, most, 8000, false, {true, NullId, 0, most, 16}, &out, &got), kOk);
+}
+
+#if MINIHOST_HAVE_SOXR
+// Ratios past the resampler's reach are refused by name; the extreme ones it can do
+// run with buffers of a fixed size (a 1 Hz source to 70000 Hz once crashed inside it).
+TEST_F(ExportConverterTest, ExtremeRatiosConvertOrAreRefusedByName) {
+  SoundFormat out;
+  std::vector<uint8_t> got;
+  ASSERT_EQ(Convert(Little16({1000, -1000, 2000, -2000}), 16, 1, 1, false, {true, NullId, 70000, 1, 16}, &out, &got),
+            kOk);
+  EXPECT_EQ(got.size(), 4u * 70000 * 2);
+  ASSERT_EQ(Convert(Little16({1000, -1000}), 16, 1, 2, false, {true, NullId, 1000000, 1, 16}, &out, &got), kOk);
+  EXPECT_EQ(got.size(), 2u * 500000 * 2);
+  EXPECT_EQ(Convert(Little16({1, 2}), 16, 1, 1, false, {true, NullId, 1000000, 1, 16}, &out, &got),
+            minihost::ErrRateRatio);
+  EXPECT_EQ(Convert(Little16({1, 2}), 16, 1, 0x7FFFFFFF, false, {true, NullId, 1, 1, 16}, &out, &got),
+            minihost::ErrRateRatio);
+}
+#endif
 
 TEST_F(ExportConverterTest, AllGivenBack) {
   {
