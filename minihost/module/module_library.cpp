@@ -14,9 +14,11 @@ ModuleLibrary::~ModuleLibrary() { Close(); }
 
 #if defined(_WIN32)
 
-bool ModuleLibrary::Open(const std::string& path, std::string* error) {
+bool ModuleLibrary::Open(const std::string& path, std::string* error) { return OpenInstalled(path, error); }
+
+bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
   Close();
-  HMODULE module = LoadLibraryA(path.c_str());
+  HMODULE module = LoadLibraryA(name.c_str());
   if (module == nullptr) {
     *error = "LoadLibrary failed with error " + std::to_string(GetLastError());
     return false;
@@ -44,10 +46,13 @@ std::string ProgramPath() {
 #else
 
 bool ModuleLibrary::Open(const std::string& path, std::string* error) {
-  Close();
   // A path without a slash would be searched for; the host loads the file it was given.
-  const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(where.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return OpenInstalled(path.find('/') == std::string::npos ? "./" + path : path, error);
+}
+
+bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
+  Close();
+  handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* message = dlerror();
     *error = message != nullptr ? message : "dlopen failed";

@@ -15,6 +15,8 @@ class ModuleLibrary {
 
   // False, with the loader's own message in *error, when the library cannot be loaded.
   bool Open(const std::string& path, std::string* error);
+  // The same for a library of the system, by the name the loader searches for.
+  bool OpenInstalled(const std::string& name, std::string* error);
   void* Symbol(const char* name) const;
   // Leaves the library loaded for good: its code may still be running in objects.
   void Keep() { handle_ = nullptr; }
