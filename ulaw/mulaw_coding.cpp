@@ -14,3 +14,17 @@ const int16_t kExponentTable[128] = {
 
 // 132 x (2^e - 1): the encoder's bias of 132 carried through each segment's doubling.
 const int16_t kSegmentBias[8] = {0, 132, 396, 924, 1980, 4092, 8316, 16764};
+
+namespace {
+
+constexpr MulawEncodeCodes MakeEncodeCodes() {
+  MulawEncodeCodes codes{};
+  for (int32_t sample = -32768; sample <= 32767; ++sample)
+    codes.code[static_cast<uint16_t>(sample)] = EncodeSampleLanes(static_cast<int16_t>(sample));
+  return codes;
+}
+
+}  // namespace
+
+// Made at compile time: read-only data of the module, paged in as it is read.
+constexpr MulawEncodeCodes kEncodeCodes = MakeEncodeCodes();

@@ -4,14 +4,17 @@
 // negative sample, exponent (segment) 0-7, mantissa 0-15. EncodeSample and
 // DecodeSample are the filters' slot 10; they take their table as an argument.
 //
-// Each coding exists in two forms that agree for every input (the tests check all
-// of them):
+// Each coding exists in forms that agree for every input (the tests check all of
+// them):
 // - the table form, which reads the table it is given and shifts by the exponent;
 // - the lane form, for the standard tables only, which uses constant shifts, masks
 //   and compares and no table at all, so that a loop over many samples compiles to
-//   vector code (the filters' inner loops).
-// EncodeSample and DecodeSample take the lane form when they are handed the standard
-// table; inlined into a loop that always passes it, the choice costs nothing.
+//   vector code (the filters' inner loops);
+// - for encoding with the standard table, the code form: one read of kEncodeCodes,
+//   the code byte of every 16-bit sample, made from the lane form when compiled.
+// EncodeSample and DecodeSample take the fastest form for the target when they are
+// handed the standard table; inlined into a loop that always passes it, the choice
+// costs nothing.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +31,19 @@ constexpr uint32_t kClipMagnitude = 32635;  // larger magnitudes code like this 
 constexpr uint32_t kBiasedLimit = kClipMagnitude + kBias;  // 32767
 
 // All ones when b holds, else 0, at 16 bits: the select of the lane forms.
-inline uint16_t Mask16(bool b) { return static_cast<uint16_t>(0u - static_cast<uint16_t>(b)); }
+constexpr uint16_t Mask16(bool b) { return static_cast<uint16_t>(0u - static_cast<uint16_t>(b)); }
+
+// Where encoding reads kEncodeCodes instead of running the lane form. On x86 with
+// SSE2, the presets' baseline (x86-64, and the 32-bit builds' -msse2), the lane form
+// needs 32-bit lanes for its compares and runs at 0.6 to 0.8 ns a sample, while the
+// code table's loop, one load a sample, runs at 0.38 (1.1 cycles), on 64-bit and
+// 32-bit code alike; the code table is the faster there. Targets with wider or
+// other vector units keep the lane form.
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+constexpr bool kEncodeByCodeTable = true;
+#else
+constexpr bool kEncodeByCodeTable = false;
+#endif
 
 }  // namespace mulaw_detail
 
@@ -49,7 +64,7 @@ inline int32_t EncodeSampleTable(int32_t sample, const int16_t* exponentTable) {
 // Lane form of encoding with kExponentTable. The biased magnitude, shifted down by
 // 3, lies in 16..4095; halving the range three times (by 16, 4, 2) finds the
 // exponent bit by bit and leaves the mantissa in the low 4 bits.
-inline uint8_t EncodeSampleLanes(int16_t sample) {
+constexpr uint8_t EncodeSampleLanes(int16_t sample) {
   using namespace mulaw_detail;
   const uint16_t negative = Mask16(sample < 0);
   const uint16_t raw = static_cast<uint16_t>(sample);
@@ -69,11 +84,23 @@ inline uint8_t EncodeSampleLanes(int16_t sample) {
   return static_cast<uint8_t>(code | (Mask16(code == 0) & 0x02));
 }
 
+// The code form: entry (uint16_t)s holds the code byte of the 16-bit sample s, the
+// lane form's, for all 65536 samples. 64 KiB, made by the compiler; a sound touches
+// only the parts of it its amplitudes reach.
+struct MulawEncodeCodes {
+  uint8_t code[65536];
+};
+extern const MulawEncodeCodes kEncodeCodes;
+
+inline uint8_t EncodeSampleCodes(int16_t sample) { return kEncodeCodes.code[static_cast<uint16_t>(sample)]; }
+
 // The code byte of a linear sample in the 16-bit range (widened to 32 bits), in the
 // low 8 bits of the result.
 inline int32_t EncodeSample(int32_t sample, const int16_t* exponentTable) {
-  if (exponentTable == kExponentTable && sample >= -32768 && sample <= 32767)
-    return EncodeSampleLanes(static_cast<int16_t>(sample));
+  if (exponentTable == kExponentTable && sample >= -32768 && sample <= 32767) {
+    const auto narrow = static_cast<int16_t>(sample);
+    return mulaw_detail::kEncodeByCodeTable ? EncodeSampleCodes(narrow) : EncodeSampleLanes(narrow);
+  }
   return EncodeSampleTable(sample, exponentTable);
 }
 

@@ -22,7 +22,7 @@ TEST(MulawCoding, EncodeEqualsTheDecisionRuleForEvery16BitSample) {
     ASSERT_EQ(Encode(sample), reference::Encode(sample)) << "sample " << sample;
 }
 
-// Both forms of each coding, each against the reference for every input.
+// Every form of each coding, each against the reference for every input.
 TEST(MulawCoding, DecodeFormsEqualTheReconstructionValueForEveryCode) {
   for (int code = 0; code < 256; ++code) {
     const int32_t expected = reference::Decode(static_cast<uint8_t>(code));
@@ -36,6 +36,7 @@ TEST(MulawCoding, EncodeFormsEqualTheDecisionRuleForEvery16BitSample) {
     const int32_t expected = reference::Encode(sample);
     ASSERT_EQ(EncodeSampleTable(sample, kExponentTable), expected) << "sample " << sample;
     ASSERT_EQ(EncodeSampleLanes(static_cast<int16_t>(sample)), expected) << "sample " << sample;
+    ASSERT_EQ(EncodeSampleCodes(static_cast<int16_t>(sample)), expected) << "sample " << sample;
   }
 }
 
