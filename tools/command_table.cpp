@@ -16,9 +16,9 @@ namespace {
 constexpr const char kProgram[] = "minihost";
 
 constexpr const char kProgramFooter[] =
-    "Options may stand anywhere on the line, before or after the command and its files;\n"
-    "-- ends the options. `minihost help COMMAND` or `minihost COMMAND --help` shows a\n"
-    "command's options.\n"
+    "The program's options may stand anywhere on the line, a command's anywhere after the\n"
+    "command, before, between or after its files; -- ends the options. `minihost help\n"
+    "COMMAND` or `minihost COMMAND --help` shows a command's options.\n"
     "\n"
     "Exit status: 0 done; 1 the run failed (one line on stderr naming the file, what went\n"
     "wrong and the result code); 2 the command line was wrong.\n"
@@ -93,7 +93,8 @@ void AddInfoOptions(CLI::App* command, InfoArgs& args) {
 void AddImportOptions(CLI::App* command, ImportArgs& args) {
   command->add_option("IN", args.in, "the AU file")->type_name("")->required();
   command->add_option("OUT", args.out,
-                      "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw bytes")
+                      "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
+                      "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused")
       ->type_name("")
       ->required();
   command
@@ -110,8 +111,9 @@ void AddImportOptions(CLI::App* command, ImportArgs& args) {
 }
 
 void AddExportOptions(CLI::App* command, ExportArgs& args) {
-  command->add_option("IN", args.in, "an AU file, or any file libsndfile reads")->type_name("")->required();
-  command->add_option("OUT", args.out, "the AU file to write (OUT.au)")->type_name("")->required();
+  command->add_option("IN", args.in, "an AU file, a file libsndfile reads, or raw samples with --input")->type_name("")->required();
+  command->add_option("OUT", args.out, "the AU file to write: OUT.au, OUT.snd or a name without an extension; a name of another "
+                      "kind, such as OUT.wav, is refused")->type_name("")->required();
   AddShapeOption(command, "--rate", args.rate, 1000000, "a rate",
                  "frame rate of the output; keep: the input's (default: the writer's, 8000)");
   // The host mixes channels up to its converter's limit: a count past it is refused
