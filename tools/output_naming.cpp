@@ -43,33 +43,23 @@ OutputKind KindOf(const std::string& extension) {
   return OutputKind::kNone;
 }
 
-const char* Describe(OutputKind kind) {
+// How messages speak of each kind: what is written, the name it wants, who writes it.
+struct KindWords {
+  const char* written;
+  const char* nameIt;
+  const char* whoWrites;
+};
+
+KindWords WordsFor(OutputKind kind) {
   switch (kind) {
-    case OutputKind::kWav: return "a WAV file";
-    case OutputKind::kAu: return "an AU file";
-    default: break;
+    case OutputKind::kWav: return {"a WAV file", "name it .wav", "import writes WAV files of decoded sound"};
+    case OutputKind::kAu:
+      return {"an AU file", "name it .au", "export writes AU files; import --mode file copies one"};
+    case OutputKind::kRaw: return {"raw bytes without a header", "name it .raw or .pcm", "import writes raw bytes"};
+    case OutputKind::kNone:
+    case OutputKind::kOther: break;
   }
-  return "raw bytes without a header";
-}
-
-const char* NameFor(OutputKind written) {
-  switch (written) {
-    case OutputKind::kWav: return "name it .wav";
-    case OutputKind::kAu: return "name it .au";
-    default: break;
-  }
-  return "name it .raw or .pcm";
-}
-
-// Who writes what the name asks for.
-const char* WhoWrites(OutputKind named) {
-  switch (named) {
-    case OutputKind::kRaw: return "import writes raw bytes";
-    case OutputKind::kWav: return "import writes WAV files of decoded sound";
-    case OutputKind::kAu: return "export writes AU files; import --mode file copies one";
-    default: break;
-  }
-  return "no command writes that kind";
+  return {"raw bytes without a header", "name it .raw or .pcm", "no command writes that kind"};
 }
 
 }  // namespace
@@ -81,5 +71,6 @@ void CheckOutputName(const std::string& command, const std::string& path, Output
   // The AU file as it is is a file of bytes too.
   if (written == OutputKind::kAu && command == "import" && named == OutputKind::kRaw) return;
   throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + command + " writes " +
-                   Describe(written) + " here; " + NameFor(written) + " (" + WhoWrites(named) + ")");
+                   WordsFor(written).written + " here; " + WordsFor(written).nameIt + " (" + WordsFor(named).whoWrites +
+                   ")");
 }
