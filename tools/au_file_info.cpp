@@ -5,6 +5,7 @@
 
 #include "au/au_format.h"
 #include "tools/au_encodings.h"
+#include "tools/au_input.h"
 #include "tools/command_error.h"
 #include "tools/compressor_names.h"
 #include "tools/hex_text.h"
@@ -94,7 +95,11 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
   Check(stream->GetEnd(&end), path, "cannot find the file's size");
   info.fileSize = end;
 
-  const std::vector<uint8_t> start = ReadStart(stream.get(), kAuHeaderSize);
+  std::vector<uint8_t> start = ReadStart(stream.get(), kAuHeaderSize);
+  if (start.size() < static_cast<size_t>(kAuHeaderSize)) {
+    std::vector<uint8_t> device = ReadDeviceStart(path, kAuHeaderSize);
+    if (device.size() > start.size()) start = std::move(device);
+  }
   if (start.size() < static_cast<size_t>(kAuHeaderSize))
     throw CommandError(path,
                        "too short for an AU header: " + std::to_string(start.size()) + " bytes, the header alone is 24",

@@ -7,6 +7,7 @@
 #include "tools/au_encodings.h"
 #include "tools/command_error.h"
 #include "tools/hex_text.h"
+#include "tools/platform.h"
 #include "tools/session.h"
 
 namespace {
@@ -40,7 +41,8 @@ RawHeader ReadRawHeader(IQelByteStream* stream) {
                        "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24",
                        r);
   if (raw.Word(0) != kAuMagic)
-    throw CommandError(path, "not an AU file: it begins with " + HexBytes(raw.bytes, 4) + ", not \".snd\"", r);
+    throw CommandError(path, "not an AU file: it begins with " + HexBytes(raw.bytes, 4) + ", not \".snd\"",
+                       ErrBadFileFormat);
   const int32_t encoding = static_cast<int32_t>(raw.Word(3));
   if (!HostDecodes(session, encoding))
     throw CommandError(path,
@@ -93,6 +95,16 @@ void CheckShape(const AuInput& input, const RawHeader& raw) {
 
 }  // namespace
 
+std::vector<uint8_t> ReadDeviceStart(const std::string& path, size_t count) {
+  if (!IsCharacterDevice(path)) return {};
+  std::vector<uint8_t> bytes(count);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return {};
+  bytes.resize(std::fread(bytes.data(), 1, count, f));
+  std::fclose(f);
+  return bytes;
+}
+
 bool HasAuMagic(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -116,7 +128,14 @@ AuInput InspectAuFile(Session& session, const std::string& path) {
     HostRef<IQelStreamReader> reader = session.NewAu<IQelStreamReader>();
     parsed = reader->ParseHeader(stream.get(), nullptr, &input.format);
   }
-  const RawHeader raw = ReadRawHeader(stream.get());
+  RawHeader raw = ReadRawHeader(stream.get());
+  if (raw.length < sizeof raw.bytes) {
+    const std::vector<uint8_t> device = ReadDeviceStart(path, sizeof raw.bytes);
+    if (device.size() > raw.length) {
+      std::memcpy(raw.bytes, device.data(), device.size());
+      raw.length = static_cast<uint32_t>(device.size());
+    }
+  }
   // A parse from fewer than 24 bytes is no parse, whatever the module answered.
   if (raw.length < sizeof raw.bytes) ThrowParseFailure(session, path, Failed(parsed) ? parsed : ErrEndOfData, raw);
   if (Failed(parsed)) ThrowParseFailure(session, path, parsed, raw);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/sound_format.h"
 
@@ -22,6 +23,11 @@ struct AuInput {
 // Throws CommandError for a file that cannot be opened, that is no AU file, whose
 // encoding has no compressor, or whose header describes data beyond the file.
 AuInput InspectAuFile(Session& session, const std::string& path);
+
+// The first count bytes of a character device (fewer where it gives fewer), which the
+// host's file streams, going by its size of 0, do not read: what such an input is
+// judged by. Empty for anything else.
+std::vector<uint8_t> ReadDeviceStart(const std::string& path, size_t count);
 
 // True when the file begins with the AU magic ".snd".
 bool HasAuMagic(const std::string& path);

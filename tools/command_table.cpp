@@ -250,7 +250,10 @@ void CommandTable::Parse(const std::vector<std::string>& words) {
   } catch (const CLI::ExtrasError&) {
     command_ = chosenName();
     const std::vector<std::string> extras = app.remaining(true);
-    throw UsageError(DescribeExtra(extras.empty() ? std::string("?") : extras.front(), command_));
+    const std::string extra = extras.empty() ? std::string("?") : extras.front();
+    // A word before the command is the program's to refuse, not the command's.
+    const auto at = [&words](const std::string& word) { return std::find(words.begin(), words.end(), word); };
+    throw UsageError(DescribeExtra(extra, at(extra) < at(command_) ? std::string() : command_));
   } catch (const CLI::ArgumentMismatch& e) {
     command_ = chosenName();
     if (const CLI::Option* repeated = RepeatedOption(app, chosen))

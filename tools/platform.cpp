@@ -1,5 +1,7 @@
 #include "tools/platform.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -57,4 +59,9 @@ int SeekFile(std::FILE* file, int64_t position, int whence) {
 #else
   return fseeko(file, static_cast<off_t>(position), whence);
 #endif
+}
+
+bool IsCharacterDevice(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }

@@ -12,5 +12,7 @@ std::string ExecutablePath(const char* fallback);
 bool RenameReplacing(const std::string& from, const std::string& to);
 int ProcessId();
 bool StderrIsTerminal();
+// True for a character device (/dev/zero, a terminal): it has no size, only bytes to read.
+bool IsCharacterDevice(const std::string& path);
 // fseek with a 64-bit position, for files past 2 GB where long is 32 bits.
 int SeekFile(std::FILE* file, int64_t position, int whence);

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 #include "tests/e2e/cli_fixture.h"
 
 namespace e2e {
@@ -120,6 +125,22 @@ TEST_P(BadFiles_, EveryCommandFailsWithOneLineAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BadFiles_, ::testing::ValuesIn(BadFiles()),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return info.param.name; });
+
+#if !defined(_WIN32)
+// A device has no size, and one that gives zeros gives a header's worth of them: it is
+// judged by what it gave, not called too short for its size of 0.
+TEST_F(CliTest, DeviceOfZerosIsNotAnAuFile) {
+  const std::string zero = Path("zero");
+  if (mknod(zero.c_str(), S_IFCHR | 0444, makedev(1, 5)) != 0) GTEST_SKIP() << "making a device needs root";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"import", zero, Path("o.wav")},
+                                               std::vector<std::string>{"info", zero}}) {
+    const RunResult r = Run(args);
+    ExpectOneLineFailure(r, zero);
+    EXPECT_NE(r.err.find(": not an AU file: it begins with 00 00 00 00, not \".snd\""), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(FileExists(Path("o.wav")));
+}
+#endif
 
 TEST_F(CliTest, FailedRunLeavesTheExistingOutputAsItWas) {
   const Bytes before = {'k', 'e', 'e', 'p'};

@@ -262,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<UsageCase>{
         {"NoCommand", {}, "no command given; try minihost --help"},
         {"UnknownCommand", {"convert"}, "convert: unknown command; try minihost --help"},
-        {"UnknownGlobalOption", {"--loud", "classes"}, "unknown option --loud"},
+        {"UnknownOptionBeforeTheCommand", {"--loud", "classes"}, "minihost: unknown option --loud; try minihost --help"},
+        {"UnknownOptionAfterTheCommand", {"classes", "--loud"}, "minihost: classes: unknown option --loud; try minihost classes --help"},
         {"UnknownShortOption", {"export", "IN", "x.au", "-r", "8000"}, "export: unknown option -r;"},
         {"ImportWithoutOutput", {"import", "IN"}, "import: OUT is required; try minihost import --help"},
         {"InfoWithoutFile", {"info"}, "info: FILE is required"},
