@@ -5,6 +5,7 @@
 #include "minihost/streams/memory_byte_stream.h"
 #include "minihost/module/plugin_module.h"
 #include "minihost/services/memory_media_item.h"
+#include "minihost/services/open_file_item.h"
 #include "minihost/services/value_dict.h"
 
 namespace minihost {
@@ -73,6 +74,23 @@ QelResult Host::NewItemForPath(const std::string& path, IQelMediaItem** out) {
 QelResult Host::NewMemoryItem(const void* data, size_t size, IQelMediaItem** out) {
   *out = new MemoryMediaItem(*context_, data, size);
   return kOk;
+}
+
+QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out) {
+  *out = nullptr;
+  if (file == nullptr) return ErrBadParameter;
+  *out = new OpenFileItem(*context_, name, file);
+  return kOk;
+}
+
+int Host::OpenFileItemError(IQelMediaItem* item) {
+  if (item == nullptr) return 0;
+  void* found = nullptr;
+  if (item->QueryInterface(&IID_HostOpenFileItem, &found) != kOk || found == nullptr) return 0;
+  auto* open = static_cast<OpenFileItem*>(found);
+  const int error = open->systemError();
+  open->Release();
+  return error;
 }
 
 const std::vector<uint8_t>* Host::MemoryItemBytes(IQelMediaItem* item) {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -238,6 +239,13 @@ class Host {
   // gives a stream over a copy of them; opened for writing, a new stream whose bytes
   // become the item's.
   QelResult NewMemoryItem(const void* data, size_t size, IQelMediaItem** out);
+  // A media item named name whose writing stream writes into file, which the program
+  // holds open (a temporary file, a device, a pipe, standard output): in sequence from
+  // where it stands, never closing it. file must outlive the item's streams.
+  QelResult NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out);
+  // errno's value for the last failed write through such an item; 0 for none or for
+  // any other item.
+  static int OpenFileItemError(IQelMediaItem* item);
   // The bytes of a memory item made by this host; null for any other item.
   static const std::vector<uint8_t>* MemoryItemBytes(IQelMediaItem* item);
   // A byte stream on a file, already open: kRead needs the file, kWrite creates or

@@ -12,12 +12,18 @@ class CommandError : public std::runtime_error {
   CommandError(std::string file, const std::string& what, QelResult code)
       : std::runtime_error(what), file_(std::move(file)), code_(code) {}
 
+  // A failure the system gave a reason for (errno's value): the line ends with the
+  // system's own words, "(Permission denied)", instead of the result code.
+  CommandError(std::string file, const std::string& what, QelResult code, int systemError);
+
   const std::string& file() const { return file_; }
   QelResult code() const { return code_; }
+  const std::string& systemReason() const { return systemReason_; }
 
  private:
   std::string file_;
   QelResult code_;
+  std::string systemReason_;
 };
 
 // The run failed and every failure is already on stderr: exit status 1, nothing more said.

@@ -150,7 +150,10 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
                      minihost::ErrNoRateConversion);
 }
 
-[[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const std::string& out) {
+// systemError: errno's value for a failed write to the output, 0 when none failed.
+[[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const OutputFile& file, int systemError) {
+  const std::string& out = file.target();
+  if (systemError != 0) file.ThrowWriteFailure(systemError);
   if (r == minihost::ErrFileIo) throw CommandError(out, "writing the file failed", r);
   if (r == minihost::ErrNoRateConversion)
     throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
@@ -184,9 +187,13 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
     CheckRateConversionAvailable(options.get(), source.frameRate, in);
     Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
 
-    HostRef<IQelMediaItem> item = session.ItemFor(file.temporaryPath());
+    // The output is opened once all that can be checked beforehand is checked, and the
+    // module writes into it through an item of the host over the open file.
+    file.OpenForWriting();
+    HostRef<IQelMediaItem> item;
+    Check(session.host().NewItemForOpenFile(out, file.file(), item.Out()), out, "cannot make a media item");
     const QelResult r = writer->WriteToMediaItem(item.get());
-    if (Failed(r)) ThrowExportFailure(r, in, out);
+    if (Failed(r)) ThrowExportFailure(r, in, file, minihost::Host::OpenFileItemError(item.get()));
   }
   session.CheckModuleUnloadable();
   file.Commit();

@@ -1,10 +1,11 @@
 #include "tools/output_file.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 
+#include "minihost/minihost.h"
 #include "tools/command_error.h"
+#include "tools/pending_removal.h"
 #include "tools/platform.h"
 
 namespace {
@@ -19,53 +20,99 @@ constexpr size_t kFileBufferSize = 64 * 1024;
 // 44-byte WAV header puts all that follows) several times slower on some processors.
 constexpr size_t kLineSize = 64;
 
-// The temporary file being written, for the signal handler to remove. A plain array:
-// the handler may only do async-signal-safe things with it.
-char g_pendingPath[4096];
-
-extern "C" void RemovePendingAndReraise(int sig) {
-  if (g_pendingPath[0] != '\0') std::remove(g_pendingPath);
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+bool EndsWithSeparator(const std::string& path) {
+  if (path.empty()) return false;
+  const char last = path.back();
+#if defined(_WIN32)
+  return last == '/' || last == '\\';
+#else
+  return last == '/';
+#endif
 }
-
-void WatchForInterrupts(const std::string& path) {
-  if (path.size() >= sizeof g_pendingPath) return;  // such a path is only not cleaned up on Ctrl-C
-  std::memcpy(g_pendingPath, path.c_str(), path.size() + 1);
-  std::signal(SIGINT, RemovePendingAndReraise);
-  std::signal(SIGTERM, RemovePendingAndReraise);
-}
-
-void StopWatching() { g_pendingPath[0] = '\0'; }
-
-// Beside the target, so that the final rename never crosses file systems.
-std::string TemporaryNameFor(const std::string& target) {
-  static int counter = 0;
-  return target + ".partial-" + std::to_string(ProcessId()) + "-" + std::to_string(++counter);
-}
-
-std::string SystemError() { return std::strerror(errno); }
 
 }  // namespace
 
-OutputFile::OutputFile(std::string target) : target_(std::move(target)), temporary_(TemporaryNameFor(target_)) {
-  WatchForInterrupts(temporary_);
-}
+OutputFile::OutputFile(std::string target) : target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
   CloseFile();
-  if (!committed_) std::remove(temporary_.c_str());
-  StopWatching();
+  if (!temporary_.empty() && !committed_) {
+    std::remove(temporary_.c_str());
+    StopRemovingOnSignal();
+  }
 }
 
 void OutputFile::OpenForWriting() {
-  file_ = std::fopen(temporary_.c_str(), "wb");
-  if (!file_) throw CommandError(target_, "cannot create a file in its folder: " + SystemError(), ErrBadParameter);
+  IgnoreFileSizeSignal();
+  if (target_ == "-") {
+    kind_ = Kind::kStandardOutput;
+    file_ = stdout;
+    SetBinary(stdout);
+  } else {
+    final_ = ResolveLinks(target_);
+    const PathState state = InspectPath(final_);
+    switch (state.kind) {
+      case PathKind::kDirectory:
+        throw CommandError(target_, "is a directory; give the name of a file to write", minihost::ErrFileIo, EISDIR);
+      case PathKind::kError:
+        throw CommandError(target_, "cannot be written", minihost::ErrFileIo, errno);
+      case PathKind::kOther:
+        OpenDirect(final_);
+        break;
+      case PathKind::kRegular:
+      case PathKind::kMissing:
+        if (EndsWithSeparator(target_))
+          throw CommandError(target_, "names a folder, which does not exist; give the name of a file to write",
+                             minihost::ErrFileIo, ENOENT);
+        OpenReplacing(final_, state.kind == PathKind::kRegular);
+        break;
+    }
+  }
   std::setvbuf(file_, nullptr, _IONBF, 0);
   storage_.reset(new uint8_t[kFileBufferSize + 2 * kLineSize]);
   const size_t misalignment = reinterpret_cast<uintptr_t>(storage_.get()) % kLineSize;
   buffer_ = storage_.get() + (misalignment == 0 ? 0 : kLineSize - misalignment);
   StartBuffer();
+}
+
+// Everything goes to a new file beside the target, so that the rename never crosses
+// file systems and the target stays as it was until the run has succeeded.
+void OutputFile::OpenReplacing(const std::string& path, bool exists) {
+  if (exists && !MayWrite(path)) throw CommandError(target_, "cannot be written", minihost::ErrFileIo, errno);
+  const std::string folder = FolderOf(path);
+  if (!exists) {
+    const PathState where = InspectPath(folder);
+    if (where.kind == PathKind::kMissing)
+      throw CommandError(target_, "cannot be created: its folder " + folder + " does not exist", minihost::ErrFileIo,
+                         ENOENT);
+    if (where.kind != PathKind::kDirectory)
+      throw CommandError(target_, "cannot be created: " + folder + " is not a folder", minihost::ErrFileIo, ENOTDIR);
+  }
+  std::string temporary;
+  file_ = CreateExclusiveFile(folder, exists ? &path : nullptr, &temporary);
+  if (file_ == nullptr)
+    throw CommandError(target_, "cannot be written: no file can be made in its folder " + folder, minihost::ErrFileIo,
+                       errno);
+  kind_ = Kind::kReplaced;
+  temporary_ = temporary;
+  RemoveOnSignal(temporary_);
+}
+
+// A device or a FIFO is the output itself: written in place, as cp and sox do, and
+// never replaced by a regular file.
+void OutputFile::OpenDirect(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) throw CommandError(target_, "cannot be opened for writing", minihost::ErrFileIo, errno);
+  kind_ = Kind::kDirect;
+}
+
+void OutputFile::ThrowWriteFailure(int systemError) const {
+#if !defined(_WIN32)
+  if (systemError == EFBIG)
+    throw CommandError(target_, "cannot be written beyond the file size limit of this run (ulimit -f)",
+                       minihost::ErrFileTooLarge, systemError);
+#endif
+  throw CommandError(target_, "cannot be written", minihost::ErrFileIo, systemError != 0 ? systemError : EIO);
 }
 
 // The buffer's next block begins at the end of the file: it is placed at that
@@ -80,8 +127,7 @@ void OutputFile::StartBuffer() {
 void OutputFile::FlushBuffer() {
   const size_t n = fill_ - lead_;
   if (n == 0) return;
-  if (std::fwrite(buffer_ + lead_, 1, n, file_) != n)
-    throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
+  if (std::fwrite(buffer_ + lead_, 1, n, file_) != n) ThrowWriteFailure(errno);
   flushed_ += n;
   StartBuffer();
 }
@@ -101,26 +147,29 @@ void OutputFile::Write(const void* data, size_t size) {
 
 void OutputFile::WriteAt(uint32_t position, const void* data, size_t size) {
   FlushBuffer();
-  if (SeekFile(file_, position, SEEK_SET) != 0 || std::fwrite(data, 1, size, file_) != size ||
-      SeekFile(file_, 0, SEEK_END) != 0)
-    throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
+  if (SeekFile(file_, position, SEEK_SET) != 0) ThrowWriteFailure(errno);
+  if (std::fwrite(data, 1, size, file_) != size || SeekFile(file_, 0, SEEK_END) != 0) ThrowWriteFailure(errno);
 }
 
 void OutputFile::Commit() {
-  if (file_) {
+  if (file_ != nullptr) {
     FlushBuffer();
-    const bool flushed = std::fflush(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed) throw CommandError(target_, "write failed: " + SystemError(), ErrEndOfData);
+    if (std::fflush(file_) != 0) ThrowWriteFailure(errno);
+    if (kind_ != Kind::kStandardOutput) {
+      std::FILE* f = file_;
+      file_ = nullptr;
+      if (std::fclose(f) != 0) ThrowWriteFailure(errno);
+    }
   }
-  if (!RenameReplacing(temporary_, target_))
-    throw CommandError(target_, "cannot replace the file: " + SystemError(), ErrBadParameter);
+  if (kind_ == Kind::kReplaced) {
+    if (!RenameReplacing(temporary_, final_))
+      throw CommandError(target_, "cannot be replaced", minihost::ErrFileIo, errno);
+    StopRemovingOnSignal();
+  }
   committed_ = true;
-  StopWatching();
 }
 
 void OutputFile::CloseFile() {
-  if (file_) std::fclose(file_);
+  if (file_ != nullptr && kind_ != Kind::kStandardOutput) std::fclose(file_);
   file_ = nullptr;
 }

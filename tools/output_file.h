@@ -1,7 +1,13 @@
-// An output file that appears under its name only when the run succeeds: everything
-// is written to a temporary name in the same folder, renamed over the target by
-// Commit(), and removed if the run ends any other way (also on Ctrl-C). An existing
-// file under the target name stays as it was until the rename.
+// The file a command writes, written as users expect of an existing output:
+// - a regular file (or a new name) appears only when the run succeeds: everything goes
+//   to a new temporary file beside it, under a name nobody could predict and created
+//   exclusively, renamed over the target by Commit() and removed if the run ends any
+//   other way, a signal included. The replaced file keeps its mode (and, run as root,
+//   its owner); an existing file this user may not write is refused, as opening it
+//   would be. A symbolic link is followed, and the file it names replaced;
+// - anything else (a device, a FIFO) is written directly, never renamed over;
+// - "-" is standard output, written directly.
+// Failures name the output and the system's reason.
 #pragma once
 
 #include <cstdint>
@@ -17,24 +23,35 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   const std::string& target() const { return target_; }
-  const std::string& temporaryPath() const { return temporary_; }
 
-  // Creates the temporary file for writing through Write/Seek. Throws CommandError.
+  // Opens the output for writing (a FIFO waits here for its reader). Throws CommandError.
   void OpenForWriting();
+  // The open file, for a writer of its own (the module's, through a host item). Bytes
+  // written there and through Write must not be mixed.
+  std::FILE* file() const { return file_; }
   void Write(const void* data, size_t size);
-  void WriteAt(uint32_t position, const void* data, size_t size);  // patches bytes already written
+  // Patches bytes already written; fails on an output that cannot seek.
+  void WriteAt(uint32_t position, const void* data, size_t size);
   uint64_t size() const { return written_; }
 
-  // Closes what was written and renames it over the target. Throws CommandError.
+  // Makes what was written the output. Throws CommandError.
   void Commit();
+  // Throws the CommandError for a write to the output that failed with systemError (errno).
+  [[noreturn]] void ThrowWriteFailure(int systemError) const;
 
  private:
+  enum class Kind { kReplaced, kDirect, kStandardOutput };
+
+  void OpenReplacing(const std::string& path, bool exists);
+  void OpenDirect(const std::string& path);
   void CloseFile();
   void StartBuffer();
   void FlushBuffer();
 
   std::string target_;
-  std::string temporary_;
+  Kind kind_ = Kind::kReplaced;
+  std::string final_;      // the file the output becomes: the target, its links followed
+  std::string temporary_;  // while kReplaced and not committed
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
   bool committed_ = false;

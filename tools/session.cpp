@@ -15,11 +15,6 @@ constexpr const char kModuleFileName[] = "au_plugin.dll";
 constexpr const char kModuleFileName[] = "au_plugin.so";
 #endif
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 // Why the system will not open path for reading, in its own words.
 std::string SystemReason(const std::string& path) {
   errno = 0;

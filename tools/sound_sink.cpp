@@ -32,7 +32,8 @@ void SoundSink::Begin(const SoundFormat& format) {
                          "a WAV file of " + std::to_string(format.iBitsPerSample) + "-bit samples is not written",
                          ErrFormatNotSupported);
     wavWriter_ =
-        std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample, floating);
+        std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample, floating,
+                                              expected_);
     unit_ = static_cast<uint32_t>(format.iBitsPerSample / 8) * static_cast<uint32_t>(format.iNumChannels);
   }
 }

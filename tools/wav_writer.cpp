@@ -35,7 +35,8 @@ bool WavWriter::Writes(int32_t bitsPerSample, bool floating) {
   return bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
 }
 
-WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample, bool floating)
+WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample, bool floating,
+                     uint64_t announcedSize)
     : file_(file) {
   if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF)
     throw CommandError(file.target(), "cannot write a WAV file of " + std::to_string(channels) + " channels at " +
@@ -64,27 +65,33 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
     data += kFactChunk;
   }
   std::memcpy(data, "data", 4);
-  Store32(data + 4, 0);
+  if (blockAlign_ > 0 && announcedSize <= MaxDataSize()) announced_ = announcedSize / blockAlign_ * blockAlign_;
+  StoreSizes(header, announced_);
   file_.Write(header, headerSize_);
+}
+
+uint64_t WavWriter::MaxDataSize() const { return 0xFFFFFFFFull - (headerSize_ - 8) - 1; }
+
+void WavWriter::StoreSizes(uint8_t* header, uint64_t dataSize) const {
+  Store32(header + kRiffSizeOffset, static_cast<uint32_t>(headerSize_ - 8 + dataSize + dataSize % 2));
+  Store32(header + headerSize_ - 4, static_cast<uint32_t>(dataSize));
+  if (factOffset_ != 0) Store32(header + factOffset_, static_cast<uint32_t>(dataSize / blockAlign_));
 }
 
 void WavWriter::Append(const void* data, size_t size) {
   dataSize_ += size;
   // The RIFF size field counts everything after itself and must fit in 32 bits.
-  if (dataSize_ > 0xFFFFFFFFull - (headerSize_ - 8) - 1) throw CommandError(file_.target(), "too much sound for a WAV file", ErrOutOfMemory);
+  if (dataSize_ > MaxDataSize()) throw CommandError(file_.target(), "too much sound for a WAV file", ErrOutOfMemory);
   file_.Write(data, size);
 }
 
 void WavWriter::Finish() {
   const uint8_t pad = 0;
   if (dataSize_ % 2 != 0) file_.Write(&pad, 1);
-  uint8_t size[4];
-  Store32(size, static_cast<uint32_t>(headerSize_ - 8 + dataSize_ + dataSize_ % 2));
-  file_.WriteAt(kRiffSizeOffset, size, 4);
-  Store32(size, static_cast<uint32_t>(dataSize_));
-  file_.WriteAt(headerSize_ - 4, size, 4);
-  if (factOffset_ != 0) {
-    Store32(size, static_cast<uint32_t>(dataSize_ / blockAlign_));
-    file_.WriteAt(factOffset_, size, 4);
-  }
+  if (dataSize_ == announced_) return;
+  uint8_t header[kLargestHeader] = {};
+  StoreSizes(header, dataSize_);
+  file_.WriteAt(kRiffSizeOffset, header + kRiffSizeOffset, 4);
+  file_.WriteAt(headerSize_ - 4, header + headerSize_ - 4, 4);
+  if (factOffset_ != 0) file_.WriteAt(factOffset_, header + factOffset_, 4);
 }

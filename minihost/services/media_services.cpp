@@ -7,6 +7,7 @@
 #include "minihost/host_iids.h"
 #include "minihost/services/file_media_item.h"
 #include "minihost/services/memory_media_item.h"
+#include "minihost/services/open_file_item.h"
 #include "minihost/minihost.h"
 
 namespace minihost {
@@ -36,6 +37,19 @@ QelResult FindMemoryItem(IQelMediaItem* item, MemoryMediaItem** memoryOut) {
   if (r != kOk) return r;
   *memoryOut = static_cast<MemoryMediaItem*>(found);
   (*memoryOut)->Release();  // the caller holds the item
+  return kOk;
+}
+
+// The host's open-file item behind item, or null for any other item; as FindMemoryItem.
+QelResult FindOpenFileItem(IQelMediaItem* item, OpenFileItem** openOut) {
+  *openOut = nullptr;
+  if (item == nullptr) return kOk;
+  void* found = nullptr;
+  const QelResult r = item->QueryInterface(&IID_HostOpenFileItem, &found);
+  if (r == ErrNoInterface) return kOk;
+  if (r != kOk) return r;
+  *openOut = static_cast<OpenFileItem*>(found);
+  (*openOut)->Release();  // the caller holds the item
   return kOk;
 }
 
@@ -97,6 +111,12 @@ QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelBy
   if (QelResult r = FindMemoryItem(item, &memory)) return r;
   if (memory != nullptr) {
     *streamOut = memory->OpenForWriting();
+    return kOk;
+  }
+  OpenFileItem* open = nullptr;
+  if (QelResult r = FindOpenFileItem(item, &open)) return r;
+  if (open != nullptr) {
+    *streamOut = new FileByteStream(context(), open->name(), open->file(), open->systemErrorSlot());
     return kOk;
   }
   std::string path;

@@ -50,6 +50,14 @@ FileByteStream::FileByteStream(HostContext& context, std::string path, FileAcces
       access_(access),
       storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
 
+FileByteStream::FileByteStream(HostContext& context, std::string name, std::FILE* file, int* systemError)
+    : HostObject(context),
+      path_(std::move(name)),
+      access_(FileAccess::kWrite),
+      borrowed_(file),
+      systemError_(systemError),
+      storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
+
 // Where the buffer's bytes begin when its first byte is the file's byte at start.
 uint8_t* FileByteStream::BufferFor(int64_t start) const {
   const uintptr_t base = (reinterpret_cast<uintptr_t>(storage_.get()) + kLineSize - 1) / kLineSize * kLineSize;
@@ -59,7 +67,11 @@ uint8_t* FileByteStream::BufferFor(int64_t start) const {
 FileByteStream::~FileByteStream() {
   if (file_ != nullptr) {
     WritePending();
-    std::fclose(file_);
+    if (file_ == borrowed_) {
+      std::fflush(file_);
+    } else {
+      std::fclose(file_);
+    }
   }
 }
 
@@ -68,10 +80,10 @@ QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
   if (open_) return ErrAlreadyOpen;
   const bool fits = (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
   if (!fits) return ErrBadParameter;
-  if (file_ != nullptr) {  // opened again for reading after a Close
+  if (file_ != nullptr && file_ != borrowed_) {  // opened again for reading after a Close
     std::fclose(file_);
-    file_ = nullptr;
   }
+  file_ = nullptr;
   if (QelResult r = OpenFile(access_)) return r;
   pos_ = 0;
   open_ = true;
@@ -93,6 +105,16 @@ QelResult FileByteStream::EnsureFile() {
 }
 
 QelResult FileByteStream::OpenFile(FileAccess access) {
+  if (borrowed_ != nullptr) {
+    // Positions count from where the program's file stands; it is written in sequence.
+    file_ = borrowed_;
+    end_ = 0;
+    filePos_ = 0;
+    bufferStart_ = 0;
+    bufferLength_ = 0;
+    dirty_ = false;
+    return kOk;
+  }
   std::FILE* f = std::fopen(path_.c_str(), access == FileAccess::kRead ? "rb" : "w+b");
   if (f == nullptr) return errno == ENOENT ? ErrFileNotFound : ErrFileIo;
   // The stream buffers for itself; a second buffer in the C library would only copy.
@@ -124,13 +146,21 @@ QelResult QEL_CALL FileByteStream::Close() {
   open_ = false;
   if (file_ == nullptr) return kOk;
   QelResult result = WritePending();
-  if (std::fclose(file_) != 0 && result == kOk) result = ErrFileIo;
+  if (file_ == borrowed_) {
+    if (std::fflush(file_) != 0 && result == kOk) {
+      if (systemError_ != nullptr) *systemError_ = errno;
+      result = ErrFileIo;
+    }
+  } else if (std::fclose(file_) != 0 && result == kOk) {
+    result = ErrFileIo;
+  }
   file_ = nullptr;
   return result;
 }
 
 QelResult FileByteStream::SeekFile(int64_t pos) {
   if (filePos_ == pos) return kOk;
+  if (borrowed_ != nullptr) return ErrFileIo;  // a borrowed file is written in sequence only
   if (SeekTo(file_, pos, SEEK_SET) != 0) return ErrFileIo;
   filePos_ = pos;
   return kOk;
@@ -152,6 +182,7 @@ QelResult FileByteStream::WriteFile(const void* buffer, uint32_t count) {
   const size_t n = std::fwrite(buffer, 1, count, file_);
   filePos_ += static_cast<int64_t>(n);
   if (n < count) {
+    if (systemError_ != nullptr) *systemError_ = errno;
     std::clearerr(file_);
     return ErrFileIo;
   }
@@ -305,7 +336,9 @@ QelResult QEL_CALL FileByteStream::Flush() {
   if (QelResult r = Check(HostOp::kStreamFlush)) return r;
   if (file_ == nullptr) return kOk;
   if (QelResult r = WritePending()) return r;
-  return std::fflush(file_) == 0 ? kOk : ErrFileIo;
+  if (std::fflush(file_) == 0) return kOk;
+  if (systemError_ != nullptr) *systemError_ = errno;
+  return ErrFileIo;
 }
 
 }  // namespace minihost

@@ -7,6 +7,10 @@
 // A stream made for reading still reads after Close, opening its file again: the
 // sound streams made on it outlive the reader that opened and closed it (an export
 // reads its source long after the source's reader has returned).
+//
+// A stream made on a file the program holds open (borrowed) writes into it from where
+// it stands, in sequence, and never closes it; Close writes what is pending and
+// flushes. Such a file may be a pipe or a device, which cannot seek.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,10 @@ namespace minihost {
 class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
  public:
   FileByteStream(HostContext& context, std::string path, FileAccess access);
+  // A stream for writing into file, borrowed: it must outlive the stream. The system's
+  // error of a failed write is kept in *systemError (errno's value), so that the
+  // program can say why.
+  FileByteStream(HostContext& context, std::string name, std::FILE* file, int* systemError);
   ~FileByteStream();
 
   QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
@@ -54,6 +62,8 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   std::FILE* file_ = nullptr;
   bool open_ = false;        // between Open and Close
   bool wasOpened_ = false;
+  std::FILE* borrowed_ = nullptr;  // the program's own file, written into and never closed
+  int* systemError_ = nullptr;
   uint8_t* BufferFor(int64_t start) const;
 
   std::unique_ptr<uint8_t[]> storage_;  // holds the buffer, placed by BufferFor

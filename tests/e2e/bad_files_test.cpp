@@ -180,8 +180,11 @@ TEST_F(CliTest, OutputInAMissingFolderFailsCleanly) {
   const std::string in = Make("in.au", AuFile(1, 8000, 1, AllBytes(1)));
   const std::string out = Path("no/such/folder/out.raw");
   ExpectOneLineFailure(Run({"import", in, out}), out);
-  const RunResult r = Run({"export", in, Path("no/such/folder/out.au")});
-  EXPECT_EQ(r.exitCode, 1);
+  // The export blames the output, not its input.
+  const std::string exported = Path("no/such/folder/out.au");
+  const RunResult r = Run({"export", in, exported});
+  ExpectOneLineFailure(r, exported);
+  EXPECT_NE(r.err.find("does not exist (No such file or directory)"), std::string::npos) << r.err;
   EXPECT_EQ(ListFolder(dir_), std::vector<std::string>{"in.au"});
 }
 

@@ -249,7 +249,9 @@ void ExpectOneLineFailure(const RunResult& result, const std::string& file) {
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "more than one line: " << result.err;
   const std::string prefix = "minihost: " + file + ": ";
   EXPECT_EQ(result.err.compare(0, prefix.size(), prefix), 0) << result.err;
-  EXPECT_TRUE(std::regex_search(result.err, std::regex(R"( \((Err|E_)\w+ 0x8004[0-9A-F]{4}\)\n$)"))) << result.err;
+  // The reason at the end: a result code, or the system's own words for a system failure.
+  EXPECT_TRUE(std::regex_search(result.err, std::regex(R"( \(((Err|E_)\w+ 0x8004[0-9A-F]{4}|[A-Z][^()]*)\)\n$)")))
+      << result.err;
   EXPECT_EQ(result.out, "");
 }
 

@@ -84,7 +84,8 @@ class CliTest : public ::testing::Test {
   std::string dir_;
 };
 
-// A failed run's one line on stderr: "minihost: FILE: what (ErrName 0x8004....)".
+// A failed run's one line on stderr: "minihost: FILE: what (ErrName 0x8004....)", or
+// "(No such file or directory)", the system's reason, for a system failure.
 void ExpectOneLineFailure(const RunResult& result, const std::string& file);
 
 }  // namespace e2e

@@ -1,0 +1,36 @@
+// OpenFileItem: a media item of the host that names a file the program has open
+// already. Opened for writing, it hands out a stream that writes into that file, in
+// sequence from where it stands, and never closes it: a program keeps the choice of
+// what its output is (an unnamed or exclusively created temporary file, a device, a
+// pipe, standard output) and writes to it through the module as to any file.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "minihost/host_object.h"
+
+namespace minihost {
+
+class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem> {
+ public:
+  // file is borrowed: it must outlive the item and every stream the item hands out.
+  OpenFileItem(HostContext& context, std::string name, std::FILE* file)
+      : HostObject(context), name_(std::move(name)), file_(file) {}
+
+  QelResult QEL_CALL GetName(char* buffer, int32_t size) override;
+  void* QueryExtra(const InterfaceId& iid);
+
+  std::FILE* file() const { return file_; }
+  // errno's value for the last failed write of a stream the item handed out; 0: none.
+  int systemError() const { return systemError_; }
+  int* systemErrorSlot() { return &systemError_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::FILE* file_;
+  int systemError_ = 0;
+};
+
+}  // namespace minihost
