@@ -193,7 +193,10 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
     HostRef<IQelMediaItem> item;
     Check(session.host().NewItemForOpenFile(out, file.file(), item.Out()), out, "cannot make a media item");
     const QelResult r = writer->WriteToMediaItem(item.get());
-    if (Failed(r)) ThrowExportFailure(r, in, file, minihost::Host::OpenFileItemError(item.get()));
+    // A write that failed after the writer was done (the last buffer, written as the
+    // stream was let go) is a failure too, though the writer has no one to tell.
+    const int writeError = minihost::Host::OpenFileItemError(item.get());
+    if (Failed(r) || writeError != 0) ThrowExportFailure(r, in, file, writeError);
   }
   session.CheckModuleUnloadable();
   file.Commit();

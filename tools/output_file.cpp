@@ -50,7 +50,11 @@ void OutputFile::OpenForWriting() {
     SetBinary(stdout);
   } else {
     final_ = ResolveLinks(target_);
-    const PathState state = InspectPath(final_);
+    // "out/" is asked about as "out": some systems answer nothing for the name with
+    // its separator.
+    std::string inspected = final_;
+    while (inspected.size() > 1 && EndsWithSeparator(inspected)) inspected.pop_back();
+    const PathState state = InspectPath(inspected);
     switch (state.kind) {
       case PathKind::kDirectory:
         throw CommandError(target_, "is a directory; give the name of a file to write", minihost::ErrFileIo, EISDIR);

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""The minihost program run as a process on files that are not plain: devices, FIFOs,
+links, read-only and unwritable files, standard input and output, damaged and huge
+inputs, signals and size limits. One case per run:
+
+    file_cases.py --program PATH [--emulator CMD] --scratch DIR --samples DIR CASE
+    file_cases.py --list
+
+Every file, link, FIFO and device node a case makes is made in its own folder under
+the scratch folder; nothing outside it is written. Cases for an unprivileged user run
+the program through runuser. Exit status 0: the case held; 1: it did not, with why on
+stderr; 77: the case cannot run here (not root, no runuser), which CTest counts as
+skipped.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+SKIP = 77
+CASES = {}
+
+
+def case(posix_only=False):
+    def register(fn):
+        CASES[fn.__name__] = (fn, posix_only)
+        return fn
+    return register
+
+
+class Failed(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failed(what)
+
+
+class Run:
+    def __init__(self, args, folder):
+        self.args = args
+        self.folder = folder
+
+    def command(self, words):
+        return self.args.emulator + [self.args.program, "--quiet"] + words
+
+    def run(self, words, stdin=None, user=None, timeout=120, **kw):
+        cmd = self.command(words)
+        if user:
+            cmd = ["runuser", "-u", user, "--"] + cmd
+        return subprocess.run(cmd, cwd=self.folder, input=stdin, capture_output=True, timeout=timeout, **kw)
+
+    def start(self, words, **kw):
+        return subprocess.Popen(self.command(words), cwd=self.folder, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, **kw)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def sample(self, name):
+        return os.path.join(self.args.samples, name)
+
+    def leftovers(self, keep):
+        return sorted(set(os.listdir(self.folder)) - set(keep))
+
+
+def au_file(encoding, rate, channels, data, size_word=None):
+    size = len(data) if size_word is None else size_word
+    return struct.pack(">6I", 0x2E736E64, 24, size, encoding, rate, channels) + data
+
+
+def linear16(samples):
+    return b"".join(struct.pack(">h", s) for s in samples)
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def sparse_au(path, data_bytes, rate=8000):
+    """A 16-bit AU file of data_bytes bytes of silence that takes no room on disk."""
+    with open(path, "wb") as f:
+        f.write(struct.pack(">6I", 0x2E736E64, 24, min(data_bytes, 0xFFFFFFFE), 3, rate, 1))
+        f.truncate(24 + data_bytes)
+
+
+def expect_failure(result, file, words):
+    err = result.stderr.decode(errors="replace")
+    check(result.returncode == 1, f"exit status {result.returncode}, expected 1; stderr: {err}")
+    check(err.count("\n") == 1 and err.startswith(f"minihost: {file}: "), f"not one line about {file}: {err!r}")
+    for w in words:
+        check(w in err, f"{w!r} not in {err!r}")
+
+
+def expect_success(result):
+    err = result.stderr.decode(errors="replace")
+    check(result.returncode == 0, f"exit status {result.returncode}; stderr: {err}")
+
+
+def tone(r):
+    return r.sample("tone_ulaw_8k.au")
+
+
+def decoded_tone(r):
+    """The tone's decoded samples, as an import to a plain new file gives them."""
+    out = r.path("reference.raw")
+    expect_success(r.run(["import", tone(r), out]))
+    data = read(out)
+    os.remove(out)
+    return data
+
+
+def need_root():
+    if os.name != "posix" or os.geteuid() != 0:
+        raise SystemExit(SKIP)
+
+
+# ---- Output files -------------------------------------------------------------------
+
+
+@case(posix_only=True)
+def device_written_in_place(r):
+    need_root()
+    os.mknod(r.path("null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    expect_success(r.run(["import", tone(r), "null"]))
+    check(stat.S_ISCHR(os.lstat(r.path("null")).st_mode), "the device node was replaced")
+    check(r.leftovers(["null"]) == [], f"left behind: {r.leftovers(['null'])}")
+
+
+@case(posix_only=True)
+def full_device_is_a_clear_failure(r):
+    need_root()
+    os.mknod(r.path("full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+    for words in (["import", tone(r), "full"], ["export", tone(r), "full"]):
+        expect_failure(r.run(words), "full", ["No space left on device"])
+        check(stat.S_ISCHR(os.lstat(r.path("full")).st_mode), "the device node was replaced")
+    check(r.leftovers(["full"]) == [], f"left behind: {r.leftovers(['full'])}")
+
+
+@case(posix_only=True)
+def fifo_written_in_place(r):
+    os.mkfifo(r.path("fifo"))
+    got = {}
+
+    def drain():
+        with open(r.path("fifo"), "rb") as f:
+            got["data"] = f.read()
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    expect_success(r.run(["import", tone(r), "fifo"]))
+    reader.join(30)
+    check(stat.S_ISFIFO(os.lstat(r.path("fifo")).st_mode), "the FIFO was replaced")
+    check(got.get("data") == decoded_tone(r), "the FIFO's reader did not get the sound")
+
+
+@case(posix_only=True)
+def link_followed_and_its_target_replaced(r):
+    write(r.path("real"), b"old")
+    os.symlink("real", r.path("link"))
+    os.symlink("missing", r.path("dangling"))
+    expect_success(r.run(["import", tone(r), "link"]))
+    expect_success(r.run(["import", tone(r), "dangling"]))
+    check(os.path.islink(r.path("link")) and os.path.islink(r.path("dangling")), "a link was replaced")
+    check(read(r.path("real")) == decoded_tone(r), "the link's target was not written")
+    check(read(r.path("missing")) == decoded_tone(r), "the dangling link's target was not made")
+
+
+@case(posix_only=True)
+def replaced_file_keeps_mode_and_owner(r):
+    need_root()
+    write(r.path("private.raw"), b"old")
+    os.chmod(r.path("private.raw"), 0o600)
+    os.chown(r.path("private.raw"), 65534, 65534)
+    expect_success(r.run(["import", tone(r), "private.raw"]))
+    st = os.stat(r.path("private.raw"))
+    check(stat.S_IMODE(st.st_mode) == 0o600, f"mode {oct(stat.S_IMODE(st.st_mode))}, expected 0o600")
+    check((st.st_uid, st.st_gid) == (65534, 65534), f"owner {st.st_uid}:{st.st_gid}, expected 65534:65534")
+    check(read(r.path("private.raw")) == decoded_tone(r), "not replaced")
+
+
+@case(posix_only=True)
+def read_only_file_refused_for_an_unprivileged_user(r):
+    need_root()
+    if shutil.which("runuser") is None:
+        raise SystemExit(SKIP)
+    os.chmod(r.folder, 0o777)
+    shutil.copy(tone(r), r.path("tone.au"))
+    os.chmod(r.path("tone.au"), 0o644)
+    for command, name in (("import", "locked.raw"), ("export", "locked.au")):
+        write(r.path(name), b"keep")
+        os.chown(r.path(name), 65534, 65534)
+        os.chmod(r.path(name), 0o444)
+        expect_failure(r.run([command, "tone.au", name], user="nobody"), name, ["Permission denied"])
+        check(read(r.path(name)) == b"keep", f"{name}: the read-only file was changed")
+        check(stat.S_IMODE(os.stat(r.path(name)).st_mode) == 0o444, f"{name}: its mode was changed")
+    kept = ["locked.raw", "locked.au", "tone.au"]
+    check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
+
+
+@case()
+def long_output_name_is_not_failed_by_the_temporary_name(r):
+    name = "n" * 240 + ".raw"
+    expect_success(r.run(["import", tone(r), name]))
+    check(read(r.path(name)) == decoded_tone(r), "not written")
+    check(r.leftovers([name]) == [], f"left behind: {r.leftovers([name])}")
+
+
+@case()
+def output_folder_messages_name_the_output(r):
+    os.mkdir(r.path("out"))
+    expect_failure(r.run(["import", tone(r), "out" + os.sep]), "out" + os.sep, ["is a directory"])
+    expect_failure(r.run(["import", tone(r), "out"]), "out", ["is a directory"])
+    missing = os.path.join("no", "such", "x.au")
+    expect_failure(r.run(["export", tone(r), missing]), missing, ["does not exist"])
+    check(r.leftovers(["out"]) == [] and os.listdir(r.path("out")) == [], "something was made")
+
+
+@case()
+def standard_output_for_every_command(r):
+    raw = r.run(["import", tone(r), "-"])
+    expect_success(raw)
+    check(raw.stdout == decoded_tone(r), "import to - is not the decoded sound")
+    expect_success(r.run(["export", tone(r), "exported.au"]))
+    exported = r.run(["export", tone(r), "-"])
+    expect_success(exported)
+    check(exported.stdout == read(r.path("exported.au")), "export to - is not the exported file")
+    check(r.leftovers(["exported.au"]) == [], f"left behind: {r.leftovers(['exported.au'])}")
+
+
+SLOW_EXPORT = ["--rate", "44100", "--bits", "16", "--compressor", "none"]
+
+
+def wait_for_temporary(r, process):
+    for _ in range(400):
+        if any(n.startswith(".minihost-") for n in os.listdir(r.folder)):
+            return
+        if process.poll() is not None:
+            raise Failed("the run ended before its temporary file appeared")
+        time.sleep(0.025)
+    raise Failed("no temporary file appeared")
+
+
+@case(posix_only=True)
+def every_ending_signal_removes_the_temporary_file(r):
+    sparse_au(r.path("big.au"), 40_000_000)
+    write(r.path("out.au"), b"before")
+    for sig in (signal.SIGHUP, signal.SIGPIPE, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
+                signal.SIGALRM, signal.SIGXCPU):
+        # The signals of a run started in the background are not left ignored.
+        process = r.start(["export", "big.au", "out.au"] + SLOW_EXPORT,
+                          preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signal.SIGINT, signal.SIGQUIT)])
+        try:
+            wait_for_temporary(r, process)
+            process.send_signal(sig)
+            process.communicate(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        check(process.returncode == -sig, f"{sig.name}: exit {process.returncode}, expected death by the signal")
+        check(r.leftovers(["big.au", "out.au"]) == [], f"{sig.name}: left behind {r.leftovers(['big.au', 'out.au'])}")
+        check(read(r.path("out.au")) == b"before", f"{sig.name}: the existing output was changed")
+
+
+@case(posix_only=True)
+def size_limit_is_a_clear_failure(r):
+    import resource
+    sparse_au(r.path("big.au"), 4_000_000)
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
+
+    for command, name, options in (("import", "out.raw", []), ("export", "out.au", ["--bits", "16"])):
+        write(r.path(name), b"before")
+        result = r.run([command, "big.au", name] + options, preexec_fn=limit)
+        expect_failure(result, name, ["size limit", "File too large"])
+        check(read(r.path(name)) == b"before", f"{name}: the existing output was changed")
+    kept = ["big.au", "out.raw", "out.au"]
+    check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    if sys.argv[1:] == ["--list"]:
+        print(";".join(sorted(CASES)))
+        return 0
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--emulator", default="", help="the command that runs the program, its words joined by |")
+    parser.add_argument("--scratch", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+    args.emulator = args.emulator.split("|") if args.emulator else []
+    fn, posix_only = CASES[args.case]
+    if posix_only and args.emulator:
+        return SKIP  # a case of POSIX files and signals, not of the Windows program under Wine
+    folder = os.path.join(args.scratch, args.case)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        fn(Run(args, folder))
+    except Failed as e:
+        print(f"{args.case}: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
