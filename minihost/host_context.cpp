@@ -3,6 +3,11 @@
 #include "minihost/codecs/alaw_compression_info.h"
 #include "minihost/codecs/alaw_compressor.h"
 #include "minihost/codecs/alaw_decompressor.h"
+#if MINIHOST_HAVE_SNDFILE
+#include "minihost/codecs/g72x_compression_info.h"
+#include "minihost/codecs/g72x_decompressor.h"
+#include "minihost/codecs/g72x_encodings.h"
+#endif
 #include "minihost/codecs/linear_compression_info.h"
 #include "minihost/codecs/linear_compressor.h"
 #include "minihost/codecs/linear_decompressor.h"
@@ -26,6 +31,16 @@ void NoteObjectBorn(HostContext& context, bool permanent) { context.ObjectBorn(p
 void NoteObjectGone(HostContext& context, bool permanent) { context.ObjectGone(permanent); }
 
 namespace {
+
+// The ADPCM decoders, where libsndfile is there to decode.
+bool IsG72xClass(const ClassId& classId) {
+#if MINIHOST_HAVE_SNDFILE
+  return FindG72xEncoding(classId) != nullptr;
+#else
+  (void)classId;
+  return false;
+#endif
+}
 
 // Hands out object for iid and lets go of the reference it was made with.
 template <class T>
@@ -118,12 +133,18 @@ QelResult HostContext::RegisterHostCompressors() {
   for (const LinearEncoding& e : kLinearEncodings) {
     if (QelResult r = RegisterHostCompressor(e.classId, e.name, e.code)) return r;
   }
+#if MINIHOST_HAVE_SNDFILE
+  for (const G72xEncoding& e : kG72xEncodings) {
+    if (QelResult r = RegisterHostCompressor(e.classId, e.name, e.code)) return r;
+  }
+#endif
   return kOk;
 }
 
+
 bool HostContext::IsHostClass(const ClassId& classId) {
   return classId == SoundServicesClassId || classId == MediaServicesClassId || classId == AlawClassId ||
-         FindLinearEncoding(classId) != nullptr;
+         FindLinearEncoding(classId) != nullptr || IsG72xClass(classId);
 }
 
 std::string HostContext::FileForClass(const ClassId& classId) const {
@@ -155,6 +176,13 @@ QelResult HostContext::CreateHostObject(const ClassId& classId, const InterfaceI
     if (iid == IID_IQelCompressionInfo) return Answer(new LinearCompressionInfo(*this, *e), iid, out);
     return ErrNoInterface;
   }
+#if MINIHOST_HAVE_SNDFILE
+  if (const G72xEncoding* e = FindG72xEncoding(classId)) {
+    if (iid == IID_IQelSoundDecompress) return Answer(new G72xDecompressor(*this, *e), iid, out);
+    if (iid == IID_IQelCompressionInfo) return Answer(new G72xCompressionInfo(*this, *e), iid, out);
+    return ErrNoInterface;
+  }
+#endif
   return ErrClassUnavailable;
 }
 

@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+#if MINIHOST_HAVE_SNDFILE
+#include <sndfile.h>
+#endif
+
 #include "au/au_format.h"
 #include "frame/host_ref.h"
 #include "minihost/minihost.h"
@@ -141,12 +145,28 @@ TEST_F(FaultSweep, Registration) {
 // ---- Import -------------------------------------------------------------------------------
 
 // The sound files of the sweeps: the mu-law sample, and files of two of the host's
-// own wider encodings (24-bit linear, 64-bit float), written here, 8000 Hz mono.
-enum class Source { kUlaw, kPcm24, kDouble };
+// own wider encodings (24-bit linear, 64-bit float) and of G.721, which the host
+// decodes through libsndfile, written here, 8000 Hz mono.
+enum class Source { kUlaw, kPcm24, kDouble, kG721 };
 
 std::vector<uint8_t> AuFile(uint32_t encoding, const std::vector<uint8_t>& data);
 
-const char* WideFileName(Source s) { return s == Source::kPcm24 ? "fault_sweep_pcm24.au" : "fault_sweep_double.au"; }
+const char* WideFileName(Source s) {
+  switch (s) {
+    case Source::kPcm24: return "fault_sweep_pcm24.au";
+    case Source::kDouble: return "fault_sweep_double.au";
+    default: return "fault_sweep_g721.au";
+  }
+}
+
+uint32_t EncodingOf(Source s) {
+  switch (s) {
+    case Source::kPcm24: return 4;
+    case Source::kDouble: return 7;
+    case Source::kG721: return 23;
+    default: return kAuEncodingMulaw8;
+  }
+}
 
 // 3000 bytes: 1000 24-bit samples, or 375 doubles, none of them alike.
 std::vector<uint8_t> WideData(Source s) {
@@ -162,7 +182,7 @@ std::string SourcePath(Source s) {
   if (s == Source::kUlaw) return kUlawFile;
   const std::string path = WideFileName(s);
   std::ofstream out(path, std::ios::binary);
-  const std::vector<uint8_t> file = AuFile(s == Source::kPcm24 ? 4 : 7, WideData(s));
+  const std::vector<uint8_t> file = AuFile(EncodingOf(s), WideData(s));
   out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   return path;
 }
@@ -214,10 +234,31 @@ RunResult Import(minihost::Host& host, const ImportCase& c, uint32_t receptorFau
   return {r, state->bytes, state->failed};
 }
 
+#if MINIHOST_HAVE_SNDFILE
+// The 16-bit samples, little-endian, libsndfile decodes from a file.
+std::vector<uint8_t> DecodedByLibsndfile(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (f == nullptr) return {};
+  std::vector<short> samples(static_cast<size_t>(info.frames * info.channels));
+  samples.resize(static_cast<size_t>(sf_read_short(f, samples.data(), static_cast<sf_count_t>(samples.size()))));
+  sf_close(f);
+  std::vector<uint8_t> out;
+  for (short v : samples) {
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v)));
+    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
+  }
+  return out;
+}
+#endif
+
 std::vector<uint8_t> ExpectedImport(const ImportCase& c) {
   const std::vector<uint8_t> file = ReadFile(SourcePath(c.source));
   if (c.delivery == Delivery::kWholeFile) return file;
   if (c.delivery == Delivery::kData) return DataOf(file);
+#if MINIHOST_HAVE_SNDFILE
+  if (c.source == Source::kG721) return DecodedByLibsndfile(SourcePath(c.source));
+#endif
   if (c.source != Source::kUlaw) return HostLayout(c.source, DataOf(file));
   return reference::DecodeToBytes(DataOf(file));
 }
@@ -262,6 +303,9 @@ const ImportCase kImportCases[] = {
     {"BufferDecoded", true, Delivery::kDecoded, false},
     {"Pcm24StreamDecoded", false, Delivery::kDecoded, false, Source::kPcm24},
     {"DoubleBufferDecoded", true, Delivery::kDecoded, false, Source::kDouble},
+#if MINIHOST_HAVE_SNDFILE
+    {"G721StreamDecoded", false, Delivery::kDecoded, false, Source::kG721},
+#endif
 };
 
 INSTANTIATE_TEST_SUITE_P(KindsAndDeliveries, ImportSweep, testing::ValuesIn(kImportCases),

@@ -1,0 +1,31 @@
+#include "minihost/codecs/g72x_compression_info.h"
+
+#include "minihost/host_context.h"
+#include "minihost/services/format_dict.h"
+
+namespace minihost {
+
+namespace {
+constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
+}  // namespace
+
+QelResult QEL_CALL G72xCompressionInfo::ToCompressedFormat(IQelValueDict*) {
+  if (QelResult r = Check(HostOp::kToCompressedFormat)) return r;
+  return ErrFormatNotSupported;
+}
+
+QelResult QEL_CALL G72xCompressionInfo::ToUncompressedFormat(IQelValueDict* formatDict) {
+  if (QelResult r = Check(HostOp::kToUncompressedFormat)) return r;
+  SoundFormat f;
+  if (QelResult r = GetFormat(formatDict, &f)) return r;
+  // A size that is not known cannot be given as the decoded size.
+  if (f.iDataSize < 0) return ErrFileTooLarge;
+  const int64_t samples = G72xDecodedSamples(encoding_, f.iDataSize);
+  if (samples * 2 > kMaxDataSize) return ErrFileTooLarge;
+  SetSampleWidth(&f, 16, samples);
+  f.Compressor = NullId;
+  SetSampleLayout(&f, SampleLayout::kHost);
+  return PutFormat(formatDict, f, context().registry());
+}
+
+}  // namespace minihost
