@@ -7,6 +7,7 @@
 #include "minihost/codecs/linear_encodings.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
+#include "tools/compressor_names.h"
 #include "tools/import_buffer_receptor.h"
 #include "tools/import_stream_receptor.h"
 #include "tools/output_file.h"
@@ -95,6 +96,12 @@ void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
     HostRef<IQelUnknown> receptor = NewReceptor(session, kind, sink);
     const QelResult r = reader->ReadToReceptor(receptor.get(), &kind);
     sink.RethrowFailure();
+    if (r == ErrFormatNotSupported && mode == ImportMode::kDecoded && !IsNullId(input.format.Compressor))
+      throw CommandError(in,
+                         "the " + CompressorName(session, input.format.Compressor) + " decoder cannot decode " +
+                             std::to_string(input.format.iNumChannels) + " channels at " +
+                             std::to_string(input.format.iFrameRate) + " Hz",
+                         r);
     Check(r, in, "the import failed");
   }
   sink.Finish();

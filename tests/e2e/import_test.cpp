@@ -131,5 +131,20 @@ TEST_F(CliTest, ImportOfTheSamplesMatchesTheirData) {
   }
 }
 
+#if MINIHOST_HAVE_SNDFILE
+// libsndfile, which decodes G.721 and G.723 for the host, decodes them in mono only:
+// a stereo file is refused naming the decoder and the shape, while its data as stored
+// still imports.
+TEST_F(CliTest, ImportOfStereoAdpcmNamesWhatCannotBeDecoded) {
+  const std::string in = Make("in.au", AuFile(23, 8000, 2, AllBytes(2)));
+  const RunResult r = RunCli({"import", in, Path("out.wav")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("the g721 decoder cannot decode 2 channels at 8000 Hz"), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(Path("out.wav")));
+  Succeed({"import", in, Path("data.raw"), "--mode", "data"});
+  EXPECT_EQ(ReadFile(Path("data.raw")), AllBytes(2));
+}
+#endif
+
 }  // namespace
 }  // namespace e2e
