@@ -2,6 +2,7 @@
 // and the faults a plan makes them produce.
 #include <cstring>
 
+#include "minihost/host_context.h"
 #include "tests/minihost/host_fixture.h"
 
 namespace {
@@ -169,6 +170,30 @@ TEST_F(FileStreamTest, ReadStreamRefusesWritingAndReadsOnAfterClose) {
   EXPECT_EQ(b[0], 4);
   EXPECT_EQ(s->Open(kOpenModeWrite, kOpenFlagNone), ErrBadParameter);
   EXPECT_EQ(file.Read(), Pattern(10));  // and the file is as it was
+}
+
+// The host tells a program every byte its file streams take from their files, once,
+// whatever reads them, so that long runs can show progress.
+TEST_F(FileStreamTest, FileReadsAreToldToTheObserver) {
+  TempFile file("observed.bin");
+  file.Write(Pattern(100000));
+  uint64_t told = 0;
+  host.Context().SetFileReadObserver([&told](uint64_t count) { told += count; });
+  HostRef<IQelByteStream> s;
+  ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
+  std::vector<uint8_t> buffer(30000);
+  uint32_t done = 0;
+  ASSERT_EQ(s->Read(buffer.data(), 10, &done), kOk);
+  EXPECT_GE(told, 10u);
+  while (s->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &done) == kOk && done > 0) {
+  }
+  EXPECT_EQ(told, 100000u);
+  host.Context().SetFileReadObserver(nullptr);
+  HostRef<IQelByteStream> unobserved;
+  ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, unobserved.Out()), kOk);
+  ASSERT_EQ(unobserved->Read(buffer.data(), 10, &done), kOk);
+  EXPECT_EQ(done, 10u);
+  EXPECT_EQ(told, 100000u);
 }
 
 // A file cut short while it is read fails the read that reaches its new end: the end
