@@ -13,9 +13,11 @@ namespace minihost {
 
 namespace {
 
-// "libsndfile-1.2.0", "libsoxr-0.1.3": the number alone.
+// "libsndfile-1.2.0", "libsoxr-0.1.3": the number alone. The libraries are loaded when
+// first called; one that cannot be loaded answers null.
 [[maybe_unused]] LibraryVersion Reported(const std::string& name, const char* text) {
-  std::string version = text ? text : "";
+  if (!text) return {name, "(cannot be loaded)"};
+  std::string version = text;
   const std::string prefix = name + "-";
   if (version.compare(0, prefix.size(), prefix) == 0) version.erase(0, prefix.size());
   return {name, version};

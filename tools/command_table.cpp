@@ -104,16 +104,23 @@ void AddImportOptions(CLI::App* command, ImportArgs& args) {
       ->capture_default_str();
   command
       ->add_option("--mode", args.mode,
-                   "decoded: linear samples; data: the sound data as stored; file: every byte of the file")
+                   "decoded: linear samples (a WAV file for OUT.wav); data: the sound data as stored; file: "
+                   "every byte of the file")
       ->check(Choice({"decoded", "data", "file"}))
       ->type_name("decoded|data|file")
       ->capture_default_str();
 }
 
 void AddExportOptions(CLI::App* command, ExportArgs& args) {
-  command->add_option("IN", args.in, "an AU file, a file libsndfile reads, or raw samples with --input")->type_name("")->required();
-  command->add_option("OUT", args.out, "the AU file to write: OUT.au, OUT.snd or a name without an extension; a name of another "
-                      "kind, such as OUT.wav, is refused")->type_name("")->required();
+  command->add_option("IN", args.in, "an AU file, a file libsndfile reads, or raw samples with --input")
+      ->type_name("")
+      ->required();
+  command
+      ->add_option("OUT", args.out,
+                   "the AU file to write: OUT.au, OUT.snd or a name without an extension; a name of another kind, "
+                   "such as OUT.wav, is refused")
+      ->type_name("")
+      ->required();
   AddShapeOption(command, "--rate", args.rate, 1000000, "a rate",
                  "frame rate of the output; keep: the input's (default: the writer's, 8000)");
   // The host mixes channels up to its converter's limit: a count past it is refused
@@ -124,11 +131,17 @@ void AddExportOptions(CLI::App* command, ExportArgs& args) {
   std::vector<int32_t> widths = ExportBitWidths();
   std::sort(widths.begin(), widths.end());
   std::string widthNames;
-  for (int32_t w : widths) widthNames += (widthNames.empty() ? "" : "|") + std::to_string(w);
+  std::string alone;  // what a lone --bits picks, from the same table as the choice itself
+  for (int32_t w : widths) {
+    widthNames += (widthNames.empty() ? "" : "|") + std::to_string(w);
+    const ExportEncoding* picked = ChooseExportEncoding(w, "");
+    alone += (alone.empty() ? "" : ", ") + std::to_string(w) + " " +
+             (IsNullId(picked->compressorId) ? std::string("linear") : std::string(picked->compressor));
+  }
   command
       ->add_option("--bits", args.bits,
-                   "bits per sample; alone, the first encoding of that width: 8 mu-law, 16 linear, "
-                   "24 pcm24, 32 pcm32, 64 double (default: the writer's, 8)")
+                   "bits per sample; alone, the first encoding of that width: " + alone +
+                       " (default: the writer's, 8)")
       ->check(Choice(widths))
       ->type_name(widthNames);
   const std::vector<std::string> names = ExportCompressorNames();

@@ -1,11 +1,13 @@
-// export IN OUT.au [--rate HZ|keep] [--channels N|keep] [--bits N] [--compressor NAME]:
-// the module's AU writer exports the sound of IN, read by the module's own AU reader
-// when IN is an AU file and by the host's libsndfile reader otherwise. Options not
-// given keep the writer's defaults: its default export options with the given keys
-// replaced.
+// export IN OUT.au [--rate HZ|keep] [--channels N|keep] [--bits N] [--compressor NAME]
+// [--input TYPE,RATE,CHANNELS]: the module's AU writer exports the sound of IN, read
+// by the host's raw reader with --input, by the module's own AU reader when IN is an
+// AU file and by the host's libsndfile reader otherwise. Options not given keep the
+// writer's defaults: its default export options with the given keys replaced.
 #include <cctype>
 
 #include "minihost/convert/resampler.h"
+#include "minihost/host_context.h"
+#include "minihost/readers/raw_reader.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
 #include "tools/export_encoding.h"
@@ -13,9 +15,6 @@
 #include "tools/output_naming.h"
 #include "tools/progress.h"
 #include "tools/session.h"
-
-#include "minihost/host_context.h"
-#include "minihost/readers/raw_reader.h"
 
 #if MINIHOST_HAVE_SNDFILE
 #include "minihost/sndfile/sndfile_reader.h"
