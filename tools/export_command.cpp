@@ -5,11 +5,13 @@
 // writer's defaults: its default export options with the given keys replaced.
 #include <cctype>
 
+#include "minihost/convert/pcm_stream.h"
 #include "minihost/convert/resampler.h"
 #include "minihost/host_context.h"
 #include "minihost/readers/raw_reader.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
+#include "tools/compressor_names.h"
 #include "tools/export_encoding.h"
 #include "tools/output_file.h"
 #include "tools/output_naming.h"
@@ -150,7 +152,27 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
 }
 
 // systemError: errno's value for a failed write to the output, 0 when none failed.
-[[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const OutputFile& file, int systemError) {
+// "8000 Hz, 2 channels to 8000 Hz, 1 channel, 8-bit ulaw": what the export was asked, for
+// a refusal that does not say which part it could not do.
+std::string DescribeRequest(Session& session, IQelValueDict* options, const Source& source) {
+  auto integer = [options](const char* key) {
+    int32_t value = 0;
+    return Failed(options->Get(kDictInteger, &value, sizeof value, key)) ? std::string("?") : std::to_string(value);
+  };
+  ClassId compressor = NullId;
+  const bool named = !Failed(options->Get(kDictId, &compressor, sizeof compressor, "PrefCompressor"));
+  const std::string channels = integer("PrefNumChannels");
+  return std::to_string(source.frameRate) + " Hz, " + std::to_string(source.channels) +
+         (source.channels == 1 ? " channel" : " channels") + " to " + integer("PrefFrameRate") + " Hz, " + channels +
+         (channels == "1" ? " channel, " : " channels, ") + integer("PrefBitsSample") + "-bit " +
+         (!named ? std::string("?") : IsNullId(compressor) ? std::string("linear") : CompressorName(session, compressor)) +
+         (source.channels > minihost::PcmStream::kMaxChannels
+              ? "; the host converts sound of at most " + std::to_string(minihost::PcmStream::kMaxChannels) + " channels"
+              : "");
+}
+
+[[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const OutputFile& file, int systemError,
+                                     const std::string& request) {
   const std::string& out = file.target();
   if (systemError != 0) file.ThrowWriteFailure(systemError);
   if (r == minihost::ErrFileIo) throw CommandError(out, "writing the file failed", r);
@@ -159,7 +181,7 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
   if (r == minihost::ErrRateRatio) throw CommandError(in, "the frame rate cannot be converted as asked", r);
   if (r == minihost::ErrSourceEndedEarly)
     throw CommandError(in, "the file ended before the size it had when the export began: it was cut short while being read", r);
-  if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked", r);
+  if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked (" + request + ")", r);
   throw CommandError(in, "the export to " + out + " failed", r);
 }
 
@@ -185,6 +207,7 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
     CheckRateConversionAvailable(options.get(), source.frameRate, in);
     Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
+    const std::string request = DescribeRequest(session, options.get(), source);
 
     // The output is opened once all that can be checked beforehand is checked, and the
     // module writes into it through an item of the host over the open file.
@@ -195,7 +218,7 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
     // A write that failed after the writer was done (the last buffer, written as the
     // stream was let go) is a failure too, though the writer has no one to tell.
     const int writeError = minihost::Host::OpenFileItemError(item.get());
-    if (Failed(r) || writeError != 0) ThrowExportFailure(r, in, file, writeError);
+    if (Failed(r) || writeError != 0) ThrowExportFailure(r, in, file, writeError, request);
   }
   session.CheckModuleUnloadable();
   file.Commit();

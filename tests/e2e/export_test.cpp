@@ -218,5 +218,18 @@ TEST_F(CliTest, ExportOfAWavIsRefusedWithoutLibsndfile) {
 }
 #endif
 
+// A refusal the writer gives no reason for says what was asked, and the host's limit
+// where the source passes it.
+TEST_F(CliTest, ExportRefusedSaysWhatWasAsked) {
+  const std::string in = Make("wide.au", AuFile(3, 8000, 2000, Bytes(2000 * 2 * 4, 0)));
+  const RunResult r = Run({"export", in, Path("out.au"), "--bits", "16"});
+  ExpectOneLineFailure(r, in);
+  EXPECT_NE(r.err.find("cannot be exported as asked (8000 Hz, 2000 channels to 8000 Hz, 1 channel, 16-bit linear; "
+                       "the host converts sound of at most 1024 channels)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(FileExists(Path("out.au")));
+}
+
 }  // namespace
 }  // namespace e2e
