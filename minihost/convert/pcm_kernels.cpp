@@ -284,28 +284,23 @@ void ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t
   });
 }
 
-void FramesToInt16(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, int16_t* dst) {
+void FramesToFloats(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, float* dst) {
   WithCoding(in, [&](auto i) {
     using I = decltype(i);
     if constexpr (I::kNarrow) {
-      MapFrames<I>(src, frames, inChannels, outChannels, [dst](size_t k, int v) { dst[k] = static_cast<int16_t>(v); });
+      MapFrames<I>(src, frames, inChannels, outChannels,
+                   [dst](size_t k, int v) { dst[k] = static_cast<float>(v) * (1.0f / 32768); });
     } else {
       MapFrames<AtFullScale<I>>(src, frames, inChannels, outChannels,
-                                [dst](size_t k, double v) { dst[k] = static_cast<int16_t>(Quantize(v, 16)); });
+                                [dst](size_t k, double v) { dst[k] = static_cast<float>(v); });
     }
   });
 }
 
-void Int16ToSamples(const int16_t* src, size_t samples, SampleCoding out, uint8_t* dst) {
+void FloatsToSamples(const float* src, size_t samples, SampleCoding out, uint8_t* dst) {
   WithCoding(out, [&](auto o) {
     using O = decltype(o);
-    for (size_t i = 0; i < samples; ++i) {
-      if constexpr (O::kNarrow) {
-        O::Store(dst + i * O::kBytes, src[i]);
-      } else {
-        O::StoreUnit(dst + i * O::kBytes, src[i] / 32768.0);
-      }
-    }
+    for (size_t i = 0; i < samples; ++i) O::StoreUnit(dst + i * O::kBytes, src[i]);
   });
 }
 

@@ -50,9 +50,11 @@ bool RecodesInPlace(SampleCoding in, SampleCoding out);
 // frames of inChannels samples in `in` to frames of outChannels samples in `out`.
 void ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t frames, int inChannels,
                    int outChannels, uint8_t* dst);
-// The same, into 16-bit samples of the machine's own order (for the resampler).
-void FramesToInt16(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, int16_t* dst);
-void Int16ToSamples(const int16_t* src, size_t samples, SampleCoding out, uint8_t* dst);
+// The same, into floats at full scale 1.0 (for the resampler): every coding's samples
+// up to 24 bits exactly, wider ones to a float's 24 bits of precision.
+void FramesToFloats(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, float* dst);
+// Floats at full scale into samples of a coding, rounded and clipped as ConvertFrames does.
+void FloatsToSamples(const float* src, size_t samples, SampleCoding out, uint8_t* dst);
 // Recodes samples in place where RecodesInPlace(in, out) (sign flip or byte order);
 // nothing when equal.
 void RecodeInPlace(SampleCoding in, SampleCoding out, uint8_t* data, size_t samples);

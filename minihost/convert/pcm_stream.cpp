@@ -33,7 +33,9 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
   auto* s = new PcmStream(context, source, in, inFrames, out, frames);
   if (in.frameRate != out.frameRate) {
     s->resampler_ = std::make_unique<Resampler>();
-    if (QelResult r = s->resampler_->Open(in.frameRate, out.frameRate, out.channels)) {
+    // Sound wider than 16 bits on either side is converted at the resampler's higher quality.
+    const bool wide = IsFloat(in.coding) || IsFloat(out.coding) || BitsOf(in.coding) > 16 || BitsOf(out.coding) > 16;
+    if (QelResult r = s->resampler_->Open(in.frameRate, out.frameRate, out.channels, wide)) {
       s->Release();
       return r;
     }
@@ -58,9 +60,9 @@ PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShap
   inBuffer_.reset(new uint8_t[static_cast<size_t>(inCapacity_ * inFrameBytes_)]);
   spill_.reset(new uint8_t[static_cast<size_t>(outFrameBytes_)]);
   if (in.frameRate != out.frameRate) {
-    mid_.reset(new int16_t[static_cast<size_t>(inCapacity_ * out.channels)]);
+    mid_.reset(new float[static_cast<size_t>(inCapacity_ * out.channels)]);
     resampledCapacity_ = kResampledFrames;
-    resampled_.reset(new int16_t[static_cast<size_t>(resampledCapacity_ * out.channels)]);
+    resampled_.reset(new float[static_cast<size_t>(resampledCapacity_ * out.channels)]);
   }
 }
 
@@ -121,8 +123,8 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
   while (done < frames) {
     if (resPos_ < resLen_) {
       const int64_t n = std::min(resLen_ - resPos_, frames - done);
-      Int16ToSamples(resampled_.get() + resPos_ * out_.channels, static_cast<size_t>(n * out_.channels), out_.coding,
-                     out + done * outFrameBytes_);
+      FloatsToSamples(resampled_.get() + resPos_ * out_.channels, static_cast<size_t>(n * out_.channels), out_.coding,
+                      out + done * outFrameBytes_);
       resPos_ += n;
       done += n;
       continue;
@@ -131,7 +133,7 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
     if (midPos_ == midLen_ && !inputEnded_) {
       int64_t got = 0;
       if (QelResult r = ReadFrames(inBuffer_.get(), inCapacity_, &got)) return r;
-      FramesToInt16(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels, mid_.get());
+      FramesToFloats(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels, mid_.get());
       midPos_ = 0;
       midLen_ = got;
     }

@@ -77,10 +77,10 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
 
   // Resampling only.
   std::unique_ptr<Resampler> resampler_;
-  std::unique_ptr<int16_t[]> mid_;  // input frames at the source rate, out_.channels wide
+  std::unique_ptr<float[]> mid_;  // input frames at the source rate, out_.channels wide
   int64_t midPos_ = 0;
   int64_t midLen_ = 0;
-  std::unique_ptr<int16_t[]> resampled_;
+  std::unique_ptr<float[]> resampled_;
   int64_t resampledCapacity_ = 0;
   int64_t resPos_ = 0;
   int64_t resLen_ = 0;

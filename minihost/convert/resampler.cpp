@@ -23,12 +23,12 @@ Resampler::~Resampler() {
 
 bool Resampler::Available() { return true; }
 
-QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels) {
+QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wide) {
   if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
   if (!RatioSupported(inRate, outRate)) return ErrRateRatio;
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
-  // High quality, and no dither: the same input always gives the same output.
-  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  // No dither: the same input always gives the same output.
+  soxr_quality_spec_t quality = soxr_quality_spec(wide ? SOXR_VHQ : SOXR_HQ, 0);
   soxr_io_spec_t ioNoDither = io;
   ioNoDither.flags |= SOXR_NO_DITHER;
   soxr_error_t error = nullptr;
@@ -41,7 +41,7 @@ QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels) {
   return kOk;
 }
 
-QelResult Resampler::Process(const int16_t* in, size_t inFrames, size_t* consumed, int16_t* out, size_t outFrames,
+QelResult Resampler::Process(const float* in, size_t inFrames, size_t* consumed, float* out, size_t outFrames,
                              size_t* produced) {
   *consumed = 0;
   *produced = 0;
@@ -65,9 +65,9 @@ Resampler::~Resampler() = default;
 
 bool Resampler::Available() { return false; }
 
-QelResult Resampler::Open(int32_t, int32_t, int) { return ErrNoRateConversion; }
+QelResult Resampler::Open(int32_t, int32_t, int, bool) { return ErrNoRateConversion; }
 
-QelResult Resampler::Process(const int16_t*, size_t, size_t* consumed, int16_t*, size_t, size_t* produced) {
+QelResult Resampler::Process(const float*, size_t, size_t* consumed, float*, size_t, size_t* produced) {
   *consumed = 0;
   *produced = 0;
   return ErrNoRateConversion;

@@ -1,5 +1,5 @@
-// Resampler: frame-rate conversion of interleaved 16-bit samples, by libsoxr where the
-// build has it. Without it every Open answers ErrNoRateConversion.
+// Resampler: frame-rate conversion of interleaved floats at full scale 1.0, by libsoxr
+// where the build has it. Without it every Open answers ErrNoRateConversion.
 #pragma once
 
 #include <cstddef>
@@ -25,11 +25,13 @@ class Resampler {
   static constexpr int64_t kMaxRatio = 500000;
   static bool RatioSupported(int32_t inRate, int32_t outRate);
 
-  // ErrRateRatio for rates beyond kMaxRatio of each other.
-  QelResult Open(int32_t inRate, int32_t outRate, int channels);
+  // ErrRateRatio for rates beyond kMaxRatio of each other. wide: the sound is wider
+  // than 16 bits, and is converted at libsoxr's very high quality (28 bits) instead of
+  // its high quality (20 bits), which is more than 16-bit sound holds.
+  QelResult Open(int32_t inRate, int32_t outRate, int channels, bool wide = false);
   // Takes up to inFrames frames (in null: the input has ended, give out what is left)
   // and gives up to outFrames frames.
-  QelResult Process(const int16_t* in, size_t inFrames, size_t* consumed, int16_t* out, size_t outFrames,
+  QelResult Process(const float* in, size_t inFrames, size_t* consumed, float* out, size_t outFrames,
                     size_t* produced);
 
  private:

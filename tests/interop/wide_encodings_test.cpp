@@ -287,5 +287,41 @@ TEST_P(WideExports_, ReadBackByLibsndfileAndSoxAsTheSourcesSamples) {
 INSTANTIATE_TEST_SUITE_P(Peers, WideExports_, ::testing::ValuesIn(WideExports()),
                          [](const ::testing::TestParamInfo<WideExport>& info) { return info.param.name; });
 
+#if MINIHOST_HAVE_SOXR
+// A quiet 24-bit tone, its peak at 40 steps of 16 bits, resampled to 24 bits at another
+// rate keeps its detail below 16 bits: it matches sox's own very high quality
+// conversion of the same file to better than 60 dB (both are libsoxr's), where a path
+// through 16-bit samples comes to some 40 dB.
+TEST(WideResampling, KeepsThePrecisionBelowSixteenBits) {
+  MakeWideFiles();
+  const int rate = 44100;
+  std::vector<double> quiet;
+  for (int i = 0; i < rate; ++i) quiet.push_back(0.0012 * std::sin(2 * 3.14159265358979323846 * 1000 * i / rate));
+  const std::string in = Wide("quiet_tone_24bit.wav");
+  ASSERT_TRUE(WriteDoublesWithSndfile(in, SF_FORMAT_WAV | SF_FORMAT_PCM_24, rate, 1, quiet));
+  const std::string ours = Wide("quiet_tone_minihost.au");
+  const std::string theirs = Wide("quiet_tone_sox.wav");
+  const e2e::RunResult r = RunCli({"export", in, ours, "--rate", "22050", "--compressor", "pcm24"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(Shell(Sox() + " -V1 -D " + Quote(in) + " -b 24 " + Quote(theirs) + " rate -v 22050"));
+  const WideRead a = ReadWideWithSndfile(ours);
+  const WideRead b = ReadWideWithSndfile(theirs);
+  ASSERT_TRUE(a.ok && b.ok) << a.error << b.error;
+  EXPECT_EQ(a.info.format, SF_FORMAT_AU | SF_FORMAT_PCM_24);
+  const size_t edge = 256;  // where the two filters start and stop differently
+  const size_t n = std::min(a.values.size(), b.values.size());
+  ASSERT_GT(n, 2 * edge);
+  double signal = 0, noise = 0;
+  for (size_t i = edge; i < n - edge; ++i) {
+    const double d = a.values[i] - b.values[i];
+    signal += b.values[i] * b.values[i];
+    noise += d * d;
+  }
+  const double snr = 10 * std::log10(signal / std::max(noise, 1e-300));
+  EXPECT_GE(snr, 60.0);
+  RecordProperty("snr_db", std::to_string(snr));
+}
+#endif
+
 }  // namespace
 }  // namespace interop
