@@ -16,6 +16,19 @@
 
 namespace minihost {
 
+// Writes the bytes a filter made that its output has not taken, from buffer at *start,
+// *length of them; what the output accepts is taken off.
+inline QelResult WritePendingOutput(IQelByteStream* output, const uint8_t* buffer, uint32_t* start,
+                                    uint32_t* length) {
+  if (output == nullptr) return ErrBadParameter;
+  uint32_t accepted = 0;
+  if (QelResult r = output->Write(buffer + *start, *length, &accepted)) return r;
+  if (accepted > *length) accepted = *length;
+  *start += accepted;
+  *length -= accepted;
+  return kOk;
+}
+
 template <class Impl, class Iface>
 class BlockFilter : public HostObject<Impl, Iface> {
  public:
@@ -75,13 +88,7 @@ class BlockFilter : public HostObject<Impl, Iface> {
   }
 
   QelResult WritePending(IQelByteStream* output) {
-    if (output == nullptr) return ErrBadParameter;
-    uint32_t accepted = 0;
-    if (QelResult r = output->Write(output_ + pendingStart_, pendingLength_, &accepted)) return r;
-    if (accepted > pendingLength_) accepted = pendingLength_;
-    pendingStart_ += accepted;
-    pendingLength_ -= accepted;
-    return kOk;
+    return WritePendingOutput(output, output_, &pendingStart_, &pendingLength_);
   }
 
   uint8_t input_[kInputSize];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "au/au_format.h"
+#include "minihost/codecs/block_filter.h"
 #include "minihost/codecs/coded_format.h"
 #include "minihost/services/format_dict.h"
 
@@ -159,13 +160,7 @@ int64_t G72xDecompressor::ReadFile(uint8_t* to, int64_t count) {
 }
 
 QelResult G72xDecompressor::WritePending(IQelByteStream* output) {
-  if (output == nullptr) return ErrBadParameter;
-  uint32_t accepted = 0;
-  if (QelResult r = output->Write(output_ + pendingStart_, pendingLength_, &accepted)) return r;
-  if (accepted > pendingLength_) accepted = pendingLength_;
-  pendingStart_ += accepted;
-  pendingLength_ -= accepted;
-  return kOk;
+  return WritePendingOutput(output, output_, &pendingStart_, &pendingLength_);
 }
 
 }  // namespace minihost

@@ -19,15 +19,14 @@
 #include <string>
 #include <vector>
 
-#if MINIHOST_HAVE_SNDFILE
-#include <sndfile.h>
-#endif
-
 #include "au/au_format.h"
 #include "frame/host_ref.h"
 #include "minihost/minihost.h"
 #include "tests/support/host_books.h"
 #include "tests/support/host_receptors.h"
+#if MINIHOST_HAVE_SNDFILE
+#include "tests/support/sndfile_decoding.h"
+#endif
 #include "tests/ulaw/mulaw_reference.h"
 
 namespace {
@@ -234,30 +233,12 @@ RunResult Import(minihost::Host& host, const ImportCase& c, uint32_t receptorFau
   return {r, state->bytes, state->failed};
 }
 
-#if MINIHOST_HAVE_SNDFILE
-// The 16-bit samples, little-endian, libsndfile decodes from a file.
-std::vector<uint8_t> DecodedByLibsndfile(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (f == nullptr) return {};
-  std::vector<short> samples(static_cast<size_t>(info.frames * info.channels));
-  samples.resize(static_cast<size_t>(sf_read_short(f, samples.data(), static_cast<sf_count_t>(samples.size()))));
-  sf_close(f);
-  std::vector<uint8_t> out;
-  for (short v : samples) {
-    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v)));
-    out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-  }
-  return out;
-}
-#endif
-
 std::vector<uint8_t> ExpectedImport(const ImportCase& c) {
   const std::vector<uint8_t> file = ReadFile(SourcePath(c.source));
   if (c.delivery == Delivery::kWholeFile) return file;
   if (c.delivery == Delivery::kData) return DataOf(file);
 #if MINIHOST_HAVE_SNDFILE
-  if (c.source == Source::kG721) return DecodedByLibsndfile(SourcePath(c.source));
+  if (c.source == Source::kG721) return sndfile_decoding::DecodedSamples16(SourcePath(c.source));
 #endif
   if (c.source != Source::kUlaw) return HostLayout(c.source, DataOf(file));
   return reference::DecodeToBytes(DataOf(file));

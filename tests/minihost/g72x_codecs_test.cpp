@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "minihost/codecs/g72x_encodings.h"
-#include "tests/minihost/host_fixture.h"
+#include "tests/minihost/coded_sound_fixture.h"
+#include "tests/support/sndfile_decoding.h"
 
 namespace {
 
@@ -27,10 +28,8 @@ const G72xCase kCases[] = {
     {"G723_40", 26, SF_FORMAT_G723_40, minihost::G723_40ClassId},
 };
 
-class G72xCodecTest : public HostTest, public ::testing::WithParamInterface<G72xCase> {
+class G72xCodecTest : public CodedSoundTest, public ::testing::WithParamInterface<G72xCase> {
  protected:
-  HostRef<IQelSoundServices> sound = Sound();
-
   // An AU file of the encoding as libsndfile writes it: its data bytes, and the 16-bit
   // samples (little-endian) libsndfile decodes from the file.
   void MakeFile(int frames, std::vector<uint8_t>* data, std::vector<uint8_t>* decoded) {
@@ -49,47 +48,18 @@ class G72xCodecTest : public HostTest, public ::testing::WithParamInterface<G72x
     const std::vector<uint8_t> bytes = file.Read();
     ASSERT_GT(bytes.size(), 24u);
     data->assign(bytes.begin() + 24, bytes.end());
-    *decoded = ReadBack(file.path());
-  }
-
-  static std::vector<uint8_t> ReadBack(const std::string& path) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
-    if (f == nullptr) return {};
-    std::vector<short> samples(static_cast<size_t>(info.frames));
-    samples.resize(static_cast<size_t>(sf_readf_short(f, samples.data(), info.frames)));
-    sf_close(f);
-    std::vector<uint8_t> out;
-    for (short s : samples) {
-      out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s)));
-      out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
-    }
-    return out;
+    *decoded = sndfile_decoding::DecodedSamples16(file.path());
   }
 
   SoundFormat ParsedRecord(int32_t size, int32_t channels) {
-    SoundFormat f;
-    std::memset(&f, 0, sizeof f);
-    f.iDataSize = size;
-    f.iBitsPerSample = 8;
-    f.iNumChannels = channels;
-    f.iFrameRate = 8000;
-    f.SampleType = AuClassId;
-    minihost::FillDerivedFields(&f);
-    EXPECT_EQ(sound->LookupCompressorId(0, GetParam().code, &f, &f.Compressor), kOk);
-    return f;
+    return ParsedAuRecord(GetParam().code, size, channels, 8000);
   }
 
   QelResult Decode(const std::vector<uint8_t>& data, int32_t channels, SoundFormat* out,
                    HostRef<IQelByteStream>* stream) {
-    source_ = MemoryStream(data);
-    SoundFormat f = ParsedRecord(static_cast<int32_t>(data.size()), channels);
-    *out = f;
-    return sound->NewDecodingStream(&f.Compressor, &f, source_.get(), 0, out, stream->Out());
+    return DecodeAu(GetParam().code, 8000, data, channels, out, stream);
   }
 
-  HostRef<IQelByteStream> source_;
 };
 
 TEST_P(G72xCodecTest, IsRegisteredInTheAuFamilyUnderItsEncoding) {
@@ -136,7 +106,7 @@ TEST_P(G72xCodecTest, ACutLastBlockDecodesWholeAsLibsndfileDecodesIt) {
       for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
     bytes.insert(bytes.end(), cut.begin(), cut.end());
     file.Write(bytes);
-    const std::vector<uint8_t> expected = ReadBack(file.path());
+    const std::vector<uint8_t> expected = sndfile_decoding::DecodedSamples16(file.path());
     EXPECT_EQ(out.iDataSize, static_cast<int32_t>(expected.size())) << size << " bytes";
     EXPECT_EQ(out.iTotalFrames, minihost::G72xDecodedSamples(*e, static_cast<int64_t>(size))) << size << " bytes";
     EXPECT_EQ(ReadAll(s.get()), expected) << size << " bytes";

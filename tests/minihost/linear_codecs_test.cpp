@@ -8,7 +8,7 @@
 
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/convert/pcm_kernels.h"
-#include "tests/minihost/host_fixture.h"
+#include "tests/minihost/coded_sound_fixture.h"
 
 namespace {
 
@@ -185,36 +185,20 @@ std::vector<EncodingCase> EncodingCases() {
   };
 }
 
-class LinearCodecTest : public HostTest, public ::testing::WithParamInterface<EncodingCase> {
+class LinearCodecTest : public CodedSoundTest, public ::testing::WithParamInterface<EncodingCase> {
  protected:
-  HostRef<IQelSoundServices> sound = Sound();
-
   void Rewrite(const SoundFormat& f, IQelValueDict* dict) {
     IQelValueDict* d = dict;
     ASSERT_EQ(sound->FormatToDict(&f, &d), kOk);
   }
 
-  // The record the AU reader makes of such a file: 8 bits, whatever the encoding.
-  SoundFormat ParsedRecord(int32_t size, int32_t channels) const {
-    SoundFormat f;
-    std::memset(&f, 0, sizeof f);
-    f.iDataOffset = 0;
-    f.iDataSize = size;
-    f.iBitsPerSample = 8;
-    f.iNumChannels = channels;
-    f.iFrameRate = 44100;
-    f.SampleType = AuClassId;
-    minihost::FillDerivedFields(&f);
-    EXPECT_EQ(sound->LookupCompressorId(0, GetParam().code, &f, &f.Compressor), kOk);
-    return f;
+  SoundFormat ParsedRecord(int32_t size, int32_t channels) {
+    return ParsedAuRecord(GetParam().code, size, channels, 44100);
   }
 
   QelResult Decode(const std::vector<uint8_t>& data, int32_t channels, SoundFormat* out,
                    HostRef<IQelByteStream>* stream) {
-    source_ = MemoryStream(data);
-    SoundFormat f = ParsedRecord(static_cast<int32_t>(data.size()), channels);
-    *out = f;
-    return sound->NewDecodingStream(&f.Compressor, &f, source_.get(), 0, out, stream->Out());
+    return DecodeAu(GetParam().code, 44100, data, channels, out, stream);
   }
 
   // Linear sound in the host's layout coded by the export converter with the codec.
@@ -240,7 +224,6 @@ class LinearCodecTest : public HostTest, public ::testing::WithParamInterface<En
     return f;
   }
 
-  HostRef<IQelByteStream> source_;
 };
 
 TEST_P(LinearCodecTest, IsRegisteredInTheAuFamilyUnderItsEncoding) {
