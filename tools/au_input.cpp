@@ -53,7 +53,9 @@ RawHeader ReadRawHeader(IQelByteStream* stream) {
   throw CommandError(path, "cannot read the AU header", r);
 }
 
-void CheckDataLiesInFile(AuInput& input) {
+// A header that gives more data than the file holds: the file was cut short. As sox
+// and libsndfile do, what it holds is read (--strict refuses it).
+void CheckDataLiesInFile(AuInput& input, bool strict) {
   const SoundFormat& f = input.format;
   const std::string& path = input.path;
   const int64_t offset = static_cast<uint32_t>(f.iDataOffset);  // the header's word, unsigned
@@ -74,11 +76,17 @@ void CheckDataLiesInFile(AuInput& input) {
   if (size < 0)
     throw CommandError(path, "data size " + std::to_string(static_cast<uint32_t>(size)) + " is not a size",
                        ErrBadFileFormat);
-  if (size > available)
-    throw CommandError(path,
-                       "the header gives " + std::to_string(size) + " data bytes, but the file holds only " +
-                           std::to_string(available) + " after the header",
-                       ErrEndOfData);
+  if (size > available) {
+    if (strict)
+      throw CommandError(path,
+                         "the header gives " + std::to_string(size) + " data bytes, but the file holds only " +
+                             std::to_string(available) + " after the header (--strict refuses a file cut short)",
+                         ErrEndOfData);
+    input.declaredBytes = size;
+    input.dataBytes = available;
+    return;
+  }
+  input.declaredBytes = size;
   input.dataBytes = size;
 }
 
@@ -142,6 +150,9 @@ AuInput InspectAuFile(Session& session, const std::string& path) {
   input.encoding = static_cast<int32_t>(raw.Word(3));
   input.unknownSize = raw.Word(2) == kUnknownDataSize;
   CheckShape(input, raw);
-  CheckDataLiesInFile(input);
+  CheckDataLiesInFile(input, session.options().strict);
+  if (input.Truncated())
+    session.Warn(path, "the header gives " + std::to_string(input.declaredBytes) + " data bytes, the file holds " +
+                           std::to_string(input.dataBytes) + "; importing " + std::to_string(input.dataBytes));
   return input;
 }

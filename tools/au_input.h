@@ -17,11 +17,17 @@ struct AuInput {
   int32_t encoding = 0;   // the header's encoding word
   int64_t fileSize = 0;
   bool unknownSize = false;  // the header's data size has all bits set: the data runs to the end
-  int64_t dataBytes = 0;     // bytes of sound data the file holds
+  int64_t dataBytes = 0;     // bytes of sound data the file holds, and the ones read
+  int64_t declaredBytes = 0;  // the header's data size (when it gives one)
+
+  // The header gives more data than the file holds: the file was cut short.
+  bool Truncated() const { return !unknownSize && declaredBytes > dataBytes; }
 };
 
 // Throws CommandError for a file that cannot be opened, that is no AU file, whose
-// encoding has no compressor, or whose header describes data beyond the file.
+// encoding has no compressor, or whose data begins beyond the file. A file cut short
+// (its header gives more data than it holds) is read as far as it holds, with a
+// warning, or refused under --strict.
 AuInput InspectAuFile(Session& session, const std::string& path);
 
 // The first count bytes of a character device (fewer where it gives fewer), which the

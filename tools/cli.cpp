@@ -58,6 +58,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   options.modulePath = table.global.modulePath.empty() ? DefaultModulePath(argv0) : table.global.modulePath;
   options.quiet = table.global.quiet;
   options.progress = !options.quiet && StderrIsTerminal();
+  options.strict = table.global.strict;
+  options.warnings = &err;
   Session session(options);
   RunCommand(table, session, out, err);
   session.CheckModuleUnloadable();

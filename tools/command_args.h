@@ -12,6 +12,7 @@
 struct GlobalArgs {
   std::string modulePath;  // empty: the module beside the executable
   bool quiet = false;
+  bool strict = false;  // refuse damaged input instead of reading what it holds
 };
 
 struct InfoArgs {

@@ -210,7 +210,9 @@ CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
   app.footer(kProgramFooter);
   app.add_option("--module", global.modulePath, "the plug-in module (default: au_plugin beside this program)")
       ->type_name("PATH");
-  app.add_flag("--quiet", global.quiet, "no progress on stderr");
+  app.add_flag("--quiet", global.quiet, "no progress or warnings on stderr");
+  app.add_flag("--strict", global.strict,
+               "refuse a damaged AU file (one shorter than its header says) instead of reading what it holds");
   app.add_flag("--version", versionAsked_, "the versions of this program and the libraries it runs with");
 
   struct Entry {

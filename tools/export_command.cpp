@@ -45,7 +45,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
 #if MINIHOST_HAVE_SNDFILE
   minihost::SndfileReader* reader = nullptr;
   std::string error;
-  const QelResult r = minihost::SndfileReader::Create(session.context(), in, &reader, &error);
+  const QelResult r = minihost::SndfileReader::Create(session.context(), session.Readable(in), &reader, &error);
   if (Failed(r)) throw CommandError(in, error, r);
   Source source;
   source.reader = HostRef<IQelReader>(reader);
@@ -66,7 +66,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
 
 Source OpenRawSource(Session& session, const std::string& in, const minihost::RawSoundShape& shape) {
   minihost::RawReader* reader = nullptr;
-  Check(minihost::RawReader::Create(session.context(), in, shape, &reader), in, "cannot read the raw samples");
+  Check(minihost::RawReader::Create(session.context(), session.Readable(in), shape, &reader), in, "cannot read the raw samples");
   Source source;
   source.reader = HostRef<IQelReader>(reader);
   source.frameRate = shape.frameRate;
@@ -95,8 +95,8 @@ class FileReadProgress {
 
 // An AU file by its magic, or by its name: a file named .au is read as AU or refused,
 // never taken by libsndfile for headerless data.
-bool IsAuInput(const std::string& path) {
-  if (HasAuMagic(path)) return true;
+bool IsAuInput(Session& session, const std::string& path) {
+  if (HasAuMagic(session.Readable(path))) return true;
   if (path.size() < 3) return false;
   std::string tail = path.substr(path.size() - 3);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -200,7 +200,7 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   OutputFile file(out);
   {
     Source source = args.rawInput ? OpenRawSource(session, in, args.rawShape)
-                    : IsAuInput(in) ? OpenAuSource(session, in)
+                    : IsAuInput(session, in) ? OpenAuSource(session, in)
                                     : OpenOtherSource(session, in, progress);
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");

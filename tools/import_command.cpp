@@ -89,6 +89,7 @@ void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
   file.OpenForWriting();
   Progress progress("importing " + in, session.options().progress);
   SoundSink sink(in, file, mode, wav, BytesOfUnknownSize(input, mode), progress);
+  if (input.Truncated()) sink.LimitTo(BytesOfUnknownSize(input, mode));
   {
     HostRef<IQelReader> reader = session.NewAu<IQelReader>();
     HostRef<IQelMediaItem> item = session.ItemFor(in);

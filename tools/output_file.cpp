@@ -38,7 +38,7 @@ OutputFile::~OutputFile() {
   CloseFile();
   if (!temporary_.empty() && !committed_) {
     std::remove(temporary_.c_str());
-    StopRemovingOnSignal();
+    StopRemovingOnSignal(temporary_);
   }
 }
 
@@ -168,7 +168,7 @@ void OutputFile::Commit() {
   if (kind_ == Kind::kReplaced) {
     if (!RenameReplacing(temporary_, final_))
       throw CommandError(target_, "cannot be replaced", minihost::ErrFileIo, errno);
-    StopRemovingOnSignal();
+    StopRemovingOnSignal(temporary_);
   }
   committed_ = true;
 }

@@ -10,10 +10,15 @@
 
 namespace {
 
-// What the handler may read: a plain array, filled before `armed` is set, so that a
-// signal arriving while it is written finds nothing to remove rather than half a name.
-char g_path[4096];
-volatile std::sig_atomic_t g_armed = 0;
+// What the handler may read: plain arrays, each filled before its `armed` flag is
+// set, so that a signal arriving while one is written finds nothing to remove rather
+// than half a name.
+constexpr int kSlots = 8;
+struct Slot {
+  char path[4096];
+  volatile std::sig_atomic_t armed;
+};
+Slot g_slots[kSlots];
 
 const int kEndingSignals[] = {
     SIGINT, SIGTERM, SIGABRT,
@@ -23,13 +28,14 @@ const int kEndingSignals[] = {
 };
 
 extern "C" void RemoveAndEnd(int sig) {
-  if (g_armed) {
+  for (Slot& slot : g_slots) {
+    if (!slot.armed) continue;
 #if defined(_WIN32)
-    std::remove(g_path);
+    std::remove(slot.path);
 #else
-    unlink(g_path);  // async-signal-safe, where remove() need not be
+    unlink(slot.path);  // async-signal-safe, where remove() need not be
 #endif
-    g_armed = 0;
+    slot.armed = 0;
   }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -59,10 +65,16 @@ void InstallHandlers() {
 
 void RemoveOnSignal(const std::string& path) {
   InstallHandlers();
-  g_armed = 0;
-  if (path.size() >= sizeof g_path) return;
-  std::memcpy(g_path, path.c_str(), path.size() + 1);
-  g_armed = 1;
+  if (path.size() >= sizeof g_slots[0].path) return;
+  for (Slot& slot : g_slots) {
+    if (slot.armed) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.armed = 1;
+    return;
+  }
 }
 
-void StopRemovingOnSignal() { g_armed = 0; }
+void StopRemovingOnSignal(const std::string& path) {
+  for (Slot& slot : g_slots)
+    if (slot.armed && path == slot.path) slot.armed = 0;
+}

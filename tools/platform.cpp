@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -159,6 +160,32 @@ std::FILE* CreateExclusiveFile(const std::string& folder, const std::string*, st
   return nullptr;
 }
 
+std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut) {
+  char folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  std::string where = n > 0 && n < sizeof folder ? std::string(folder, n) : std::string(".");
+  while (where.size() > 1 && IsSeparator(where.back())) where.pop_back();
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string path = where + "\\" + RandomName();
+    const int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, "w+b");
+    if (file == nullptr) {
+      _close(fd);
+      _unlink(path.c_str());
+      return nullptr;
+    }
+    *pathOut = path;
+    *removeOut = path;
+    return file;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
 void SetBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
 
 void IgnoreFileSizeSignal() {}
@@ -231,6 +258,45 @@ std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* mod
       return nullptr;
     }
     *pathOut = path;
+    return file;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+#if defined(O_TMPFILE)
+  const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed >= 0) {
+    if (std::FILE* file = fdopen(unnamed, "w+b")) {
+      *pathOut = "/proc/self/fd/" + std::to_string(unnamed);
+      removeOut->clear();
+      return file;
+    }
+    close(unnamed);
+  }
+#endif
+  // Without unnamed files (another system, a file system that has none): a name
+  // nobody could predict, removed by the caller.
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string path = folder + "/" + RandomName();
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr) {
+      const int error = errno;
+      close(fd);
+      unlink(path.c_str());
+      errno = error;
+      return nullptr;
+    }
+    *pathOut = path;
+    *removeOut = path;
     return file;
   }
   errno = EEXIST;

@@ -39,6 +39,11 @@ bool MayWrite(const std::string& path);
 // is that of the existing file at modeOf when given, else a new file's. Null with
 // errno set on failure; *pathOut names it.
 std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* modeOf, std::string* pathOut);
+// A new temporary file, open for reading and writing, in the system's temporary
+// folder: on Linux an unnamed one, reached at *pathOut through /proc/self/fd
+// (*removeOut empty); elsewhere one of an unpredictable name created exclusively,
+// which the caller removes (*removeOut names it). Null with errno set on failure.
+std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut);
 // Standard input or output set to carry bytes as they are (Windows turns line ends).
 void SetBinary(std::FILE* file);
 // Signals stop writes at a size limit as failures (EFBIG), not by killing the program.

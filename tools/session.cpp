@@ -44,15 +44,21 @@ Session::Session(const GlobalOptions& options) : options_(options) {
 
 HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {
   HostRef<IQelMediaItem> item;
-  Check(host_.NewItemForPath(path, item.Out()), path, "cannot make a media item");
+  Check(host_.NewItemForPath(Readable(path), item.Out()), path, "cannot make a media item");
   return item;
 }
 
 HostRef<IQelByteStream> Session::OpenForReading(const std::string& path) {
+  const std::string& readable = Readable(path);
   HostRef<IQelByteStream> stream;
-  const QelResult r = host_.OpenFileStream(path, minihost::FileAccess::kRead, stream.Out());
-  if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(path), r);
+  const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
+  if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
   return stream;
+}
+
+void Session::Warn(const std::string& file, const std::string& text) {
+  if (options_.quiet || options_.warnings == nullptr) return;
+  *options_.warnings << "minihost: " << file << ": warning: " << text << "\n";
 }
 
 void Session::CheckModuleUnloadable() {

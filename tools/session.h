@@ -3,16 +3,20 @@
 // go of every object it built (DllCanUnloadNow).
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "frame/host_ref.h"
 #include "minihost/minihost.h"
 #include "tools/command_error.h"
+#include "tools/input_files.h"
 
 struct GlobalOptions {
   std::string modulePath;  // empty: the module beside the executable
   bool quiet = false;
   bool progress = false;  // stderr is a terminal and not quiet
+  bool strict = false;    // damaged input refused, not read as far as it holds
+  std::ostream* warnings = nullptr;  // where warnings go (stderr); null: nowhere
 };
 
 class Session {
@@ -31,8 +35,14 @@ class Session {
     Check(host_.Create(AuClassId, out.Out()), options_.modulePath, "cannot make an AU object");
     return out;
   }
+  // The input named path (a file, or "-" for standard input), as the readers open it:
+  // the file itself, or the copy of an input that can be read only once. Throws
+  // CommandError for a folder, a missing file, or one too large.
+  const std::string& Readable(const std::string& path) { return inputs_.Readable(path); }
   HostRef<IQelMediaItem> ItemFor(const std::string& path);
   HostRef<IQelByteStream> OpenForReading(const std::string& path);
+  // One line on stderr, "minihost: FILE: warning: text", unless --quiet.
+  void Warn(const std::string& file, const std::string& text);
 
   // The module must answer 0 once every object of the run is released; anything else is
   // a leak in the module or in this program, and fails the run.
@@ -40,6 +50,7 @@ class Session {
 
  private:
   GlobalOptions options_;
+  InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
   minihost::Host host_;
 };
 

@@ -24,6 +24,7 @@ void SoundSink::Begin(const SoundFormat& format) {
   begun_ = true;
   format_ = format;
   expected_ = format.iDataSize >= 0 ? static_cast<uint64_t>(format.iDataSize) : unknownSizeBytes_;
+  if (limited_ && expected_ > limit_) expected_ = limit_;
   progress_.SetTotal(expected_);
   if (wav_) {
     const bool floating = minihost::HasFloatSamples(format);
@@ -99,8 +100,9 @@ void SoundSink::Finish() {
                        "the sound ended after " + std::to_string(received_) + " of the " + std::to_string(expected_) +
                            " bytes its format gives",
                        ErrEndOfData);
-  // A WAV file holds whole frames only; raw output keeps every byte that came.
-  if (!wavWriter_ && !partial_.empty()) Emit(partial_.data(), partial_.size());
+  // A WAV file holds whole frames only; raw output keeps every byte that came, but of a
+  // file cut short only its whole samples.
+  if (!wavWriter_ && !limited_ && !partial_.empty()) Emit(partial_.data(), partial_.size());
   partial_.clear();
   if (wavWriter_) wavWriter_->Finish();
 }

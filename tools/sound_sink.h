@@ -27,6 +27,12 @@ class SoundSink {
   ~SoundSink();
 
   ImportMode mode() const { return mode_; }
+  // The input was cut short: the sound comes to at most heldBytes, whatever the format
+  // announces, and ends in whole samples (a part of one at the end is left out).
+  void LimitTo(uint64_t heldBytes) {
+    limit_ = heldBytes;
+    limited_ = true;
+  }
 
   // The format the reader announced. Throws CommandError.
   void Begin(const SoundFormat& format);
@@ -60,6 +66,8 @@ class SoundSink {
   bool toHostLayout_ = false;
   uint32_t unit_ = 1;  // bytes taken together: a sample to swap, or a frame of a WAV file
   uint64_t unknownSizeBytes_;
+  uint64_t limit_ = 0;
+  bool limited_ = false;
   uint64_t expected_ = 0;
   uint64_t received_ = 0;
   // Bytes short of a whole unit (a sample to swap, a frame for a WAV file), held for the next call.

@@ -20,6 +20,7 @@ struct BadFile {
   Bytes bytes;
   const char* reason;  // a part of the message that says what is wrong
   bool hasHeader = true;  // 24 bytes beginning with the AU magic: info shows it
+  bool strict = false;    // bad only under --strict: cut short, it is read as far as it holds
 };
 void PrintTo(const BadFile& b, std::ostream* os) { *os << b.name; }
 
@@ -49,8 +50,8 @@ std::vector<BadFile> BadFiles() {
        "2 (8-bit linear PCM), 3 (16-bit linear PCM)"},
       {"Encoding21", AuFile(21, 8000, 1, AllBytes(1)), "its encoding, 21 (music kit DSP commands), is not one"},
       {"Encoding1000", AuFile(1000, 8000, 1, AllBytes(1)), "its encoding, 1000 (unknown)"},
-      {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only"},
-      {"SizeOneBeyondTheFile", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 513), "holds only"},
+      {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only", true, true},
+      {"SizeOneBeyondTheFile", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 513), "holds only", true, true},
       {"HugeSize", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 0x80000000u), "not a size"},
       {"OffsetBeyondTheFile", [] {
          Bytes b = AuFile(1, 8000, 1, AllBytes(1));
@@ -93,6 +94,7 @@ TEST_P(BadFiles_, EveryCommandFailsWithOneLineAndNoOutput) {
   for (const Command& command : Commands()) {
     SCOPED_TRACE(command.name);
     std::vector<std::string> args;
+    if (bad.strict) args.push_back("--strict");
     std::string out;
     for (const std::string& w : command.words) {
       if (w == "IN") {
@@ -147,11 +149,37 @@ TEST_F(CliTest, FailedRunLeavesTheExistingOutputAsItWas) {
   const std::string in = Make("bad.au", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 9999));
   const std::string raw = Make("out.raw", before);
   const std::string au = Make("out.au", before);
-  ExpectOneLineFailure(Run({"import", in, raw}), in);
-  ExpectOneLineFailure(Run({"export", in, au}), in);
+  // A file cut short, refused under --strict.
+  ExpectOneLineFailure(Run({"--strict", "import", in, raw}), in);
+  ExpectOneLineFailure(Run({"--strict", "export", in, au}), in);
   EXPECT_EQ(ReadFile(raw), before);
   EXPECT_EQ(ReadFile(au), before);
   EXPECT_EQ(ListFolder(dir_).size(), 3u);
+}
+
+// A file cut short imports and exports what it holds, in whole samples, as sox and
+// libsndfile read it (the warning it gives is tests/e2e/file_cases.py's to see).
+TEST_F(CliTest, FileCutShortImportsWhatItHolds) {
+  const Bytes mulaw = AllBytes(1);
+  const std::string coded = Make("coded.au", AuFileWithSizeWord(1, 8000, 1, mulaw, 1000));
+  std::vector<int16_t> decoded;
+  for (uint8_t code : mulaw) decoded.push_back(UlawDecode(code));
+  Succeed({"import", coded, Path("coded.raw")});
+  EXPECT_EQ(FromLe16(ReadFile(Path("coded.raw"))), decoded);
+  Succeed({"import", coded, Path("coded.data"), "--mode", "data", "--receptor", "buffer"});
+  EXPECT_EQ(ReadFile(Path("coded.data")), mulaw);
+  Succeed({"export", coded, Path("coded.au")});
+  EXPECT_EQ(AuData(ReadFile(Path("coded.au"))), mulaw);
+
+  // Stereo 16-bit, cut inside a sample: the whole samples, and the whole frames in a WAV file.
+  const std::vector<int16_t> samples = {100, -100, 200, -200, 300};
+  Bytes stored = Be16(samples);
+  stored.push_back(0x12);
+  const std::string linear = Make("linear.au", AuFileWithSizeWord(3, 8000, 2, stored, 400));
+  Succeed({"import", linear, Path("linear.raw")});
+  EXPECT_EQ(FromLe16(ReadFile(Path("linear.raw"))), samples);
+  Succeed({"import", linear, Path("linear.wav")});
+  EXPECT_EQ(ReadFile(Path("linear.wav")), WavFile(8000, 2, 16, Le16({100, -100, 200, -200})));
 }
 
 TEST_F(CliTest, SuccessfulRunReplacesTheExistingOutput) {

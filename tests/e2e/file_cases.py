@@ -294,6 +294,147 @@ def size_limit_is_a_clear_failure(r):
     check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
 
 
+# ---- Inputs ---------------------------------------------------------------------------
+
+
+@case(posix_only=True)
+def fifo_input_is_read_once(r):
+    # A FIFO opened a second time after its writer has gone waits for ever; each run
+    # must read it once, whatever the command.
+    for words in (["import", "fifo", "out.raw"], ["export", "fifo", "out.au"], ["info", "fifo"]):
+        for _ in range(5):
+            os.mkfifo(r.path("fifo"))
+
+            def feed():
+                with open(r.path("fifo"), "wb") as f:
+                    f.write(read(tone(r)))
+
+            writer = threading.Thread(target=feed)
+            writer.start()
+            result = r.run(words, timeout=30)
+            writer.join(30)
+            expect_success(result)
+            os.remove(r.path("fifo"))
+    check(read(r.path("out.raw")) == decoded_tone(r), "the FIFO's sound was not imported whole")
+
+
+@case()
+def standard_input_for_every_command(r):
+    sound = read(tone(r))
+    imported = r.run(["import", "-", "-"], stdin=sound)
+    expect_success(imported)
+    check(imported.stdout == decoded_tone(r), "import - - is not the decoded sound")
+    expect_success(r.run(["export", tone(r), "exported.au"]))
+    exported = r.run(["export", "-", "-"], stdin=sound)
+    expect_success(exported)
+    check(exported.stdout == read(r.path("exported.au")), "export - - is not the exported file")
+    info = r.run(["info", "-"], stdin=sound)
+    expect_success(info)
+    check(b"encoding: 1 " in info.stdout, f"info - does not show the header: {info.stdout!r}")
+    wav = r.run(["export", "-", "from_wav.au", "--bits", "16"], stdin=read(r.sample("sweep_stereo_44k.wav")))
+    expect_success(wav)
+    check(r.leftovers(["exported.au", "from_wav.au"]) == [], f"left behind: {r.leftovers(['exported.au'])}")
+
+
+@case()
+def file_cut_short_imports_with_one_warning(r):
+    data = bytes(range(256)) * 4
+    write(r.path("cut.au"), au_file(1, 8000, 1, data[:999], size_word=2000))
+    warning = "minihost: cut.au: warning: the header gives 2000 data bytes, the file holds 999; importing 999\n"
+    for words in (["import", "cut.au", "cut.raw"], ["import", "cut.au", "cut.wav"], ["export", "cut.au", "cut2.au"]):
+        result = subprocess.run(r.args.emulator + [r.args.program] + words, cwd=r.folder, capture_output=True)
+        check(result.returncode == 0, f"{words}: exit {result.returncode}: {result.stderr!r}")
+        check(result.stderr.decode().replace("\r\n", "\n") == warning, f"{words}: stderr {result.stderr!r}")
+    check(len(read(r.path("cut.raw"))) == 2 * 999, "the import is not the 999 samples the file holds")
+    quiet = r.run(["import", "cut.au", "quiet.raw"])
+    check(quiet.returncode == 0 and quiet.stderr == b"", f"--quiet still warns: {quiet.stderr!r}")
+    strict = r.run(["--strict", "import", "cut.au", "strict.raw"])
+    expect_failure(strict, "cut.au", ["holds only 999", "--strict"])
+    check(not os.path.exists(r.path("strict.raw")), "--strict left an output")
+    info = r.run(["info", "cut.au"])
+    expect_success(info)
+    check(b"data size: 2000" in info.stdout and b"missing: 1001 bytes" in info.stdout, f"info: {info.stdout!r}")
+
+
+@case()
+def input_over_2_gib_and_folders_are_refused_with_the_reason(r):
+    sparse_au(r.path("huge.au"), 3 * 1024 ** 3)
+    for words in (["import", "huge.au", "out.raw"], ["export", "huge.au", "out.au"], ["info", "huge.au"]):
+        expect_failure(r.run(words), "huge.au", ["2^31-1 bytes"])
+    os.remove(r.path("huge.au"))
+    os.mkdir(r.path("folder"))
+    for words in (["import", "folder", "out.raw"], ["export", "folder", "out.au"], ["info", "folder"]):
+        expect_failure(r.run(words), "folder", ["is a directory"])
+    check(r.leftovers(["folder"]) == [], f"left behind: {r.leftovers(['folder'])}")
+
+
+@case(posix_only=True)
+def source_cut_short_during_an_export_fails_it(r):
+    # The output is a FIFO, so that the export stops, its pipe full, while most of its
+    # source is unread; the source is then cut short and the export let go on.
+    data_bytes = 8_000_000
+    sparse_au(r.path("long.au"), data_bytes)
+    os.mkfifo(r.path("fifo"))
+    process = r.start(["export", "long.au", "fifo", "--bits", "16", "--compressor", "none"])
+    with open(r.path("fifo"), "rb") as fifo:
+        first = fifo.read(4096)
+        os.truncate(r.path("long.au"), 24 + data_bytes // 2)
+        rest = fifo.read()
+    _, err = process.communicate(timeout=60)
+    check(len(first) > 0, "nothing came before the cut")
+    check(process.returncode == 1, f"exit {process.returncode}, expected 1: {err!r}")
+    check(b"cut short" in err, f"the failure does not say the source was cut short: {err!r}")
+    check(len(first) + len(rest) < 24 + data_bytes, "the export made up the missing half")
+
+    # A regular output stays as it was: the run is stopped once its temporary file is
+    # there, its source cut short, and let go on.
+    sparse_au(r.path("long.au"), 40_000_000)
+    write(r.path("out.au"), b"before")
+    process = r.start(["export", "long.au", "out.au"] + SLOW_EXPORT)
+    try:
+        wait_for_temporary(r, process)
+        process.send_signal(signal.SIGSTOP)
+        os.truncate(r.path("long.au"), 1024)
+        process.send_signal(signal.SIGCONT)
+        _, err = process.communicate(timeout=120)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    check(process.returncode == 1, f"exit {process.returncode}, expected 1: {err!r}")
+    check(read(r.path("out.au")) == b"before", "the existing output was changed")
+    check(r.leftovers(["long.au", "out.au", "fifo"]) == [], f"left behind: {r.leftovers(['long.au', 'out.au'])}")
+
+
+# ---- Samples kept ---------------------------------------------------------------------
+
+
+@case()
+def narrowing_rounds_to_the_nearest_step(r):
+    # 16-bit samples exported as 8-bit linear: to the nearest step, halves up, clipped.
+    samples = [0, 127, 128, -128, -129, 255, 256, -256, 32767, -32768, 32639, 32640]
+    write(r.path("in.au"), au_file(3, 8000, 1, linear16(samples)))
+    expect_success(r.run(["export", "in.au", "out.au", "--bits", "8", "--compressor", "none"]))
+    got = read(r.path("out.au"))[24:]
+    want = bytes((min(127, (s + 128) >> 8)) & 0xFF for s in samples)
+    check(got == want, f"{list(got)} != {list(want)}")
+
+
+@case()
+def extreme_rate_ratios_convert_or_are_refused_clearly(r):
+    write(r.path("one_hz.au"), au_file(3, 1, 1, linear16([1000, -1000, 2000, -2000])))
+    write(r.path("two_hz.au"), au_file(3, 2, 1, linear16([1000, -1000])))
+    converted = r.run(["export", "one_hz.au", "up.au", "--rate", "70000", "--bits", "16"])
+    if b"needs libsoxr" in converted.stderr:
+        raise SystemExit(SKIP)  # a build without a resampler refuses every rate change
+    expect_success(converted)
+    check(len(read(r.path("up.au"))) == 24 + 4 * 70000 * 2, "1 Hz to 70000 Hz is not 280000 frames")
+    expect_success(r.run(["export", "two_hz.au", "mega.au", "--rate", "1000000", "--bits", "16"]))
+    refused = r.run(["export", "one_hz.au", "refused.au", "--rate", "1000000", "--bits", "16"])
+    expect_failure(refused, "one_hz.au", ["beyond the resampler", "500000"])
+    check(r.leftovers(["one_hz.au", "two_hz.au", "up.au", "mega.au"]) == [], "a refused run left a file")
+
+
 def main():
     parser = argparse.ArgumentParser()
     if sys.argv[1:] == ["--list"]:

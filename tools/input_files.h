@@ -1,0 +1,43 @@
+// The inputs named on the command line, as the readers are to open them. A regular
+// file (or a device) is read where it is, as often as the readers like. Standard input
+// ("-") and an input that can be read only once (a FIFO, a socket) are read once, whole, at their
+// first use, into a temporary copy that every reader then opens: no second open of a
+// FIFO waits for a writer that has gone. On Linux the copy is an unnamed file reached
+// through /proc/self/fd; elsewhere a file of an unpredictable name in the temporary
+// folder, removed at the end of the run and on a signal that ends it.
+//
+// The host's streams address at most 2^31-1 bytes, so a larger input is refused, and
+// so is a folder, each with the reason.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+class InputFiles {
+ public:
+  InputFiles() = default;
+  ~InputFiles();
+  InputFiles(const InputFiles&) = delete;
+  InputFiles& operator=(const InputFiles&) = delete;
+
+  // The path to open for the input named name. Throws CommandError for a missing
+  // file, a folder, an input over the limit, or a copy that cannot be made.
+  const std::string& Readable(const std::string& name);
+
+  // The most bytes an input may hold.
+  static constexpr int64_t kMaxInputBytes = 0x7FFFFFFF;
+
+ private:
+  struct Copy {
+    std::FILE* file = nullptr;
+    std::string path;      // what readers open
+    std::string removeAt;  // a named copy's name, removed at the end; empty for an unnamed one
+  };
+
+  Copy MakeCopy(const std::string& name);
+  void CheckRegular(const std::string& name);
+
+  std::map<std::string, std::string> readable_;
+  std::map<std::string, Copy> copies_;
+};
