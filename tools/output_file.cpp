@@ -20,15 +20,7 @@ constexpr size_t kFileBufferSize = 64 * 1024;
 // 44-byte WAV header puts all that follows) several times slower on some processors.
 constexpr size_t kLineSize = 64;
 
-bool EndsWithSeparator(const std::string& path) {
-  if (path.empty()) return false;
-  const char last = path.back();
-#if defined(_WIN32)
-  return last == '/' || last == '\\';
-#else
-  return last == '/';
-#endif
-}
+bool EndsWithSeparator(const std::string& path) { return !path.empty() && IsPathSeparator(path.back()); }
 
 }  // namespace
 

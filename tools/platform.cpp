@@ -96,7 +96,9 @@ std::string RandomName() {
   return std::string(kTemporaryPrefix) + hex + ".tmp";
 }
 
-bool IsSeparator(char c) {
+}  // namespace
+
+bool IsPathSeparator(char c) {
 #if defined(_WIN32)
   return c == '/' || c == '\\';
 #else
@@ -104,14 +106,12 @@ bool IsSeparator(char c) {
 #endif
 }
 
-}  // namespace
-
 std::string FolderOf(const std::string& path) {
   size_t end = path.size();
-  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
   if (end == 0) return ".";
   size_t folderEnd = end;
-  while (folderEnd > 1 && IsSeparator(path[folderEnd - 1])) --folderEnd;
+  while (folderEnd > 1 && IsPathSeparator(path[folderEnd - 1])) --folderEnd;
   return path.substr(0, folderEnd);
 }
 
@@ -139,51 +139,52 @@ std::string ResolveLinks(const std::string& path) { return path; }
 
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
-std::FILE* CreateExclusiveFile(const std::string& folder, const std::string*, std::string* pathOut) {
+namespace {
+
+// A new file of a name nobody could predict in folder, created exclusively: its
+// descriptor, or -1 with errno set.
+int OpenNewFile(const std::string& folder, int access, std::string* pathOut) {
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const std::string path = folder + "\\" + RandomName();
-    const int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
+    const int fd = _open(path.c_str(), access | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (fd >= 0) {
+      *pathOut = path;
+      return fd;
     }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (file == nullptr) {
-      _close(fd);
-      _unlink(path.c_str());
-      return nullptr;
-    }
-    *pathOut = path;
-    return file;
+    if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
-  return nullptr;
+  return -1;
+}
+
+std::FILE* OpenedAs(int fd, const std::string& path, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = _fdopen(fd, mode);
+  if (file == nullptr) {
+    _close(fd);
+    _unlink(path.c_str());
+  }
+  return file;
+}
+
+}  // namespace
+
+std::FILE* CreateExclusiveFile(const std::string& folder, const std::string*, std::string* pathOut) {
+  std::string path;
+  std::FILE* file = OpenedAs(OpenNewFile(folder, _O_WRONLY, &path), path, "wb");
+  if (file != nullptr) *pathOut = path;
+  return file;
 }
 
 std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut) {
   char folder[MAX_PATH + 1];
   const DWORD n = GetTempPathA(sizeof folder, folder);
   std::string where = n > 0 && n < sizeof folder ? std::string(folder, n) : std::string(".");
-  while (where.size() > 1 && IsSeparator(where.back())) where.pop_back();
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string path = where + "\\" + RandomName();
-    const int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "w+b");
-    if (file == nullptr) {
-      _close(fd);
-      _unlink(path.c_str());
-      return nullptr;
-    }
-    *pathOut = path;
-    *removeOut = path;
-    return file;
-  }
-  errno = EEXIST;
-  return nullptr;
+  while (where.size() > 1 && IsPathSeparator(where.back())) where.pop_back();
+  std::string path;
+  std::FILE* file = OpenedAs(OpenNewFile(where, _O_RDWR, &path), path, "w+b");
+  if (file != nullptr) *pathOut = *removeOut = path;
+  return file;
 }
 
 void SetBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
@@ -227,6 +228,40 @@ std::string ResolveLinks(const std::string& path) {
 
 bool MayWrite(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
+namespace {
+
+// A new file of a name nobody could predict in folder, created exclusively (O_EXCL:
+// a name that exists, a link included, is never opened): its descriptor, or -1 with
+// errno set.
+int OpenNewFile(const std::string& folder, int access, std::string* pathOut) {
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string path = (folder == "/" ? std::string() : folder) + "/" + RandomName();
+    const int fd = open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      *pathOut = path;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The stream on a new file's descriptor; on failure the file is gone, errno kept.
+std::FILE* OpenedAs(int fd, const std::string& path, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, mode);
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = error;
+  }
+  return file;
+}
+
+}  // namespace
+
 std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* modeOf, std::string* pathOut) {
   struct stat like;
   const bool copyMode = modeOf != nullptr && stat(modeOf->c_str(), &like) == 0;
@@ -238,30 +273,22 @@ std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* mod
     umask(mask);
     mode = 0666 & ~mask;
   }
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string path = (folder == "/" ? std::string() : folder) + "/" + RandomName();
-    // O_EXCL: a name that exists, a link included, is never opened.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    // The replaced file keeps its mode, and its owner when run as root (only root may
-    // give a file away); should that fail, the file stays root's with the mode copied.
-    if (copyMode && geteuid() == 0) (void)!fchown(fd, like.st_uid, like.st_gid);
-    std::FILE* file = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) {
-      const int error = errno;
-      close(fd);
-      unlink(path.c_str());
-      errno = error;
-      return nullptr;
-    }
-    *pathOut = path;
-    return file;
+  std::string path;
+  int fd = OpenNewFile(folder, O_WRONLY, &path);
+  if (fd < 0) return nullptr;
+  // The replaced file keeps its mode, and its owner when run as root (only root may
+  // give a file away); should that fail, the file stays root's with the mode copied.
+  if (copyMode && geteuid() == 0) (void)!fchown(fd, like.st_uid, like.st_gid);
+  if (fchmod(fd, mode) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(path.c_str());
+    errno = error;
+    return nullptr;
   }
-  errno = EEXIST;
-  return nullptr;
+  std::FILE* file = OpenedAs(fd, path, "wb");
+  if (file != nullptr) *pathOut = path;
+  return file;
 }
 
 std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut) {
@@ -280,27 +307,10 @@ std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeO
 #endif
   // Without unnamed files (another system, a file system that has none): a name
   // nobody could predict, removed by the caller.
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string path = folder + "/" + RandomName();
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    std::FILE* file = fdopen(fd, "w+b");
-    if (file == nullptr) {
-      const int error = errno;
-      close(fd);
-      unlink(path.c_str());
-      errno = error;
-      return nullptr;
-    }
-    *pathOut = path;
-    *removeOut = path;
-    return file;
-  }
-  errno = EEXIST;
-  return nullptr;
+  std::string path;
+  std::FILE* file = OpenedAs(OpenNewFile(folder, O_RDWR, &path), path, "w+b");
+  if (file != nullptr) *pathOut = *removeOut = path;
+  return file;
 }
 
 void SetBinary(std::FILE*) {}

@@ -29,6 +29,8 @@ PathState InspectPath(const std::string& path);
 // relative links read from the link's own folder, a dangling link giving the missing
 // file it names); path itself otherwise, and on systems without links.
 std::string ResolveLinks(const std::string& path);
+// Whether c separates a path's parts here ('/', and on Windows '\\' too).
+bool IsPathSeparator(char c);
 // The folder part of path ("." for a bare name; "/" for a file in the root).
 std::string FolderOf(const std::string& path);
 // Whether this user may write the existing file at path, as opening it would decide

@@ -4,13 +4,17 @@
 
 namespace minihost {
 
-QelResult QEL_CALL FileMediaItem::GetName(char* buffer, int32_t size) {
-  if (QelResult r = Check(HostOp::kGetName)) return r;
+QelResult CopyItemName(const std::string& name, char* buffer, int32_t size) {
   if (buffer == nullptr || size <= 0) return ErrBadParameter;
-  const size_t n = path_.size() < static_cast<size_t>(size) - 1 ? path_.size() : static_cast<size_t>(size) - 1;
-  std::memcpy(buffer, path_.data(), n);
+  const size_t n = name.size() < static_cast<size_t>(size) - 1 ? name.size() : static_cast<size_t>(size) - 1;
+  std::memcpy(buffer, name.data(), n);
   buffer[n] = '\0';
   return kOk;
+}
+
+QelResult QEL_CALL FileMediaItem::GetName(char* buffer, int32_t size) {
+  if (QelResult r = Check(HostOp::kGetName)) return r;
+  return CopyItemName(path_, buffer, size);
 }
 
 }  // namespace minihost

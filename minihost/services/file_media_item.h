@@ -7,6 +7,10 @@
 
 namespace minihost {
 
+// name into buffer of size bytes, cut to fit and ended by a 0, as an item's GetName
+// answers.
+QelResult CopyItemName(const std::string& name, char* buffer, int32_t size);
+
 class FileMediaItem final : public HostObject<FileMediaItem, IQelMediaItem> {
  public:
   FileMediaItem(HostContext& context, std::string path) : HostObject(context), path_(std::move(path)) {}

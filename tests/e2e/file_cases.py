@@ -331,8 +331,10 @@ def standard_input_for_every_command(r):
     info = r.run(["info", "-"], stdin=sound)
     expect_success(info)
     check(b"encoding: 1 " in info.stdout, f"info - does not show the header: {info.stdout!r}")
+    # A file libsndfile reads, in a build that has it, comes through standard input too.
     wav = r.run(["export", "-", "from_wav.au", "--bits", "16"], stdin=read(r.sample("sweep_stereo_44k.wav")))
-    expect_success(wav)
+    if b"built without libsndfile" not in wav.stderr:
+        expect_success(wav)
     check(r.leftovers(["exported.au", "from_wav.au"]) == [], f"left behind: {r.leftovers(['exported.au'])}")
 
 
