@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "minihost/convert/pcm_kernels.h"
 #include "tools/command_error.h"
 #include "tools/output_file.h"
 #include "tools/progress.h"
@@ -50,10 +51,11 @@ void SoundSink::SetLayout(minihost::SampleLayout layout) {
 
 void SoundSink::Convert(uint8_t* data, size_t count) const {
   if (!toHostLayout_) return;
+  using minihost::SampleCoding;
   if (format_.iBitsPerSample == 16) {
-    for (size_t i = 0; i + 1 < count; i += 2) std::swap(data[i], data[i + 1]);
+    RecodeInPlace(SampleCoding::kSigned16Big, SampleCoding::kSigned16Little, data, count / 2);
   } else {
-    for (size_t i = 0; i < count; ++i) data[i] ^= 0x80;
+    RecodeInPlace(SampleCoding::kSigned8, SampleCoding::kUnsigned8, data, count);
   }
 }
 

@@ -313,10 +313,12 @@ void RecodeInPlace(SampleCoding in, SampleCoding out, uint8_t* data, size_t samp
     return;
   }
   if (bytes == 2) {
+    // Whole samples, turned by 8 bits: the loop compiles to vector shifts.
     for (size_t i = 0; i < samples; ++i) {
-      const uint8_t t = data[2 * i];
-      data[2 * i] = data[2 * i + 1];
-      data[2 * i + 1] = t;
+      uint16_t v;
+      std::memcpy(&v, data + 2 * i, sizeof v);
+      v = static_cast<uint16_t>(v << 8 | v >> 8);
+      std::memcpy(data + 2 * i, &v, sizeof v);
     }
     return;
   }
