@@ -16,10 +16,12 @@ constexpr int64_t kMaxPosition = 0x7FFFFFFF;  // positions are signed 32-bit
 constexpr int32_t kModeRead = 0;
 constexpr int32_t kModeWrite = 2;
 
-// The system copies between a file's pages and memory several times slower, on some
+// The system copies memory into a file's pages several times slower, on some
 // processors, when the memory address and the file position are out of step within a
 // cache line. The stream's own buffer is placed in step with the bytes it holds, and
-// the caller's buffer is read into directly only when it is in step.
+// the caller's buffer is written from directly only when it is in step. Reading out
+// of step costs next to nothing (400 MB read at an 8-byte offset: 58 ms, in step 57,
+// in step and then copied 67), so a large read always goes to the caller's buffer.
 constexpr uintptr_t kLineSize = 64;
 
 bool InStep(const void* memory, int64_t position) {
@@ -225,7 +227,7 @@ QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* 
   while (done < count && result == kOk) {
     const uint32_t rest = count - done;
     uint32_t got = 0;
-    if (rest >= kReadAheadSize && InStep(out + done, pos_)) {
+    if (rest >= kReadAheadSize) {
       // A large read goes straight to the caller's buffer.
       result = ReadFile(out + done, rest, &got);
       bufferLength_ = 0;
