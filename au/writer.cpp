@@ -135,8 +135,10 @@ QelResult QEL_CALL AU_IQelWriter::GetSingleValue(int32_t* valueOut) {
 }
 
 // The stream is flushed, closed and released whatever happened once it was obtained,
-// so a media item is never left open. Without a source nothing is exported, and the
-// item is not even opened for writing.
+// so a media item is never left open. A stream that writes through a buffer may report
+// a failed write only when it is flushed or closed: the export's last bytes did not
+// reach the item, and that is the export's failure. Without a source nothing is
+// exported, and the item is not even opened for writing.
 QelResult QEL_CALL AU_IQelWriter::WriteToMediaItem(IQelMediaItem* item) {
   if (!source_) return ErrBadParameter;
   HostRef<IQelMediaServices> media;
@@ -147,9 +149,10 @@ QelResult QEL_CALL AU_IQelWriter::WriteToMediaItem(IQelMediaItem* item) {
   if (Succeeded(r)) r = stream->Open(kOpenModeWrite, kOpenFlagNone);
   if (Succeeded(r)) r = WriteToStream(stream);
   if (stream != nullptr) {
-    stream->Flush();
-    stream->Close();
+    const QelResult flushed = stream->Flush();
+    const QelResult closed = stream->Close();
     stream->Release();
+    if (Succeeded(r)) r = Failed(flushed) ? flushed : closed;
   }
   return r;
 }

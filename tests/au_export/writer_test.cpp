@@ -387,6 +387,22 @@ TEST_F(WriterExportTest, FailedExportIntoAMediaItemStillClosesTheStream) {
   EXPECT_EQ(target.ownLog, (CallLog{"target.Open", "target.Flush", "target.Close", "target.Release"}));
 }
 
+// A buffered stream reports a write that failed at the end only there: the export failed.
+TEST_F(WriterExportTest, FailedFlushOrCloseOfTheMediaStreamIsTheExportsFailure) {
+  UseSource();
+  target.flushResult = ErrOutOfMemory;
+  target.closeResult = ErrBadFileFormat;
+  EXPECT_EQ(writer->WriteToMediaItem(nullptr), ErrOutOfMemory);
+  EXPECT_EQ(CallLog(target.ownLog.end() - 3, target.ownLog.end()),
+            (CallLog{"target.Flush", "target.Close", "target.Release"}));
+  target.flushResult = kOk;
+  converter.readPos = 0;
+  EXPECT_EQ(writer->WriteToMediaItem(nullptr), ErrBadFileFormat);
+  // An export that failed before keeps its own failure.
+  source.readResult = ErrNoCommonReceptor;
+  EXPECT_EQ(writer->WriteToMediaItem(nullptr), ErrNoCommonReceptor);
+}
+
 TEST_F(WriterExportTest, MediaItemThatCannotBeOpenedForWritingIsReturned) {
   media.openForWritingResult = ErrAlreadyOpen;
   UseSource();

@@ -50,6 +50,8 @@ class ScriptedByteStream final : public Counted<IQelByteStream> {
   std::vector<uint32_t> writeSizes;     // what each succeeding Write accepted
 
   QelResult openResult = kOk;
+  QelResult flushResult = kOk;
+  QelResult closeResult = kOk;
   int32_t openMode = -1;
   int32_t openFlags = -1;
 
@@ -82,7 +84,7 @@ class ScriptedByteStream final : public Counted<IQelByteStream> {
   }
   QelResult QEL_CALL Close() override {
     LogCall(&Log(), name, "Close");
-    return kOk;
+    return closeResult;
   }
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override {
@@ -130,7 +132,7 @@ class ScriptedByteStream final : public Counted<IQelByteStream> {
   }
   QelResult QEL_CALL Flush() override {
     LogCall(&Log(), name, "Flush");
-    return kOk;
+    return flushResult;
   }
 
  private:
