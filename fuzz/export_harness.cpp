@@ -106,8 +106,10 @@ Plan ReadPlan(FuzzInput& in) {
 constexpr int32_t kRates[] = {8000, 44100, 1, 2, 70000, 1000000, 0, -1, INT32_MAX, INT32_MIN, 11025, 48000, 7999, 3};
 constexpr int32_t kChannels[] = {1, 2, 0, -1, 3, 6, 255, 1024, 1025, 65535, 65536, INT32_MAX, INT32_MIN};
 constexpr int32_t kBits[] = {8, 16, 0, 12, 24, 32, -8, 1, 64, 4, 15, 17, INT32_MAX, INT32_MIN};
-const ClassId kCompressors[] = {UlawClassId, minihost::AlawClassId, NullId, AuClassId, kUnknownId,
-                                SoundServicesClassId, AuFileEnumClassId};
+const ClassId kCompressors[] = {UlawClassId,         minihost::AlawClassId, NullId,
+                                AuClassId,           kUnknownId,            SoundServicesClassId,
+                                AuFileEnumClassId,   minihost::Pcm24ClassId, minihost::Pcm32ClassId,
+                                minihost::Float32ClassId, minihost::Float64ClassId};
 
 template <size_t N>
 int32_t ChooseInteger(const int32_t (&table)[N], const OptionEdit& e, uint32_t raw) {
@@ -209,6 +211,18 @@ SourceShape AuSourceShape(const std::vector<uint8_t>& file) {
       s.encoding = encoding;
       s.compressor = minihost::AlawClassId;
       break;
+    case 4:
+    case 5:
+    case 6:
+    case 7: {  // the host's wider linear and float codecs, decoded at their own width
+      const ClassId wide[4] = {minihost::Pcm24ClassId, minihost::Pcm32ClassId, minihost::Float32ClassId,
+                               minihost::Float64ClassId};
+      const int32_t bits[4] = {24, 32, 32, 64};
+      s.bits = bits[encoding - 4];
+      s.encoding = encoding;
+      s.compressor = wide[encoding - 4];
+      break;
+    }
     default:
       s.known = false;  // decoded, if at all, by a compressor this harness does not follow
   }
@@ -244,6 +258,10 @@ int32_t LinearEncoding(int32_t bits) {
 int32_t CompressorEncoding(const ClassId& compressor) {
   if (compressor == UlawClassId) return kAuEncodingMulaw8;
   if (compressor == minihost::AlawClassId) return kAuEncodingAlaw8;
+  if (compressor == minihost::Pcm24ClassId) return 4;
+  if (compressor == minihost::Pcm32ClassId) return 5;
+  if (compressor == minihost::Float32ClassId) return 6;
+  if (compressor == minihost::Float64ClassId) return 7;
   return -1;
 }
 
