@@ -35,7 +35,10 @@ void FillDerivedFields(SoundFormat* f) {
   f->iBytesPerFrame = static_cast<int32_t>(bytesPerFrame);
   f->iTotalFrames = bytesPerFrame > 0 ? static_cast<int32_t>(f->iDataSize / bytesPerFrame) : 0;
   f->iNumFrames = f->iTotalFrames;
-  f->iBytesPerSecond = static_cast<int32_t>(static_cast<int64_t>(f->iFrameRate) * bytesPerFrame);
+  // The low 32 bits of the product, as for every size that fits the field: multiplied
+  // unsigned, since a header's rate and channel count can take it past 64 bits.
+  f->iBytesPerSecond = static_cast<int32_t>(
+      static_cast<uint32_t>(static_cast<uint64_t>(f->iFrameRate) * static_cast<uint64_t>(bytesPerFrame)));
   f->iNumBytes = f->iDataSize;
 }
 

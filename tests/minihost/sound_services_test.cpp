@@ -51,6 +51,26 @@ TEST_F(SoundServicesTest, FormatDictionaryRoundTripKeepsEveryField) {
   EXPECT_EQ(type, AuClassId);
 }
 
+// Rates and channel counts as a header may give them: every field is computed without
+// overflow, a rate per second beyond 32 bits as its low 32 bits.
+TEST(DerivedFieldsTest, HugeRatesAndChannelCountsKeepTheLow32Bits) {
+  SoundFormat f{};
+  f.iFrameRate = INT32_MAX;
+  f.iNumChannels = INT32_MAX;
+  f.iBitsPerSample = 32;
+  f.iDataSize = 64;
+  minihost::FillDerivedFields(&f);
+  EXPECT_EQ(f.iBytesPerFrame, static_cast<int32_t>(8589934588 & 0xFFFFFFFF));
+  EXPECT_EQ(f.iBytesPerSecond, 4);  // 2147483647 * 8589934588 mod 2^32
+  EXPECT_EQ(f.iTotalFrames, 0);
+  f.iFrameRate = 44100;
+  f.iNumChannels = 2;
+  f.iBitsPerSample = 16;
+  minihost::FillDerivedFields(&f);
+  EXPECT_EQ(f.iBytesPerSecond, 176400);
+  EXPECT_EQ(f.iTotalFrames, 16);
+}
+
 TEST_F(SoundServicesTest, OutputFormatIdComesFromTheRegisteredCompressorCode) {
   SoundFormat f = AuFormat(24, 100, 8, 1, 8000);
   f.Compressor = minihost::AlawClassId;
