@@ -69,13 +69,20 @@ InputFiles::Copy InputFiles::MakeCopy(const std::string& name) {
   if (in == nullptr) throw CommandError(name, "cannot be read", minihost::ErrFileIo, errno);
   if (in == stdin) SetBinary(stdin);
   Copy copy;
-  copy.file = CreateUnnamedTemporaryFile(&copy.path, &copy.removeAt);
-  if (copy.file == nullptr) {
-    const int error = errno;
-    if (in != stdin) std::fclose(in);
-    throw CommandError(name, "cannot be read: no temporary copy of it can be made", minihost::ErrFileIo, error);
+  int createError = 0;
+  {
+    const HoldEndingSignals hold;  // until the new file is watched
+    copy.file = CreateUnnamedTemporaryFile(&copy.path, &copy.removeAt);
+    if (copy.file == nullptr) {
+      createError = errno;
+    } else if (!copy.removeAt.empty()) {
+      RemoveOnSignal(copy.removeAt);
+    }
   }
-  if (!copy.removeAt.empty()) RemoveOnSignal(copy.removeAt);
+  if (copy.file == nullptr) {
+    if (in != stdin) std::fclose(in);
+    throw CommandError(name, "cannot be read: no temporary copy of it can be made", minihost::ErrFileIo, createError);
+  }
   char buffer[64 * 1024];
   int64_t total = 0;
   bool tooLarge = false;

@@ -85,6 +85,7 @@ void OutputFile::OpenReplacing(const std::string& path, bool exists) {
       throw CommandError(target_, "cannot be created: " + folder + " is not a folder", minihost::ErrFileIo, ENOTDIR);
   }
   std::string temporary;
+  const HoldEndingSignals hold;  // until the new file is watched
   file_ = CreateExclusiveFile(folder, exists ? &path : nullptr, &temporary);
   if (file_ == nullptr)
     throw CommandError(target_, "cannot be written: no file can be made in its folder " + folder, minihost::ErrFileIo,

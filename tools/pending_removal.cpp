@@ -74,6 +74,20 @@ void RemoveOnSignal(const std::string& path) {
   }
 }
 
+#if defined(_WIN32)
+HoldEndingSignals::HoldEndingSignals() {}
+HoldEndingSignals::~HoldEndingSignals() {}
+#else
+HoldEndingSignals::HoldEndingSignals() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : kEndingSignals) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &saved_);
+}
+
+HoldEndingSignals::~HoldEndingSignals() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+#endif
+
 void StopRemovingOnSignal(const std::string& path) {
   for (Slot& slot : g_slots)
     if (slot.armed && path == slot.path) slot.armed = 0;

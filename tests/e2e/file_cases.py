@@ -242,6 +242,8 @@ def standard_output_for_every_command(r):
     check(r.leftovers(["exported.au"]) == [], f"left behind: {r.leftovers(['exported.au'])}")
 
 
+# An export of a long sparse file through the resampler: seconds of work, time enough
+# to stop it while it runs, even on a loaded machine.
 SLOW_EXPORT = ["--rate", "44100", "--bits", "16", "--compressor", "none"]
 
 
@@ -257,7 +259,7 @@ def wait_for_temporary(r, process):
 
 @case(posix_only=True)
 def every_ending_signal_removes_the_temporary_file(r):
-    sparse_au(r.path("big.au"), 40_000_000)
+    sparse_au(r.path("big.au"), 200_000_000)
     write(r.path("out.au"), b"before")
     for sig in (signal.SIGHUP, signal.SIGPIPE, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
                 signal.SIGALRM, signal.SIGXCPU):
@@ -390,7 +392,7 @@ def source_cut_short_during_an_export_fails_it(r):
 
     # A regular output stays as it was: the run is stopped once its temporary file is
     # there, its source cut short, and let go on.
-    sparse_au(r.path("long.au"), 40_000_000)
+    sparse_au(r.path("long.au"), 200_000_000)
     write(r.path("out.au"), b"before")
     process = r.start(["export", "long.au", "out.au"] + SLOW_EXPORT)
     try:
