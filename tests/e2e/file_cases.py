@@ -194,7 +194,7 @@ def replaced_file_keeps_mode_and_owner(r):
 
 
 @case(posix_only=True)
-def read_only_file_refused_for_an_unprivileged_user(r):
+def unwritable_files_and_folders_refused_for_an_unprivileged_user(r):
     need_root()
     if shutil.which("runuser") is None:
         raise SystemExit(SKIP)
@@ -208,7 +208,13 @@ def read_only_file_refused_for_an_unprivileged_user(r):
         expect_failure(r.run([command, "tone.au", name], user="nobody"), name, ["Permission denied"])
         check(read(r.path(name)) == b"keep", f"{name}: the read-only file was changed")
         check(stat.S_IMODE(os.stat(r.path(name)).st_mode) == 0o444, f"{name}: its mode was changed")
-    kept = ["locked.raw", "locked.au", "tone.au"]
+    # A folder the user may not write: the output is named, with the system's reason.
+    os.mkdir(r.path("closed"), 0o755)
+    for command, name in (("import", "closed/x.raw"), ("export", "closed/x.au")):
+        expect_failure(r.run([command, "tone.au", name], user="nobody"), name,
+                       ["no file can be made in its folder closed", "Permission denied"])
+    check(os.listdir(r.path("closed")) == [], "something was made in the closed folder")
+    kept = ["locked.raw", "locked.au", "tone.au", "closed"]
     check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
 
 
