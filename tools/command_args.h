@@ -43,6 +43,7 @@ struct ExportArgs {
   int32_t bits = 0;        // 0: not given
   std::string compressor;  // empty: not given
   bool rawInput = false;   // --input given: IN holds headerless samples of this shape
+  bool dither = false;     // triangular dither where samples are narrowed
   minihost::RawSoundShape rawShape;
 };
 

@@ -151,6 +151,9 @@ void AddExportOptions(CLI::App* command, ExportArgs& args) {
                    "float, double: IEEE floats, by the host's codecs (default: the writer's, ulaw)")
       ->check(Choice(names))
       ->type_name(JoinNames(names));
+  command->add_flag("--dither", args.dither,
+                    "triangular dither of one step where samples are narrowed (to 8 bits, from a float, "
+                    "after a rate change); off: rounded to the nearest");
   command
       ->add_option_function<std::string>(
           "--input",

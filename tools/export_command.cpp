@@ -5,6 +5,7 @@
 // writer's defaults: its default export options with the given keys replaced.
 #include <cctype>
 
+#include "minihost/convert/export_converter.h"
 #include "minihost/convert/pcm_stream.h"
 #include "minihost/convert/resampler.h"
 #include "minihost/host_context.h"
@@ -128,6 +129,7 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
     Check(options->Put(kDictId, &encoding->compressorId, sizeof encoding->compressorId, "PrefCompressor"), out,
           "cannot set PrefCompressor");
   }
+  if (args.dither) PutInteger(options.get(), minihost::kDitherKey, 1, out);
   return options;
 }
 

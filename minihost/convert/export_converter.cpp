@@ -102,6 +102,8 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   if (QelResult r = ReadOption(options, kDictInteger, kPrefFrameRateKey, &want.frameRate)) return r;
   if (QelResult r = ReadOption(options, kDictInteger, kPrefNumChannelsKey, &want.channels)) return r;
   if (QelResult r = ReadOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits, &bitsAsked)) return r;
+  int32_t dither = 0;
+  if (QelResult r = ReadOption(options, kDictInteger, kDitherKey, &dither)) return r;
   if (want.frameRate <= 0 || want.channels <= 0) return ErrBadParameter;
   const bool compress = !IsNullId(want.compressor);
 
@@ -158,6 +160,7 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   int64_t outFrames = 0;
   if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames))
     return r;
+  if (dither != 0) static_cast<PcmStream*>(pcm.get())->EnableDither();
   SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),
                                             static_cast<int32_t>(outFrames * outFrameBytes));
   pcmFormat.SampleType = IsFloat(shaped.coding) ? HostFloatSampleType : familyId;

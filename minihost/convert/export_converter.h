@@ -5,7 +5,8 @@
 // last, the preferred compressor codes it.
 //
 // Export options: "PrefCompressor" (kDictId; NullId for none), "PrefFrameRate",
-// "PrefNumChannels", "PrefBitsSample" (kDictInteger). A key that is missing keeps the
+// "PrefNumChannels", "PrefBitsSample" (kDictInteger), and the host's own
+// "MiniHost_Dither" (kDictInteger). A key that is missing keeps the
 // source's value; any other failure to read an option is the converter's failure.
 // With a compressor "PrefBitsSample" is not read: the coded width is the
 // compressor's own. The host's linear codecs are fed the source's own samples where
@@ -23,6 +24,8 @@ inline constexpr const char kPrefCompressorKey[] = "PrefCompressor";
 inline constexpr const char kPrefFrameRateKey[] = "PrefFrameRate";
 inline constexpr const char kPrefNumChannelsKey[] = "PrefNumChannels";
 inline constexpr const char kPrefBitsSampleKey[] = "PrefBitsSample";
+// kDictInteger, not 0: triangular dither where samples are narrowed (PcmStream::EnableDither).
+inline constexpr const char kDitherKey[] = "MiniHost_Dither";
 
 // *outputFormat describes the converter's output; its iDataSize is exactly what the
 // converter delivers. outputFormat may be the same record as sourceFormat.

@@ -68,6 +68,30 @@ PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShap
 
 PcmStream::~PcmStream() { source_->Release(); }
 
+void PcmStream::EnableDither() {
+  if (IsFloat(out_.coding)) return;  // a float keeps what it is given
+  const bool narrowed = resampler_ != nullptr || IsFloat(in_.coding) || BitsOf(in_.coding) > BitsOf(out_.coding);
+  if (!narrowed) return;
+  dither_ = true;
+  if (!mid_) mid_.reset(new float[static_cast<size_t>(inCapacity_ * out_.channels)]);
+}
+
+void PcmStream::StoreFloats(float* samples, size_t count, uint8_t* out) {
+  if (dither_) {
+    // Two uniform values in [0, 1) a step wide, subtracted: triangular noise of one
+    // step either way, from a xorshift generator.
+    const double step = 1.0 / static_cast<double>(int64_t{1} << (BitsOf(out_.coding) - 1));
+    auto uniform = [this]() {
+      noiseState_ ^= noiseState_ << 13;
+      noiseState_ ^= noiseState_ >> 7;
+      noiseState_ ^= noiseState_ << 17;
+      return static_cast<double>(noiseState_ >> 11) / 9007199254740992.0;
+    };
+    for (size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(samples[i] + (uniform() - uniform()) * step);
+  }
+  FloatsToSamples(samples, count, out_.coding, out);
+}
+
 QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
   *got = 0;
   frames = std::min(frames, inFrames_ - inRead_);
@@ -123,8 +147,8 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
   while (done < frames) {
     if (resPos_ < resLen_) {
       const int64_t n = std::min(resLen_ - resPos_, frames - done);
-      FloatsToSamples(resampled_.get() + resPos_ * out_.channels, static_cast<size_t>(n * out_.channels), out_.coding,
-                      out + done * outFrameBytes_);
+      StoreFloats(resampled_.get() + resPos_ * out_.channels, static_cast<size_t>(n * out_.channels),
+                  out + done * outFrameBytes_);
       resPos_ += n;
       done += n;
       continue;
@@ -162,8 +186,24 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
   return kOk;
 }
 
+// As ProduceConverted, through floats at full scale so that the noise goes in before
+// the samples are rounded.
+QelResult PcmStream::ProduceDithered(uint8_t* out, int64_t frames) {
+  int64_t done = 0;
+  while (done < frames) {
+    int64_t got = 0;
+    if (QelResult r = ReadFrames(inBuffer_.get(), std::min(frames - done, inCapacity_), &got)) return r;
+    if (got == 0) break;
+    FramesToFloats(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels, mid_.get());
+    StoreFloats(mid_.get(), static_cast<size_t>(got * out_.channels), out + done * outFrameBytes_);
+    done += got;
+  }
+  return done == frames ? kOk : ErrSourceEndedEarly;
+}
+
 QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
   if (resampler_) return ProduceResampled(out, frames);
+  if (dither_) return ProduceDithered(out, frames);
   if (in_.channels == out_.channels && RecodesInPlace(in_.coding, out_.coding)) return ProduceSameShape(out, frames);
   return ProduceConverted(out, frames);
 }

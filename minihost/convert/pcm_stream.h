@@ -29,6 +29,12 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
                           const PcmShape& out, IQelByteStream** stream, int64_t* outFrames);
   ~PcmStream();
 
+  // Triangular dither of one step at the output's width before every sample is
+  // rounded to a narrower integer width than it had (a narrower coding, a float, or
+  // the resampler's output). Off unless asked for; then the same input always gives the
+  // same output (the noise comes from a fixed seed).
+  void EnableDither();
+
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
@@ -52,6 +58,9 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   QelResult ProduceSameShape(uint8_t* out, int64_t frames);
   QelResult ProduceConverted(uint8_t* out, int64_t frames);
   QelResult ProduceResampled(uint8_t* out, int64_t frames);
+  QelResult ProduceDithered(uint8_t* out, int64_t frames);
+  // samples at full scale, dithered where asked, as samples of the output's coding.
+  void StoreFloats(float* samples, size_t count, uint8_t* out);
   // Reads up to frames whole frames into dst; fewer only at the source's end.
   QelResult ReadFrames(uint8_t* dst, int64_t frames, int64_t* got);
   void FillSilence(uint8_t* out, int64_t frames) const;
@@ -85,6 +94,10 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   int64_t resPos_ = 0;
   int64_t resLen_ = 0;
   bool flushed_ = false;
+
+  // Dither only.
+  bool dither_ = false;
+  uint64_t noiseState_ = 0x9E3779B97F4A7C15ull;
 };
 
 }  // namespace minihost

@@ -428,6 +428,13 @@ def narrowing_rounds_to_the_nearest_step(r):
     got = read(r.path("out.au"))[24:]
     want = bytes((min(127, (s + 128) >> 8)) & 0xFF for s in samples)
     check(got == want, f"{list(got)} != {list(want)}")
+    # --dither: every sample within a step of the rounded one, and a sound half a step
+    # above a value comes out half a step above it on average.
+    write(r.path("half.au"), au_file(3, 8000, 1, linear16([128] * 4000)))
+    expect_success(r.run(["export", "half.au", "dithered.au", "--bits", "8", "--compressor", "none", "--dither"]))
+    dithered = [b - 256 if b > 127 else b for b in read(r.path("dithered.au"))[24:]]
+    check(set(dithered) <= {0, 1, 2} and len(dithered) == 4000, f"dithered values {sorted(set(dithered))}")
+    check(abs(sum(dithered) / 4000 - 0.5) < 0.05, f"dithered mean {sum(dithered) / 4000}")
 
 
 @case()

@@ -17,6 +17,7 @@ struct Options {
   int32_t rate = 0;  // 0: key left out
   int32_t channels = 0;
   int32_t bits = 0;
+  int32_t dither = 0;  // 0: key left out
 };
 
 class ExportConverterTest : public HostTest {
@@ -36,6 +37,9 @@ class ExportConverterTest : public HostTest {
     }
     if (o.bits != 0) {
       EXPECT_EQ(d->Put(kDictInteger, &o.bits, 4, "PrefBitsSample"), kOk);
+    }
+    if (o.dither != 0) {
+      EXPECT_EQ(d->Put(kDictInteger, &o.dither, 4, "MiniHost_Dither"), kOk);
     }
     return d;
   }
@@ -118,6 +122,32 @@ TEST_F(ExportConverterTest, HostSixteenBitsNarrowedToUnsignedEightBitsRoundedAnd
   EXPECT_EQ(got, (std::vector<uint8_t>{128, 129, 127, 255, 0, 129, 128, 129, 128, 127, 255, 255}));
   EXPECT_EQ(out.iBitsPerSample, 8);
   EXPECT_EQ(out.iDataSize, 12);
+}
+
+// Dither, when asked for: a sound half a step above an 8-bit value comes out, on
+// average, half a step above it, every sample within a step of the rounded one, and the
+// same each time; where nothing is narrowed the samples stay as they are.
+TEST_F(ExportConverterTest, DitherSpreadsNarrowedSamplesAroundTheirValue) {
+  const std::vector<int16_t> halfStep(4000, 128);
+  SoundFormat out;
+  std::vector<uint8_t> rounded;
+  std::vector<uint8_t> dithered;
+  std::vector<uint8_t> again;
+  ASSERT_EQ(Convert(Little16(halfStep), 16, 1, 8000, false, {true, NullId, 0, 0, 8}, &out, &rounded), kOk);
+  ASSERT_EQ(Convert(Little16(halfStep), 16, 1, 8000, false, {true, NullId, 0, 0, 8, 1}, &out, &dithered), kOk);
+  ASSERT_EQ(Convert(Little16(halfStep), 16, 1, 8000, false, {true, NullId, 0, 0, 8, 1}, &out, &again), kOk);
+  EXPECT_EQ(rounded, std::vector<uint8_t>(4000, 129));
+  ASSERT_EQ(dithered.size(), 4000u);
+  EXPECT_EQ(dithered, again);
+  double sum = 0;
+  for (uint8_t v : dithered) {
+    EXPECT_TRUE(v == 128 || v == 129 || v == 130) << int(v);
+    sum += v - 128;
+  }
+  EXPECT_NEAR(sum / 4000, 0.5, 0.05);
+  std::vector<uint8_t> kept;
+  ASSERT_EQ(Convert(Little16(halfStep), 16, 1, 8000, false, {true, NullId, 0, 0, 16, 1}, &out, &kept), kOk);
+  EXPECT_EQ(kept, Little16(halfStep));
 }
 
 TEST_F(ExportConverterTest, MissingKeysKeepTheSourcesShapeInTheHostsLayout) {
