@@ -9,7 +9,8 @@
 //      writer's defaults; bit 3 SetExportOptions is never called (the writer keeps
 //      its own options, which the edits below then change through GetExportOptions);
 //      bit 4 the writer is first handed a null source and null options; bits 5-7
-//      the probes below;
+//      the probes at the end (the agent and the slots no export calls; the
+//      support-file enumerator and DllGetClassObject; the stream counts);
 //   1-2: the host call that fails, counted from this run's first (0: none);
 //   3-6: what is done to "PrefFrameRate", "PrefNumChannels", "PrefBitsSample" and
 //      "PrefCompressor": bits 0-1 leave it, put a value, put a wrong type or size,
@@ -427,6 +428,64 @@ std::string ProbeAgent(minihost::Host& host, uint8_t choice) {
   return problem;
 }
 
+// The slots of the AU class no export calls: the reader's options and values, the
+// writer's receptor kinds and values, the stream reader's reserved slots, the
+// receptor's notices, and the reserved operations of the ulaw class.
+std::string ProbeSlots(minihost::Host& host, uint8_t choice) {
+  const int32_t n = static_cast<int8_t>(choice);
+  std::string problem;
+  auto note = [&problem](const std::string& what) {
+    if (!what.empty()) problem += (problem.empty() ? "" : "; ") + what;
+  };
+  HostRef<IQelReader> reader;
+  if (host.Create(AuClassId, reader.Out()) == kOk) {
+    HostRef<IQelValueDict> options;
+    const QelResult got = reader->GetImportOptions(options.Out());
+    note(CheckHandedOut("GetImportOptions", got, options.get()));
+    if (options) reader->SetImportOptions(options.get());
+    options.Reset();
+    const QelResult made = reader->NewDefaultImportOptions(options.Out());
+    note(CheckHandedOut("NewDefaultImportOptions", made, options.get()));
+    int32_t value = 0;
+    char text[64];
+    int32_t length = sizeof text;
+    reader->GetIndexedValue(n, &value);
+    reader->CheckPair(n, n >> 1);
+    reader->GetSingleValue(&value);
+    reader->GetIndexedText(n, text, &length);
+    reader->SetSingleValue(n);
+  }
+  HostRef<IQelWriter> writer;
+  if (host.Create(AuClassId, writer.Out()) == kOk) {
+    int32_t count = 0;
+    InterfaceId kind = NullId;
+    if (writer->CountReceptorKinds(&count) != kOk || count != 1) note("the writer does not count one receptor kind");
+    const QelResult r = writer->GetReceptorKind(n & 1, &kind);
+    if ((n & 1) == 0 ? r != kOk || kind != IID_IQelReceptorSoundStream : r != ErrBadParameter)
+      note("the writer's receptor kind " + std::to_string(n & 1) + " answered " + minihost::DescribeResult(r));
+    int32_t value = 0;
+    writer->GetIndexedValue(n, &value);
+    writer->GetSingleValue(&value);  // no source: refused
+  }
+  HostRef<IQelStreamReader> streamReader;
+  if (host.Create(AuClassId, streamReader.Out()) == kOk) {
+    streamReader->ReservedPair8(n, 1);
+    streamReader->ReservedPair9(n, 2);
+    streamReader->ReservedTriple10(n, 3, 4);
+    streamReader->ReservedPair11(n, 5);
+  }
+  HostRef<IQelReceptorSoundStream> receptor;
+  if (host.Create(AuClassId, receptor.Out()) == kOk) {
+    receptor->Notify(n);
+    receptor->SetExtra(reader.get());
+  }
+  HostRef<IQelCompressionInfo> info;
+  if (host.Create(UlawClassId, info.Out()) == kOk) info->ReservedOperation(n, 1, 2, 3);
+  HostRef<IQelSoundCompress> compressor;
+  if (host.Create(UlawClassId, compressor.Out()) == kOk) compressor->ReservedOperation(n, 1, 2, 3);
+  return problem;
+}
+
 // The support-file enumerator's count and one of its paths.
 std::string ProbeEnumerator(minihost::Host& host, uint8_t choice) {
   HostRef<IQelHxSupportFileEnumerator> files;
@@ -479,7 +538,10 @@ std::string Probe(minihost::Host& host, const Plan& p) {
   auto note = [&problem](const std::string& what) {
     if (!what.empty()) problem += (problem.empty() ? "" : "; ") + what;
   };
-  if (p.probes & 1) note(ProbeAgent(host, p.probeArgs[0]));
+  if (p.probes & 1) {
+    note(ProbeAgent(host, p.probeArgs[0]));
+    note(ProbeSlots(host, p.probeArgs[1]));
+  }
   if (p.probes & 2) {
     note(ProbeEnumerator(host, p.probeArgs[1]));
     note(ProbeClassObject(host, p.probeArgs[0]));
