@@ -184,8 +184,31 @@ struct AtFullScale {
   static double Load(const uint8_t* p) { return U::LoadUnit(p); }
 };
 
+// The mean of count samples. Integer samples (at 16-bit scale) round to the nearest,
+// halves up, as narrowing does; a plain division would truncate toward zero and pull
+// every folded sample up to a step toward silence. Doubles are kept as they are.
+template <class Value>
+Value MeanOf(Value sum, int count) {
+  if constexpr (std::is_integral_v<Value>) {
+    const Value shifted = sum + count / 2;  // floor division of it rounds halves up
+    return shifted >= 0 ? shifted / count : -((-shifted + count - 1) / count);
+  } else {
+    return sum / count;
+  }
+}
+
+// The mean of two: halves up with an arithmetic shift, which compiles to vector code.
+template <class Value>
+Value MeanOfTwo(Value a, Value b) {
+  if constexpr (std::is_integral_v<Value>) {
+    return (a + b + 1) >> 1;
+  } else {
+    return (a + b) / 2;
+  }
+}
+
 // Writes frames through store(out sample index, value): equal channels one to one,
-// fewer channels as the average of the input channels that fold onto each (channel
+// fewer channels as the mean of the input channels that fold onto each (channel
 // i onto i mod outChannels), more channels as copies (j from j mod inChannels). The
 // value is In::Load's: an int at 16-bit scale, or a double at full scale.
 template <class In, class StoreFn>
@@ -200,7 +223,7 @@ void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannel
   // division instruction for each frame, and a loop that compiles to vector code.
   if (inChannels == 2 && outChannels == 1) {
     for (size_t f = 0; f < frames; ++f)
-      store(f, (In::Load(src + 2 * f * In::kBytes) + In::Load(src + (2 * f + 1) * In::kBytes)) / 2);
+      store(f, MeanOfTwo(In::Load(src + 2 * f * In::kBytes), In::Load(src + (2 * f + 1) * In::kBytes)));
     return;
   }
   size_t o = 0;
@@ -214,7 +237,7 @@ void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannel
           sum += In::Load(frame + i * In::kBytes);
           ++count;
         }
-        store(o++, sum / count);
+        store(o++, MeanOf(sum, count));
       }
     }
     return;

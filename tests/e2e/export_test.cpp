@@ -62,7 +62,8 @@ std::vector<ExportCase> ExportCases() {
   std::reverse(right.begin(), right.end());
   const Bytes stereo16 = AuFile(3, 8000, 2, Be16(Interleave(left, right)));
   std::vector<int16_t> average;
-  for (size_t i = 0; i < left.size(); ++i) average.push_back(static_cast<int16_t>((left[i] + right[i]) / 2));
+  // The mean of the two, rounded halves up as sox mixes them (an arithmetic shift).
+  for (size_t i = 0; i < left.size(); ++i) average.push_back(static_cast<int16_t>((left[i] + right[i] + 1) >> 1));
   const Bytes codes = AllBytes(4);
   std::vector<int16_t> ulawDecoded, alawDecoded;
   for (uint8_t c : codes) {

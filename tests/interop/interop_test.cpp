@@ -207,7 +207,9 @@ std::vector<int16_t> ExpectedSamples(const ExportCase& c, const SndfileRead& sou
       if (c.channels < in) {
         int sum = 0, count = 0;
         for (int i = j; i < in; i += c.channels, ++count) sum += source.samples[f * in + i];
-        shaped.push_back(static_cast<int16_t>(sum / count));
+        // The mean rounded to the nearest, halves up, as sox mixes channels down.
+        const int shifted = sum + count / 2;
+        shaped.push_back(static_cast<int16_t>(shifted >= 0 ? shifted / count : -((-shifted + count - 1) / count)));
       } else {
         shaped.push_back(source.samples[f * in + (j % in)]);
       }

@@ -91,7 +91,8 @@ TEST_F(ExportConverterTest, StereoAuSixteenBitsMixedDownToHostMono) {
   std::vector<uint8_t> got;
   for (uint32_t chunk : {4096u, 3u, 1u}) {
     ASSERT_EQ(Convert(Big16(stereo), 16, 2, 8000, true, {true, NullId, 8000, 1, 16}, &out, &got, chunk), kOk);
-    EXPECT_EQ(got, Little16({2000, -32768, 32766, 0, 7})) << "chunk " << chunk;
+    // Means rounded halves up: -0.5 to 0, 7.5 to 8.
+    EXPECT_EQ(got, Little16({2000, -32768, 32766, 0, 8})) << "chunk " << chunk;
   }
   EXPECT_EQ(out.iDataSize, 10);
   EXPECT_EQ(out.iNumChannels, 1);

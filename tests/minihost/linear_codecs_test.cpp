@@ -101,6 +101,16 @@ std::vector<KernelCase> KernelCases() {
       // Channels: averaged down, copied up, at full precision.
       {"Pcm24StereoToMono", C::kSigned24Little, C::kSigned24Little, IntBytes({8388607, 8388605, -3, -5}, 3, false),
        IntBytes({8388606, -4}, 3, false), 2, 1},
+      // 16-bit samples folded down: the mean rounded to the nearest, halves up, as sox
+      // rounds its mix, never truncated toward zero.
+      {"Pcm16StereoToMonoRounds", C::kSigned16Little, C::kSigned16Little,
+       IntBytes({1, 2, -1, -2, 3, -4, 32767, 32766, -32768, -32767, -32768, -32768}, 2, false),
+       IntBytes({2, -1, 0, 32767, -32767, -32768}, 2, false), 2, 1},
+      {"Pcm16ThreeToOneRounds", C::kSigned16Little, C::kSigned16Big,
+       IntBytes({2, 2, 1, -2, -2, -1, 1, 1, 2, 1, 1, 0, -1, -1, 0, -1, 0, 0}, 2, false),
+       IntBytes({2, -2, 1, 1, -1, 0}, 2, true), 3, 1},
+      {"Pcm16FourToTwoRounds", C::kSigned16Little, C::kSigned16Little, IntBytes({1, -1, 2, -2}, 2, false),
+       IntBytes({2, -1}, 2, false), 4, 2},
       {"FloatMonoToStereo", C::kFloat32Little, C::kFloat32Big, FloatBytes<float>({0.25f, -0.75f}, false),
        FloatBytes<float>({0.25f, 0.25f, -0.75f, -0.75f}, true), 1, 2},
   };
