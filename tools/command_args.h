@@ -25,6 +25,7 @@ struct ImportArgs {
   std::string out;
   std::string receptor = "stream";
   std::string mode = "decoded";
+  std::string type;  // "wav" or "raw"; empty: OUT's name decides
 };
 
 // A frame rate or channel count for an export: the writer's default, the source's

@@ -94,9 +94,19 @@ void AddImportOptions(CLI::App* command, ImportArgs& args) {
   command->add_option("IN", args.in, "the AU file")->type_name("")->required();
   command->add_option("OUT", args.out,
                       "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
-                      "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused")
+                      "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused; "
+                      "-: standard output (raw bytes, or a WAV file with --type wav)")
       ->type_name("")
       ->required();
+  // sox's -t, for the output only: the one way to ask for a WAV file where the name
+  // cannot say it (standard output, a FIFO, a name without an extension).
+  command
+      ->add_option("-t,--type", args.type,
+                   "the kind of OUT where its name does not say it: wav: a WAV file of decoded sound; raw: "
+                   "the bytes (default: OUT's extension; raw for - and names without one); a name that "
+                   "says another kind is refused")
+      ->check(Choice({"wav", "raw"}))
+      ->type_name("wav|raw");
   command
       ->add_option("--receptor", args.receptor, "how the host receives the sound: as a stream or in buffers")
       ->check(Choice({"stream", "buffer"}))
@@ -104,7 +114,7 @@ void AddImportOptions(CLI::App* command, ImportArgs& args) {
       ->capture_default_str();
   command
       ->add_option("--mode", args.mode,
-                   "decoded: linear samples (a WAV file for OUT.wav); data: the sound data as stored; file: "
+                   "decoded: linear samples (a WAV file for OUT.wav or --type wav); data: the sound data as stored; file: "
                    "every byte of the file")
       ->check(Choice({"decoded", "data", "file"}))
       ->type_name("decoded|data|file")
@@ -235,7 +245,8 @@ CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
                       "minihost info tone.au voice.au --json"}),
                  info);
   AddImportOptions(add({"import", "read an AU file through the plug-in into a WAV file or raw bytes",
-                        "minihost import tone.au tone.wav"}),
+                        "minihost import tone.au tone.wav\n"
+                        "  minihost import tone.au - --type wav | sox -t wav - tone.flac"}),
                    import);
   AddExportOptions(add({"export", "write a sound file as an AU file through the plug-in",
                         "minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16\n"

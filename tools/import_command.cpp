@@ -1,9 +1,7 @@
-// import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file]: the AU
-// file read through the module's reader into a receptor of the host, written as a WAV
-// file (decoded sound, OUT ending in .wav) or as the raw bytes received.
-#include <algorithm>
-#include <cctype>
-
+// import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file] [--type wav|raw]:
+// the AU file read through the module's reader into a receptor of the host, written as
+// a WAV file (decoded sound, OUT ending in .wav or --type wav) or as the raw bytes
+// received.
 #include "minihost/codecs/linear_encodings.h"
 #include "tools/au_input.h"
 #include "tools/commands.h"
@@ -18,13 +16,6 @@
 #include "tools/usage_error.h"
 
 namespace {
-
-bool EndsWithWav(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-  return tail == ".wav";
-}
 
 ImportMode ModeNamed(const std::string& mode) {
   if (mode == "data") return ImportMode::kData;
@@ -56,13 +47,18 @@ HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, Soun
   return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundStream*>(new ImportStreamReceptor(session.context(), sink)));
 }
 
+// --type decides; without it, the name (.wav, .wave).
+bool WavAsked(const ImportArgs& args) {
+  return args.type.empty() ? NamedOutputKind(args.out) == OutputKind::kWav : args.type == "wav";
+}
+
 }  // namespace
 
-// Decoded sound goes into a WAV file when the name asks for one; every other form is
-// written as the bytes received.
+// Decoded sound goes into a WAV file when --type or the name asks for one; every other
+// form is written as the bytes received.
 OutputKind KindWritten(const ImportArgs& args) {
   switch (ModeNamed(args.mode)) {
-    case ImportMode::kDecoded: return EndsWithWav(args.out) ? OutputKind::kWav : OutputKind::kRaw;
+    case ImportMode::kDecoded: return WavAsked(args) ? OutputKind::kWav : OutputKind::kRaw;
     case ImportMode::kData: return OutputKind::kRaw;
     case ImportMode::kFile: return OutputKind::kAu;
   }
@@ -70,11 +66,15 @@ OutputKind KindWritten(const ImportArgs& args) {
 }
 
 void CheckImportArgs(const ImportArgs& args) {
-  if (EndsWithWav(args.out) && ModeNamed(args.mode) != ImportMode::kDecoded)
+  if (WavAsked(args) && ModeNamed(args.mode) != ImportMode::kDecoded)
     throw UsageError("import: " + args.out + ": --mode " + args.mode +
-                     " gives the bytes as the file stores them, which a WAV file does not hold; name it .raw "
-                     "or .pcm, or leave --mode out for a WAV file of decoded sound");
-  CheckOutputName("import", args.out, KindWritten(args));
+                     " gives the bytes as the file stores them, which a WAV file does not hold; " +
+                     (args.type.empty() ? "name it .raw or .pcm" : "leave --type wav out") +
+                     ", or leave --mode out for a WAV file of decoded sound");
+  // --type raw with --mode file asks for nothing new: the AU file's bytes, under the
+  // names the command's own rule allows them.
+  const bool typeChose = !args.type.empty() && ModeNamed(args.mode) != ImportMode::kFile;
+  CheckOutputName("import", args.out, KindWritten(args), typeChose ? "--type " + args.type : "");
 }
 
 void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
@@ -82,7 +82,7 @@ void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
   const std::string& out = args.out;
   const ImportMode mode = ModeNamed(args.mode);
   const InterfaceId& kind = ReceptorKindNamed(args.receptor);
-  const bool wav = EndsWithWav(out);
+  const bool wav = KindWritten(args) == OutputKind::kWav;
 
   const AuInput input = InspectAuFile(session, in);
   OutputFile file(out);

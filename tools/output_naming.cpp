@@ -64,12 +64,18 @@ KindWords WordsFor(OutputKind kind) {
 
 }  // namespace
 
-void CheckOutputName(const std::string& command, const std::string& path, OutputKind written) {
+OutputKind NamedOutputKind(const std::string& path) { return KindOf(ExtensionOf(path)); }
+
+void CheckOutputName(const std::string& command, const std::string& path, OutputKind written,
+                     const std::string& askedBy) {
   const std::string extension = ExtensionOf(path);
   const OutputKind named = KindOf(extension);
   if (named == written || named == OutputKind::kNone) return;
   // The AU file as it is is a file of bytes too.
   if (written == OutputKind::kAu && command == "import" && named == OutputKind::kRaw) return;
+  if (!askedBy.empty())
+    throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + askedBy + " asks for " +
+                     WordsFor(written).written + "; " + WordsFor(written).nameIt + ", or leave " + askedBy + " out");
   throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + command + " writes " +
                    WordsFor(written).written + " here; " + WordsFor(written).nameIt + " (" + WordsFor(named).whoWrites +
                    ")");

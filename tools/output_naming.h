@@ -14,6 +14,12 @@ enum class OutputKind {
   kOther,  // another kind of sound file, which no command writes (.aiff, .flac...)
 };
 
+// The kind path's extension names (kNone for "-" and names without one).
+OutputKind NamedOutputKind(const std::string& path);
+
 // Throws UsageError when path's extension names another kind than `written`, saying
 // which command or option writes what the name asks for. command: "import" or "export".
-void CheckOutputName(const std::string& command, const std::string& path, OutputKind written);
+// askedBy: the option that chose the kind written ("--type wav"), blamed in the message
+// instead of the command; empty when the command's own rule chose it.
+void CheckOutputName(const std::string& command, const std::string& path, OutputKind written,
+                     const std::string& askedBy = "");

@@ -248,6 +248,91 @@ def standard_output_for_every_command(r):
     check(r.leftovers(["exported.au"]) == [], f"left behind: {r.leftovers(['exported.au'])}")
 
 
+def wav_parts(data):
+    """(format tag, channels, rate, bits, sound bytes) of a WAV file, checking that its
+    RIFF and data sizes are those of the bytes that came: a pipe cannot be patched."""
+    check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", f"not a WAV file: {data[:12]!r}")
+    check(struct.unpack("<I", data[4:8])[0] == len(data) - 8, "the RIFF size is not the file's")
+    at, fmt = 12, None
+    while at + 8 <= len(data):
+        tag, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        body = data[at + 8:at + 8 + size]
+        if tag == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif tag == b"data":
+            check(fmt is not None, "the data chunk comes before the fmt chunk")
+            check(len(body) == size, f"the data chunk announces {size} bytes, {len(body)} came")
+            return fmt[0], fmt[1], fmt[2], fmt[5], body
+        at += 8 + size + size % 2
+    raise Failed("no data chunk")
+
+
+def sox_samples(source, stdin=None):
+    """The samples sox reads from source ("-": the pipe given as stdin), as 64-bit floats."""
+    wav = ["-t", "wav"] if source == "-" else []
+    result = subprocess.run(["sox"] + wav + [source, "-t", "f64", "-"], stdin=stdin, capture_output=True)
+    check(result.returncode == 0, f"sox could not read {source}: {result.stderr!r}")
+    return result.stdout
+
+
+@case()
+def wav_to_standard_output_read_back_sample_for_sample(r):
+    # --type wav is the one way to a WAV file on standard output. Sources: mu-law
+    # (decoded to 16 bits) and the wide encodings the host's codecs decode, 24-bit and
+    # 32-bit linear, float and double, each read back from the pipe sample for sample.
+    ramp = range(-600, 600, 7)
+    sources = {
+        "ulaw.au": (read(tone(r)), 1, 16, None),
+        "s24.au": (au_file(4, 8000, 2, b"".join(struct.pack(">i", v * 13_001)[1:] for v in ramp)), 1, 24,
+                   [v * 13_001 for v in ramp]),
+        "s32.au": (au_file(5, 11025, 1, b"".join(struct.pack(">i", v * 3_000_017) for v in ramp)), 1, 32,
+                   [v * 3_000_017 for v in ramp]),
+        "float.au": (au_file(6, 48000, 1, b"".join(struct.pack(">f", v / 601) for v in ramp)), 3, 32,
+                     [struct.unpack(">f", struct.pack(">f", v / 601))[0] for v in ramp]),
+        "double.au": (au_file(7, 8000, 1, b"".join(struct.pack(">d", v / 601) for v in ramp)), 3, 64,
+                      [v / 601 for v in ramp]),
+    }
+    codes = {(1, 16): "<h", (1, 24): None, (1, 32): "<i", (3, 32): "<f", (3, 64): "<d"}
+    have_sox = shutil.which("sox") is not None
+    for name, (contents, tag, bits, samples) in sources.items():
+        write(r.path(name), contents)
+        piped = r.run(["import", name, "-", "--type", "wav"])
+        expect_success(piped)
+        to_file = name[:-3] + ".wav"
+        expect_success(r.run(["import", name, to_file]))
+        check(piped.stdout == read(r.path(to_file)), f"{name}: the WAV file on standard output is not the file's")
+        got_tag, _, _, got_bits, sound = wav_parts(piped.stdout)
+        check((got_tag, got_bits) == (tag, bits), f"{name}: format {got_tag}, {got_bits} bits")
+        if samples is None:
+            check(sound == decoded_tone(r), f"{name}: the WAV samples are not the decoded sound")
+        elif bits == 24:
+            got = [int.from_bytes(sound[i:i + 3], "little", signed=True) for i in range(0, len(sound), 3)]
+            check(got == samples, f"{name}: the 24-bit samples differ")
+        else:
+            got = [v for (v,) in struct.iter_unpack(codes[(tag, bits)], sound)]
+            check(got == samples, f"{name}: the samples differ")
+        # sox reads the WAV file from a pipe as it reads the AU source.
+        if have_sox:
+            producer = subprocess.Popen(r.command(["import", name, "-", "-t", "wav"]), cwd=r.folder,
+                                        stdout=subprocess.PIPE)
+            from_pipe = sox_samples("-", stdin=producer.stdout)
+            producer.stdout.close()
+            check(producer.wait(timeout=60) == 0, f"{name}: the piped import failed")
+            check(from_pipe == sox_samples(r.path(name)), f"{name}: sox reads other samples from the pipe")
+    # Standard input to standard output.
+    both = r.run(["import", "-", "-", "--type", "wav"], stdin=read(r.path("s24.au")))
+    expect_success(both)
+    check(both.stdout == read(r.path("s24.wav")), "import - - --type wav is not the file's WAV")
+    # A name without an extension is a WAV file too when --type says so, and .wave is
+    # as much a WAV name as .wav.
+    expect_success(r.run(["import", "float.au", "typed", "--type", "wav"]))
+    check(read(r.path("typed")) == read(r.path("float.wav")), "--type wav to a name without an extension")
+    expect_success(r.run(["import", "float.au", "float.WAVE"]))
+    check(read(r.path("float.WAVE")) == read(r.path("float.wav")), ".WAVE is not a WAV file")
+    kept = list(sources) + [n[:-3] + ".wav" for n in sources] + ["typed", "float.WAVE"]
+    check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
+
+
 # An export of a long sparse file through the resampler: seconds of work, time enough
 # to stop it while it runs, even on a loaded machine.
 SLOW_EXPORT = ["--rate", "44100", "--bits", "16", "--compressor", "none"]
