@@ -241,27 +241,69 @@ CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
                     "\n\nThe program's options (--module PATH, --quiet) may stand here too; see minihost --help.");
     return command;
   };
-  AddInfoOptions(add({"info", "the header of each AU file, as the plug-in parses it and as the file says it",
-                      "minihost info tone.au voice.au --json"}),
-                 info);
-  AddImportOptions(add({"import", "read an AU file through the plug-in into a WAV file or raw bytes",
-                        "minihost import tone.au tone.wav\n"
-                        "  minihost import tone.au - --type wav | sox -t wav - tone.flac"}),
-                   import);
-  AddExportOptions(add({"export", "write a sound file as an AU file through the plug-in",
-                        "minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16\n"
-                        "  minihost export voice.raw voice.au --input s16le,8000,1"}),
-                   exportArgs);
+  add({"info", "the header of each AU file, as the plug-in parses it and as the file says it",
+       "minihost info tone.au voice.au --json"});
+  add({"import", "read an AU file through the plug-in into a WAV file or raw bytes",
+       "minihost import tone.au tone.wav\n"
+       "  minihost import tone.au - --type wav | sox -t wav - tone.flac"});
+  add({"export", "write a sound file as an AU file through the plug-in",
+       "minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16\n"
+       "  minihost export voice.raw voice.au --input s16le,8000,1"});
   add({"classes", "the classes and interfaces the module declares", "minihost classes"});
   add({"registry", "the registry entries of the module and the host", "minihost registry"});
   add({"version", "the versions of this program and the libraries it runs with", "minihost version"});
-  AddHelpOptions(add({"help", "the help of the program or of one command", "minihost help export"}), help);
+  add({"help", "the help of the program or of one command", "minihost help export"});
 }
 
 CommandTable::~CommandTable() = default;
 
+// A command's option table is built when the line names that command, all of them
+// when it names none or `help`: building every table for every run was most of the
+// program's own start-up work. Help prints only after Parse, from tables built here.
+void CommandTable::AddOptionsOf(const std::string& command) {
+  if (!optionsAdded_.insert(command).second) return;
+  CLI::App* sub = app_->get_subcommand(command);
+  if (command == "info") AddInfoOptions(sub, info);
+  if (command == "import") AddImportOptions(sub, import);
+  if (command == "export") AddExportOptions(sub, exportArgs);
+  if (command == "help") AddHelpOptions(sub, help);
+}
+
+void CommandTable::AddAllOptions() {
+  for (const char* command : {"info", "import", "export", "help"}) AddOptionsOf(command);
+}
+
+// The command a line names: its first word that is neither an option of the
+// program nor --module's value. Empty when that is unclear (a "--" first, a word
+// that is no command), and then every table is built, so that whatever CLI11 says
+// of the line is what it says with all of them.
+std::string CommandTable::NamedCommand(const std::vector<std::string>& words) const {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--") return std::string();
+    if (word == "--module") {
+      ++i;
+      continue;
+    }
+    if (word.size() > 1 && word[0] == '-') continue;
+    try {
+      app_->get_subcommand(word);
+    } catch (const CLI::OptionNotFound&) {
+      return std::string();
+    }
+    // `help COMMAND` shows another command's table.
+    return word == "help" ? std::string() : word;
+  }
+  return std::string();
+}
+
 void CommandTable::Parse(const std::vector<std::string>& words) {
   CLI::App& app = *app_;
+  const std::string named = NamedCommand(words);
+  if (named.empty())
+    AddAllOptions();
+  else
+    AddOptionsOf(named);
   // CLI11 takes the words last first.
   std::vector<std::string> reversed(words.rbegin(), words.rend());
   const CLI::App* chosen = nullptr;

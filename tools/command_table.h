@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,13 @@ class CommandTable {
   HelpArgs help;
 
  private:
+  // The commands' option tables are built by Parse, for the command the line names.
+  void AddOptionsOf(const std::string& command);
+  void AddAllOptions();
+  std::string NamedCommand(const std::vector<std::string>& words) const;
+
   std::unique_ptr<CLI::App> app_;
+  std::set<std::string> optionsAdded_;
   std::string command_;
   bool helpAsked_ = false;
   bool versionAsked_ = false;

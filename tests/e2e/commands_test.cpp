@@ -376,6 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
         {"ExportByHelp", {"help", "export"}, "Usage: minihost export [OPTIONS] IN OUT"},
         {"Import", {"import", "--help"}, "--mode decoded|data|file"},
         {"Info", {"help", "info"}, "Usage: minihost info [OPTIONS] FILE..."},
+        {"ExportAfterProgramFlags", {"--quiet", "--strict", "export", "--help"}, "--compressor ulaw|alaw|none"},
+        {"ProgramThenCommand", {"--help", "import"}, "Usage: minihost"},
     }),
     [](const ::testing::TestParamInfo<HelpCase>& info) { return info.param.name; });
 
@@ -386,6 +388,18 @@ TEST_F(CliTest, HelpOfACommandIsTheSameEitherWay) {
   EXPECT_EQ(a.str(), b.str());
   for (const char* option : {"--rate HZ|keep", "--channels N|keep", "--bits 8|16", "--compressor ulaw|alaw|none"})
     EXPECT_NE(a.str().find(option), std::string::npos) << option << "\n" << a.str();
+}
+
+// Only the named command's options are built for a run: a --module value that reads
+// like a command must not be taken for the command.
+TEST_F(CliTest, ModuleValueNamedLikeACommandIsNoCommand) {
+  for (std::vector<std::string> line : {std::vector<std::string>{"--module", "export", "import", "--help"},
+                                        std::vector<std::string>{"--module=export", "import", "--help"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunMinihost(line, out, err, "minihost"), 0) << err.str();
+    EXPECT_NE(out.str().find("Usage: minihost import [OPTIONS]"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("--mode decoded|data|file"), std::string::npos) << out.str();
+  }
 }
 
 TEST_F(CliTest, VersionNamesTheProductAndItsLibraries) {
