@@ -43,7 +43,14 @@ SndfileRead ReadWithSndfile(const std::string& path) {
   return r;
 }
 
-bool WriteWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<int16_t>& samples) {
+namespace {
+
+sf_count_t WriteItems(SNDFILE* f, const int16_t* items, sf_count_t n) { return sf_write_short(f, items, n); }
+sf_count_t WriteItems(SNDFILE* f, const double* items, sf_count_t n) { return sf_write_double(f, items, n); }
+
+// A file of the format made by libsndfile from interleaved samples of either type.
+template <class T>
+bool WriteSamplesWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<T>& samples) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -51,8 +58,14 @@ bool WriteWithSndfile(const std::string& path, int format, int rate, int channel
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!f) return false;
   const sf_count_t n = static_cast<sf_count_t>(samples.size());
-  const bool ok = sf_write_short(f, samples.data(), n) == n;
+  const bool ok = WriteItems(f, samples.data(), n) == n;
   return sf_close(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool WriteWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<int16_t>& samples) {
+  return WriteSamplesWithSndfile(path, format, rate, channels, samples);
 }
 
 namespace {
@@ -126,15 +139,7 @@ WideRead ReadWideWithSndfile(const std::string& path) {
 
 bool WriteDoublesWithSndfile(const std::string& path, int format, int rate, int channels,
                              const std::vector<double>& samples) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) return false;
-  const sf_count_t n = static_cast<sf_count_t>(samples.size());
-  const bool ok = sf_write_double(f, samples.data(), n) == n;
-  return sf_close(f) == 0 && ok;
+  return WriteSamplesWithSndfile(path, format, rate, channels, samples);
 }
 
 SoxInfo SoxInfoOf(const std::string& path) {
