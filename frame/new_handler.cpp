@@ -5,6 +5,8 @@
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#else
+#include <dlfcn.h>
 #endif
 
 #if defined(_WIN32)
@@ -28,6 +30,25 @@ CrtNewHandler QueryCrtNewHandler() {
 }
 
 }  // namespace
+#else
+namespace {
+
+using GetNewHandler = std::new_handler (*)();
+
+// The module carries its own copy of the C++ run-time, as the DLL does (sanitizer
+// builds aside), so std::get_new_handler here would answer for that copy, which no
+// one sets. The
+// process's handler is kept by the run-time the process itself uses: the program's
+// own (exported by name) or the shared C++ library it loaded, which is what the
+// process's global scope finds under the function's name. The module's copy is not
+// in that scope: its export list names the five entry points only.
+std::new_handler QueryProcessNewHandler() {
+  void* entry = dlsym(RTLD_DEFAULT, "_ZSt15get_new_handlerv");
+  if (entry == nullptr) return nullptr;  // a process without the C++ run-time has no handler
+  return reinterpret_cast<GetNewHandler>(entry)();
+}
+
+}  // namespace
 #endif
 
 NewHandlerAnswer CallProcessNewHandler(size_t size) {
@@ -38,7 +59,7 @@ NewHandlerAnswer CallProcessNewHandler(size_t size) {
   // caller retry for ever against an allocator that keeps refusing.
   return handler(size) != 0 ? NewHandlerAnswer::kRetry : NewHandlerAnswer::kDeclined;
 #else
-  std::new_handler handler = std::get_new_handler();
+  std::new_handler handler = QueryProcessNewHandler();
   if (handler == nullptr) return NewHandlerAnswer::kNoHandler;
   (void)size;  // the standard handler takes no argument
   handler();

@@ -72,9 +72,14 @@ uint32_t ulaw_IQelSoundCompress::TakeBlock() {
   return n;
 }
 
-// The loops below inline EncodeSample with the standard table and compile to vector code.
+// The loops below inline EncodeSample with the standard table: vector code where it
+// takes the lane form, and where it reads the code table, one load, one table read and
+// one store a sample. Such a loop, one sample a turn, ran up to 1.5 times slower
+// wherever the linker happened to place it across a 64-byte line; four samples a turn
+// it runs at the same speed wherever it lies, and a little faster.
 void ulaw_IQelSoundCompress::EncodeLinear8(const uint8_t* in, uint32_t count) {
   uint8_t* out = outputBuffer_ + pendingCount_;
+#pragma GCC unroll 4
   for (size_t i = 0; i < count; ++i) {
     const int32_t sample = (static_cast<int32_t>(in[i]) - 128) * 256;
     out[i] = static_cast<uint8_t>(EncodeSample(sample, kExponentTable));
@@ -85,6 +90,7 @@ void ulaw_IQelSoundCompress::EncodeLinear8(const uint8_t* in, uint32_t count) {
 // Samples are in the host's native order, which is little-endian.
 void ulaw_IQelSoundCompress::EncodeLinear16(const uint8_t* in, uint32_t sampleCount) {
   uint8_t* out = outputBuffer_ + pendingCount_;
+#pragma GCC unroll 4
   for (size_t i = 0; i < sampleCount; ++i) {
     int16_t sample;
     std::memcpy(&sample, in + 2 * i, sizeof sample);

@@ -268,7 +268,9 @@ TEST_P(WideExports_, ReadBackByLibsndfileAndSoxAsTheSourcesSamples) {
   const std::vector<double> expected = Expected(c, source.values);
   ASSERT_EQ(got.values.size(), expected.size());
   EXPECT_LE(LargestDifference(got.values, expected), c.tolerance) << "as libsndfile reads them";
-  if (c.tolerance == 0) EXPECT_EQ(got.values, expected);
+  if (c.tolerance == 0) {
+    EXPECT_EQ(got.values, expected);
+  }
   const std::vector<double> soxGot = DecodeWithSoxToDoubles(out);
   ASSERT_EQ(soxGot.size(), expected.size());
   if (c.tolerance == 0 && (source.info.format & SF_FORMAT_SUBMASK) == e.subformat) {
@@ -280,8 +282,9 @@ TEST_P(WideExports_, ReadBackByLibsndfileAndSoxAsTheSourcesSamples) {
     // samples to them each its own way).
     EXPECT_LE(LargestDifference(soxGot, expected), c.tolerance + 1.0 / 2147483648.0) << "as sox reads them";
   }
-  if (c.input.size() > 3 && c.input.substr(c.input.size() - 3) == ".au" && c.input.find(c.encoding) != std::string::npos)
+  if (c.input.size() > 3 && c.input.substr(c.input.size() - 3) == ".au" && c.input.find(c.encoding) != std::string::npos) {
     EXPECT_EQ(e2e::AuData(file), e2e::AuData(e2e::ReadFile(in))) << "re-exported data kept as it was";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, WideExports_, ::testing::ValuesIn(WideExports()),

@@ -4,6 +4,7 @@
 
 #include "host/module.h"
 #include "tests/minihost/host_fixture.h"
+#include "tests/support/process_new_handler.h"
 
 namespace {
 
@@ -148,6 +149,25 @@ TEST_F(ModuleHostTest, InstancesGoAwayWithTheirLastObject) {
   }
   EXPECT_EQ(host.CanUnloadNow(), kOk);
   ExpectNoLeaks();
+}
+
+// The module carries its own C++ run-time; the new-handler it consults when the host
+// refuses memory is still the process's, the one this test installs.
+TEST_F(ModuleHostTest, RefusedAllocationsCallTheProcesssNewHandler) {
+  HostRef<IQelWriter> writer;
+  ASSERT_EQ(host.Create(AuClassId, writer.Out()), kOk);
+  int refusals = 0;
+  host.Faults().refuseAlloc = [&refusals](uint32_t) { return refusals++ < 2; };
+  {
+    ScopedProcessNewHandler handler;
+    HostRef<IQelReader> reader;  // a new interface object on the writer's instance
+    ASSERT_EQ(writer->QueryInterface(&IID_IQelReader, reader.OutVoid()), kOk);
+    EXPECT_EQ(handler.calls(), 2);
+  }
+  refusals = 0;
+  HostRef<IQelReader> refused;
+  EXPECT_EQ(writer->QueryInterface(&IID_IQelReader, refused.OutVoid()), ErrOutOfMemory);  // no handler
+  EXPECT_EQ(refused.get(), nullptr);
 }
 
 TEST_F(ModuleHostTest, ClassObjectsAreAskedOfTheModule) {
