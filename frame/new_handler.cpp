@@ -37,11 +37,10 @@ using GetNewHandler = std::new_handler (*)();
 
 // The module carries its own copy of the C++ run-time, as the DLL does (sanitizer
 // builds aside), so std::get_new_handler here would answer for that copy, which no
-// one sets. The
-// process's handler is kept by the run-time the process itself uses: the program's
-// own (exported by name) or the shared C++ library it loaded, which is what the
-// process's global scope finds under the function's name. The module's copy is not
-// in that scope: its export list names the five entry points only.
+// one sets. The process's handler is kept by the run-time the process itself uses:
+// the program's own (exported by name) or the shared C++ library it loaded, which is
+// what the process's global scope finds under the function's name. The module's copy
+// is not in that scope: its export list names the five entry points only.
 std::new_handler QueryProcessNewHandler() {
   void* entry = dlsym(RTLD_DEFAULT, "_ZSt15get_new_handlerv");
   if (entry == nullptr) return nullptr;  // a process without the C++ run-time has no handler
