@@ -6,7 +6,7 @@
 #include <regex>
 #include <sstream>
 
-#include "tools/cli.h"
+#include "cli/cli.h"
 
 namespace e2e {
 

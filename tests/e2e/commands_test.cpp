@@ -11,9 +11,9 @@
 
 #include "qel_version.h"
 #include "tests/e2e/cli_fixture.h"
-#include "tools/cli.h"
-#include "tools/command_error.h"
-#include "tools/session.h"
+#include "cli/cli.h"
+#include "cli/base/command_error.h"
+#include "cli/session/session.h"
 
 namespace e2e {
 namespace {

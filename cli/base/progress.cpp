@@ -1,0 +1,37 @@
+#include "cli/base/progress.h"
+
+#include <cstdio>
+
+
+namespace {
+constexpr auto kQuietStart = std::chrono::milliseconds(500);
+constexpr auto kUpdateInterval = std::chrono::milliseconds(100);
+}  // namespace
+
+Progress::Progress(std::string label, bool enabled)
+    : label_(std::move(label)), enabled_(enabled), start_(Clock::now()), nextUpdate_(start_ + kQuietStart) {}
+
+Progress::~Progress() {
+  if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size() + 24), "");
+}
+
+void Progress::Advance(uint64_t count) {
+  done_ += count;
+  if (!enabled_) return;
+  const Clock::time_point now = Clock::now();
+  if (now < nextUpdate_) return;
+  nextUpdate_ = now + kUpdateInterval;
+  Show();
+}
+
+void Progress::Show() {
+  shown_ = true;
+  if (total_ > 0) {
+    const unsigned percent = static_cast<unsigned>(done_ >= total_ ? 100 : done_ * 100 / total_);
+    std::fprintf(stderr, "\rminihost: %s %3u%%", label_.c_str(), percent);
+  } else {
+    std::fprintf(stderr, "\rminihost: %s %llu MB", label_.c_str(),
+                 static_cast<unsigned long long>(done_ / 1000000));
+  }
+  std::fflush(stderr);
+}

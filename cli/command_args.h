@@ -1,0 +1,53 @@
+// What the command line asks of each command, as its option table fills it in
+// (cli/command_table.cpp). A field keeps its initial value when the option is not
+// given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "minihost/readers/raw_reader.h"
+
+struct GlobalArgs {
+  std::string modulePath;  // empty: the module beside the executable
+  bool quiet = false;
+  bool strict = false;  // refuse damaged input instead of reading what it holds
+};
+
+struct InfoArgs {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+struct ImportArgs {
+  std::string in;
+  std::string out;
+  std::string receptor = "stream";
+  std::string mode = "decoded";
+  std::string type;  // "wav" or "raw"; empty: OUT's name decides
+};
+
+// A frame rate or channel count for an export: the writer's default, the source's
+// own ("keep"), or a number.
+struct ShapeChoice {
+  enum class Kind { kWriterDefault, kKeep, kValue };
+  Kind kind = Kind::kWriterDefault;
+  int32_t value = 0;
+};
+
+struct ExportArgs {
+  std::string in;
+  std::string out;
+  ShapeChoice rate;
+  ShapeChoice channels;
+  int32_t bits = 0;        // 0: not given
+  std::string compressor;  // empty: not given
+  bool rawInput = false;   // --input given: IN holds headerless samples of this shape
+  bool dither = false;     // triangular dither where samples are narrowed
+  minihost::RawSoundShape rawShape;
+};
+
+struct HelpArgs {
+  std::string command;  // empty: the whole program
+};

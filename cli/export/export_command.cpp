@@ -1,0 +1,227 @@
+// export IN OUT.au [--rate HZ|keep] [--channels N|keep] [--bits N] [--compressor NAME]
+// [--input TYPE,RATE,CHANNELS]: the module's AU writer exports the sound of IN, read
+// by the host's raw reader with --input, by the module's own AU reader when IN is an
+// AU file and by the host's libsndfile reader otherwise. Options not given keep the
+// writer's defaults: its default export options with the given keys replaced.
+#include <cctype>
+
+#include "minihost/convert/export_converter.h"
+#include "minihost/convert/pcm_stream.h"
+#include "minihost/convert/resampler.h"
+#include "minihost/host_context.h"
+#include "minihost/readers/raw_reader.h"
+#include "cli/session/au_input.h"
+#include "cli/commands.h"
+#include "cli/session/compressor_names.h"
+#include "cli/export/export_encoding.h"
+#include "cli/files/output_file.h"
+#include "cli/files/output_naming.h"
+#include "cli/base/progress.h"
+#include "cli/session/session.h"
+
+#if MINIHOST_HAVE_SNDFILE
+#include "minihost/sndfile/sndfile_reader.h"
+#endif
+
+namespace {
+
+struct Source {
+  HostRef<IQelReader> reader;
+  int32_t frameRate = 0;
+  int32_t channels = 0;
+};
+
+Source OpenAuSource(Session& session, const std::string& in) {
+  const AuInput input = InspectAuFile(session, in);
+  Source source;
+  source.reader = session.NewAu<IQelReader>();
+  source.frameRate = input.format.iFrameRate;
+  source.channels = input.format.iNumChannels;
+  HostRef<IQelMediaItem> item = session.ItemFor(in);
+  Check(source.reader->SetMediaItem(item.get()), in, "the reader refused the file");
+  return source;
+}
+
+Source OpenOtherSource(Session& session, const std::string& in, Progress& progress) {
+#if MINIHOST_HAVE_SNDFILE
+  minihost::SndfileReader* reader = nullptr;
+  std::string error;
+  const QelResult r = minihost::SndfileReader::Create(session.context(), session.Readable(in), &reader, &error);
+  if (Failed(r)) throw CommandError(in, error, r);
+  Source source;
+  source.reader = HostRef<IQelReader>(reader);
+  source.frameRate = reader->info().frameRate;
+  source.channels = reader->info().channels;
+  progress.SetTotal(static_cast<uint64_t>(reader->info().DataSize()));
+  reader->SetReadObserver([&progress](uint32_t count) { progress.Advance(count); });
+  return source;
+#else
+  (void)session;
+  (void)progress;
+  throw CommandError(in,
+                     "not an AU file, and this build reads no other kind (it was built without libsndfile); "
+                     "for headerless samples give --input TYPE,RATE,CHANNELS",
+                     ErrFormatNotSupported);
+#endif
+}
+
+Source OpenRawSource(Session& session, const std::string& in, const minihost::RawSoundShape& shape) {
+  minihost::RawReader* reader = nullptr;
+  Check(minihost::RawReader::Create(session.context(), session.Readable(in), shape, &reader), in, "cannot read the raw samples");
+  Source source;
+  source.reader = HostRef<IQelReader>(reader);
+  source.frameRate = shape.frameRate;
+  source.channels = shape.channels;
+  return source;
+}
+
+// AU and raw input is read through the host's file streams: the share of the input file
+// read so far is the progress (a libsndfile reader reports its own).
+// The observer is the host's for as long as the export runs, and no longer.
+class FileReadProgress {
+ public:
+  FileReadProgress(Session& session, const std::string& in, Progress& progress) : session_(session) {
+    HostRef<IQelByteStream> stream = session.OpenForReading(in);  // a missing file is named as such
+    int32_t end = 0;
+    if (!Failed(stream->GetEnd(&end))) progress.SetTotal(static_cast<uint64_t>(end));
+    session.context().SetFileReadObserver([&progress](uint64_t count) { progress.Advance(count); });
+  }
+  ~FileReadProgress() { session_.context().SetFileReadObserver(nullptr); }
+  FileReadProgress(const FileReadProgress&) = delete;
+  FileReadProgress& operator=(const FileReadProgress&) = delete;
+
+ private:
+  Session& session_;
+};
+
+// An AU file by its magic, or by its name: a file named .au is read as AU or refused,
+// never taken by libsndfile for headerless data.
+bool IsAuInput(Session& session, const std::string& path) {
+  if (HasAuMagic(session.Readable(path))) return true;
+  if (path.size() < 3) return false;
+  std::string tail = path.substr(path.size() - 3);
+  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return tail == ".au";
+}
+
+void PutInteger(IQelValueDict* options, const char* key, int32_t value, const std::string& out) {
+  Check(options->Put(kDictInteger, &value, sizeof value, key), out, std::string("cannot set ") + key);
+}
+
+void PutShape(IQelValueDict* options, const char* key, const ShapeChoice& choice, int32_t sourceValue,
+              const std::string& out) {
+  switch (choice.kind) {
+    case ShapeChoice::Kind::kWriterDefault: return;
+    case ShapeChoice::Kind::kKeep: return PutInteger(options, key, sourceValue, out);
+    case ShapeChoice::Kind::kValue: return PutInteger(options, key, choice.value, out);
+  }
+}
+
+// The writer's defaults with the given keys replaced.
+HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args, const Source& source,
+                                     const std::string& out) {
+  HostRef<IQelValueDict> options;
+  Check(writer->NewDefaultExportOptions(options.Out()), out, "the writer gave no export options");
+  PutShape(options.get(), "PrefFrameRate", args.rate, source.frameRate, out);
+  PutShape(options.get(), "PrefNumChannels", args.channels, source.channels, out);
+  if (const ExportEncoding* encoding = ChooseExportEncoding(args.bits, args.compressor)) {
+    PutInteger(options.get(), "PrefBitsSample", encoding->bits, out);
+    Check(options->Put(kDictId, &encoding->compressorId, sizeof encoding->compressorId, "PrefCompressor"), out,
+          "cannot set PrefCompressor");
+  }
+  if (args.dither) PutInteger(options.get(), minihost::kDitherKey, 1, out);
+  return options;
+}
+
+// A rate conversion the host cannot make is refused before anything is written:
+// without libsoxr none, and with it none beyond the resampler's largest factor.
+void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, const std::string& in) {
+  int32_t targetRate = 0;
+  if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, "PrefFrameRate")) || targetRate == sourceRate)
+    return;
+  if (MINIHOST_HAVE_SOXR) {
+    if (minihost::Resampler::RatioSupported(sourceRate, targetRate)) return;
+    throw CommandError(in,
+                       "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
+                           " Hz is beyond the resampler: it converts frame rates by a factor of at most " +
+                           std::to_string(minihost::Resampler::kMaxRatio) + ", up or down",
+                       minihost::ErrRateRatio);
+  }
+  throw CommandError(in,
+                     "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
+                         " Hz needs libsoxr, which this build does not have; give --rate keep to keep the rate",
+                     minihost::ErrNoRateConversion);
+}
+
+// systemError: errno's value for a failed write to the output, 0 when none failed.
+// "8000 Hz, 2 channels to 8000 Hz, 1 channel, 8-bit ulaw": what the export was asked, for
+// a refusal that does not say which part it could not do.
+std::string DescribeRequest(Session& session, IQelValueDict* options, const Source& source) {
+  auto integer = [options](const char* key) {
+    int32_t value = 0;
+    return Failed(options->Get(kDictInteger, &value, sizeof value, key)) ? std::string("?") : std::to_string(value);
+  };
+  ClassId compressor = NullId;
+  const bool named = !Failed(options->Get(kDictId, &compressor, sizeof compressor, "PrefCompressor"));
+  const std::string channels = integer("PrefNumChannels");
+  return std::to_string(source.frameRate) + " Hz, " + std::to_string(source.channels) +
+         (source.channels == 1 ? " channel" : " channels") + " to " + integer("PrefFrameRate") + " Hz, " + channels +
+         (channels == "1" ? " channel, " : " channels, ") + integer("PrefBitsSample") + "-bit " +
+         (!named ? std::string("?") : IsNullId(compressor) ? std::string("linear") : CompressorName(session, compressor)) +
+         (source.channels > minihost::PcmStream::kMaxChannels
+              ? "; the host converts sound of at most " + std::to_string(minihost::PcmStream::kMaxChannels) + " channels"
+              : "");
+}
+
+[[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const OutputFile& file, int systemError,
+                                     const std::string& request) {
+  const std::string& out = file.target();
+  if (systemError != 0) file.ThrowWriteFailure(systemError);
+  if (r == minihost::ErrFileIo) throw CommandError(out, "writing the file failed", r);
+  if (r == minihost::ErrNoRateConversion)
+    throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
+  if (r == minihost::ErrRateRatio) throw CommandError(in, "the frame rate cannot be converted as asked", r);
+  if (r == minihost::ErrSourceEndedEarly)
+    throw CommandError(in, "the file ended before the size it had when the export began: it was cut short while being read", r);
+  if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked (" + request + ")", r);
+  throw CommandError(in, "the export to " + out + " failed", r);
+}
+
+}  // namespace
+
+void CheckExportArgs(const ExportArgs& args) {
+  ChooseExportEncoding(args.bits, args.compressor);
+  CheckOutputName("export", args.out, OutputKind::kAu);
+}
+
+void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
+  const std::string& in = args.in;
+  const std::string& out = args.out;
+  Progress progress("exporting " + in, session.options().progress);
+  const FileReadProgress reads(session, in, progress);
+  OutputFile file(out);
+  {
+    Source source = args.rawInput ? OpenRawSource(session, in, args.rawShape)
+                    : IsAuInput(session, in) ? OpenAuSource(session, in)
+                                    : OpenOtherSource(session, in, progress);
+    HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
+    Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
+    HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
+    CheckRateConversionAvailable(options.get(), source.frameRate, in);
+    Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
+    const std::string request = DescribeRequest(session, options.get(), source);
+
+    // The output is opened once all that can be checked beforehand is checked, and the
+    // module writes into it through an item of the host over the open file.
+    file.OpenForWriting();
+    HostRef<IQelMediaItem> item;
+    Check(session.host().NewItemForOpenFile(out, file.file(), item.Out()), out, "cannot make a media item");
+    const QelResult r = writer->WriteToMediaItem(item.get());
+    // A write that failed after the writer was done (the last buffer, written as the
+    // stream was let go) is a failure too, though the writer has no one to tell.
+    const int writeError = minihost::Host::OpenFileItemError(item.get());
+    if (Failed(r) || writeError != 0) ThrowExportFailure(r, in, file, writeError, request);
+  }
+  session.CheckModuleUnloadable();
+  file.Commit();
+}

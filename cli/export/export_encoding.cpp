@@ -1,0 +1,59 @@
+#include "cli/export/export_encoding.h"
+
+#include <algorithm>
+
+#include "host/qel_ids.h"
+#include "minihost/minihost.h"
+#include "cli/base/usage_error.h"
+
+const std::vector<ExportEncoding>& ExportEncodings() {
+  // A lone --bits 8 gives mu-law, the writer's own 8-bit default, as sox gives for an
+  // AU file; a lone --bits 16 gives 16-bit linear; a lone --compressor none keeps the
+  // writer's default width of 8 bits.
+  static const std::vector<ExportEncoding> rows = {
+      {"ulaw", UlawClassId, 8},
+      {"alaw", minihost::AlawClassId, 8},
+      {"none", NullId, 8},
+      {"none", NullId, 16},
+      // The host's own linear codecs: a lone --bits 24 gives 24-bit linear, 32 the
+      // 32-bit integers, as sox gives for an AU file.
+      {"pcm24", minihost::Pcm24ClassId, 24},
+      {"pcm32", minihost::Pcm32ClassId, 32},
+      {"float", minihost::Float32ClassId, 32},
+      {"double", minihost::Float64ClassId, 64},
+  };
+  return rows;
+}
+
+std::vector<std::string> ExportCompressorNames() {
+  std::vector<std::string> names;
+  for (const ExportEncoding& row : ExportEncodings())
+    if (std::find(names.begin(), names.end(), row.compressor) == names.end()) names.push_back(row.compressor);
+  return names;
+}
+
+std::vector<int32_t> ExportBitWidths() {
+  std::vector<int32_t> widths;
+  for (const ExportEncoding& row : ExportEncodings())
+    if (std::find(widths.begin(), widths.end(), row.bits) == widths.end()) widths.push_back(row.bits);
+  return widths;
+}
+
+namespace {
+
+std::string WidthsOf(const std::string& compressor) {
+  std::string text;
+  for (const ExportEncoding& row : ExportEncodings())
+    if (compressor == row.compressor) text += (text.empty() ? "" : " or ") + std::to_string(row.bits);
+  return text;
+}
+
+}  // namespace
+
+const ExportEncoding* ChooseExportEncoding(int32_t bits, const std::string& compressor) {
+  if (bits == 0 && compressor.empty()) return nullptr;
+  for (const ExportEncoding& row : ExportEncodings())
+    if ((bits == 0 || row.bits == bits) && (compressor.empty() || compressor == row.compressor)) return &row;
+  throw UsageError("export: --bits " + std::to_string(bits) + " and --compressor " + compressor +
+                   " cannot go together: " + compressor + " writes " + WidthsOf(compressor) + "-bit samples");
+}

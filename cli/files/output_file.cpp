@@ -1,0 +1,172 @@
+#include "cli/files/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "minihost/minihost.h"
+#include "cli/base/command_error.h"
+#include "cli/files/pending_removal.h"
+#include "cli/files/platform.h"
+
+namespace {
+
+// A buffer of this size keeps the number of write calls small on large files; larger
+// ones write no faster, and cost page faults at start-up.
+constexpr size_t kFileBufferSize = 64 * 1024;
+// The bytes go to the system from a buffer of our own, not the C library's, placed so
+// that each block sits at the same offset within a cache line as its place in the
+// file, and every block but the first and the last fills whole buffer-sized stretches
+// of the file. The system copies blocks that are out of step with their place (as a
+// 44-byte WAV header puts all that follows) several times slower on some processors.
+constexpr size_t kLineSize = 64;
+
+bool EndsWithSeparator(const std::string& path) { return !path.empty() && IsPathSeparator(path.back()); }
+
+}  // namespace
+
+OutputFile::OutputFile(std::string target) : target_(std::move(target)) {}
+
+OutputFile::~OutputFile() {
+  CloseFile();
+  if (!temporary_.empty() && !committed_) {
+    std::remove(temporary_.c_str());
+    StopRemovingOnSignal(temporary_);
+  }
+}
+
+void OutputFile::OpenForWriting() {
+  IgnoreFileSizeSignal();
+  if (target_ == "-") {
+    kind_ = Kind::kStandardOutput;
+    file_ = stdout;
+    SetBinary(stdout);
+  } else {
+    final_ = ResolveLinks(target_);
+    // "out/" is asked about as "out": some systems answer nothing for the name with
+    // its separator.
+    std::string inspected = final_;
+    while (inspected.size() > 1 && EndsWithSeparator(inspected)) inspected.pop_back();
+    const PathState state = InspectPath(inspected);
+    switch (state.kind) {
+      case PathKind::kDirectory:
+        throw CommandError(target_, "is a directory; give the name of a file to write", minihost::ErrFileIo, EISDIR);
+      case PathKind::kError:
+        throw CommandError(target_, "cannot be written", minihost::ErrFileIo, errno);
+      case PathKind::kOther:
+        OpenDirect(final_);
+        break;
+      case PathKind::kRegular:
+      case PathKind::kMissing:
+        if (EndsWithSeparator(target_))
+          throw CommandError(target_, "names a folder, which does not exist; give the name of a file to write",
+                             minihost::ErrFileIo, ENOENT);
+        OpenReplacing(final_, state.kind == PathKind::kRegular);
+        break;
+    }
+  }
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+  storage_.reset(new uint8_t[kFileBufferSize + 2 * kLineSize]);
+  const size_t misalignment = reinterpret_cast<uintptr_t>(storage_.get()) % kLineSize;
+  buffer_ = storage_.get() + (misalignment == 0 ? 0 : kLineSize - misalignment);
+  StartBuffer();
+}
+
+// Everything goes to a new file beside the target, so that the rename never crosses
+// file systems and the target stays as it was until the run has succeeded.
+void OutputFile::OpenReplacing(const std::string& path, bool exists) {
+  if (exists && !MayWrite(path)) throw CommandError(target_, "cannot be written", minihost::ErrFileIo, errno);
+  const std::string folder = FolderOf(path);
+  if (!exists) {
+    const PathState where = InspectPath(folder);
+    if (where.kind == PathKind::kMissing)
+      throw CommandError(target_, "cannot be created: its folder " + folder + " does not exist", minihost::ErrFileIo,
+                         ENOENT);
+    if (where.kind != PathKind::kDirectory)
+      throw CommandError(target_, "cannot be created: " + folder + " is not a folder", minihost::ErrFileIo, ENOTDIR);
+  }
+  std::string temporary;
+  const HoldEndingSignals hold;  // until the new file is watched
+  file_ = CreateExclusiveFile(folder, exists ? &path : nullptr, &temporary);
+  if (file_ == nullptr)
+    throw CommandError(target_, "cannot be written: no file can be made in its folder " + folder, minihost::ErrFileIo,
+                       errno);
+  kind_ = Kind::kReplaced;
+  temporary_ = temporary;
+  RemoveOnSignal(temporary_);
+}
+
+// A device or a FIFO is the output itself: written in place, as cp and sox do, and
+// never replaced by a regular file.
+void OutputFile::OpenDirect(const std::string& path) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) throw CommandError(target_, "cannot be opened for writing", minihost::ErrFileIo, errno);
+  kind_ = Kind::kDirect;
+}
+
+void OutputFile::ThrowWriteFailure(int systemError) const {
+#if !defined(_WIN32)
+  if (systemError == EFBIG)
+    throw CommandError(target_, "cannot be written beyond the file size limit of this run (ulimit -f)",
+                       minihost::ErrFileTooLarge, systemError);
+#endif
+  throw CommandError(target_, "cannot be written", minihost::ErrFileIo, systemError != 0 ? systemError : EIO);
+}
+
+// The buffer's next block begins at the end of the file: it is placed at that
+// position's offset within a cache line and ends where the next buffer-sized
+// stretch of the file begins.
+void OutputFile::StartBuffer() {
+  lead_ = static_cast<size_t>(flushed_ % kLineSize);
+  fill_ = lead_;
+  limit_ = lead_ + (kFileBufferSize - static_cast<size_t>(flushed_ % kFileBufferSize));
+}
+
+void OutputFile::FlushBuffer() {
+  const size_t n = fill_ - lead_;
+  if (n == 0) return;
+  if (std::fwrite(buffer_ + lead_, 1, n, file_) != n) ThrowWriteFailure(errno);
+  flushed_ += n;
+  StartBuffer();
+}
+
+void OutputFile::Write(const void* data, size_t size) {
+  const auto* in = static_cast<const uint8_t*>(data);
+  written_ += size;
+  while (size > 0) {
+    if (fill_ == limit_) FlushBuffer();
+    const size_t n = size < limit_ - fill_ ? size : limit_ - fill_;
+    std::memcpy(buffer_ + fill_, in, n);
+    fill_ += n;
+    in += n;
+    size -= n;
+  }
+}
+
+void OutputFile::WriteAt(uint32_t position, const void* data, size_t size) {
+  FlushBuffer();
+  if (SeekFile(file_, position, SEEK_SET) != 0) ThrowWriteFailure(errno);
+  if (std::fwrite(data, 1, size, file_) != size || SeekFile(file_, 0, SEEK_END) != 0) ThrowWriteFailure(errno);
+}
+
+void OutputFile::Commit() {
+  if (file_ != nullptr) {
+    FlushBuffer();
+    if (std::fflush(file_) != 0) ThrowWriteFailure(errno);
+    if (kind_ != Kind::kStandardOutput) {
+      std::FILE* f = file_;
+      file_ = nullptr;
+      if (std::fclose(f) != 0) ThrowWriteFailure(errno);
+    }
+  }
+  if (kind_ == Kind::kReplaced) {
+    if (!RenameReplacing(temporary_, final_))
+      throw CommandError(target_, "cannot be replaced", minihost::ErrFileIo, errno);
+    StopRemovingOnSignal(temporary_);
+  }
+  committed_ = true;
+}
+
+void OutputFile::CloseFile() {
+  if (file_ != nullptr && kind_ != Kind::kStandardOutput) std::fclose(file_);
+  file_ = nullptr;
+}

@@ -1,0 +1,82 @@
+#include "cli/files/output_naming.h"
+
+#include <cctype>
+
+#include "cli/base/usage_error.h"
+
+namespace {
+
+struct NamedKind {
+  const char* extension;
+  OutputKind kind;
+};
+
+// Extensions of sound files as sox and libsndfile name them. Any other stays raw.
+constexpr NamedKind kExtensions[] = {
+    {"raw", OutputKind::kRaw},    {"pcm", OutputKind::kRaw},    {"wav", OutputKind::kWav},
+    {"wave", OutputKind::kWav},   {"au", OutputKind::kAu},      {"snd", OutputKind::kAu},
+    {"aif", OutputKind::kOther},  {"aiff", OutputKind::kOther}, {"aifc", OutputKind::kOther},
+    {"flac", OutputKind::kOther}, {"ogg", OutputKind::kOther},  {"oga", OutputKind::kOther},
+    {"opus", OutputKind::kOther}, {"mp3", OutputKind::kOther},  {"caf", OutputKind::kOther},
+    {"w64", OutputKind::kOther},  {"rf64", OutputKind::kOther}, {"voc", OutputKind::kOther},
+    {"sd2", OutputKind::kOther},  {"paf", OutputKind::kOther},  {"nist", OutputKind::kOther},
+    {"sph", OutputKind::kOther},  {"sf", OutputKind::kOther},   {"ircam", OutputKind::kOther},
+    {"m4a", OutputKind::kOther},  {"mp4", OutputKind::kOther},  {"wma", OutputKind::kOther},
+    {"mat", OutputKind::kOther},  {"xi", OutputKind::kOther},   {"avr", OutputKind::kOther},
+};
+
+// The extension in lower case: what follows the last dot of the file's own name
+// (a leading dot only hides the file); empty when there is none.
+std::string ExtensionOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return "";
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+OutputKind KindOf(const std::string& extension) {
+  for (const NamedKind& named : kExtensions)
+    if (extension == named.extension) return named.kind;
+  return OutputKind::kNone;
+}
+
+// How messages speak of each kind: what is written, the name it wants, who writes it.
+struct KindWords {
+  const char* written;
+  const char* nameIt;
+  const char* whoWrites;
+};
+
+KindWords WordsFor(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::kWav: return {"a WAV file", "name it .wav", "import writes WAV files of decoded sound"};
+    case OutputKind::kAu:
+      return {"an AU file", "name it .au", "export writes AU files; import --mode file copies one"};
+    case OutputKind::kRaw: return {"raw bytes without a header", "name it .raw or .pcm", "import writes raw bytes"};
+    case OutputKind::kNone:
+    case OutputKind::kOther: break;
+  }
+  return {"raw bytes without a header", "name it .raw or .pcm", "no command writes that kind"};
+}
+
+}  // namespace
+
+OutputKind NamedOutputKind(const std::string& path) { return KindOf(ExtensionOf(path)); }
+
+void CheckOutputName(const std::string& command, const std::string& path, OutputKind written,
+                     const std::string& askedBy) {
+  const std::string extension = ExtensionOf(path);
+  const OutputKind named = KindOf(extension);
+  if (named == written || named == OutputKind::kNone) return;
+  // The AU file as it is is a file of bytes too.
+  if (written == OutputKind::kAu && command == "import" && named == OutputKind::kRaw) return;
+  if (!askedBy.empty())
+    throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + askedBy + " asks for " +
+                     WordsFor(written).written + "; " + WordsFor(written).nameIt + ", or leave " + askedBy + " out");
+  throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + command + " writes " +
+                   WordsFor(written).written + " here; " + WordsFor(written).nameIt + " (" + WordsFor(named).whoWrites +
+                   ")");
+}

@@ -1,0 +1,111 @@
+// import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file] [--type wav|raw]:
+// the AU file read through the module's reader into a receptor of the host, written as
+// a WAV file (decoded sound, OUT ending in .wav or --type wav) or as the raw bytes
+// received.
+#include "minihost/codecs/linear_encodings.h"
+#include "cli/session/au_input.h"
+#include "cli/commands.h"
+#include "cli/session/compressor_names.h"
+#include "cli/import/import_buffer_receptor.h"
+#include "cli/import/import_stream_receptor.h"
+#include "cli/files/output_file.h"
+#include "cli/files/output_naming.h"
+#include "cli/base/progress.h"
+#include "cli/session/session.h"
+#include "cli/import/sound_sink.h"
+#include "cli/base/usage_error.h"
+
+namespace {
+
+ImportMode ModeNamed(const std::string& mode) {
+  if (mode == "data") return ImportMode::kData;
+  if (mode == "file") return ImportMode::kFile;
+  return ImportMode::kDecoded;  // the option's table allows no other name
+}
+
+const InterfaceId& ReceptorKindNamed(const std::string& receptor) {
+  return receptor == "buffer" ? IID_IQelReceptorSoundBuffer : IID_IQelReceptorSoundStream;
+}
+
+// What the sound comes to when the announced format gives no size: the data runs to
+// the end of the file, and decoding makes 16-bit samples of 8-bit codes, or, for the
+// host's wider linear encodings, as many bytes as are coded.
+uint64_t BytesOfUnknownSize(const AuInput& input, ImportMode mode) {
+  switch (mode) {
+    case ImportMode::kFile: return static_cast<uint64_t>(input.fileSize);
+    case ImportMode::kData: return static_cast<uint64_t>(input.dataBytes);
+    case ImportMode::kDecoded: break;
+  }
+  const ClassId& compressor = input.format.Compressor;
+  const bool doubled = !IsNullId(compressor) && minihost::FindLinearEncoding(compressor) == nullptr;
+  return static_cast<uint64_t>(input.dataBytes) * (doubled ? 2 : 1);
+}
+
+HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, SoundSink& sink) {
+  if (kind == IID_IQelReceptorSoundBuffer)
+    return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundBuffer*>(new ImportBufferReceptor(session.context(), sink)));
+  return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundStream*>(new ImportStreamReceptor(session.context(), sink)));
+}
+
+// --type decides; without it, the name (.wav, .wave).
+bool WavAsked(const ImportArgs& args) {
+  return args.type.empty() ? NamedOutputKind(args.out) == OutputKind::kWav : args.type == "wav";
+}
+
+}  // namespace
+
+// Decoded sound goes into a WAV file when --type or the name asks for one; every other
+// form is written as the bytes received.
+OutputKind KindWritten(const ImportArgs& args) {
+  switch (ModeNamed(args.mode)) {
+    case ImportMode::kDecoded: return WavAsked(args) ? OutputKind::kWav : OutputKind::kRaw;
+    case ImportMode::kData: return OutputKind::kRaw;
+    case ImportMode::kFile: return OutputKind::kAu;
+  }
+  return OutputKind::kRaw;
+}
+
+void CheckImportArgs(const ImportArgs& args) {
+  if (WavAsked(args) && ModeNamed(args.mode) != ImportMode::kDecoded)
+    throw UsageError("import: " + args.out + ": --mode " + args.mode +
+                     " gives the bytes as the file stores them, which a WAV file does not hold; " +
+                     (args.type.empty() ? "name it .raw or .pcm" : "leave --type wav out") +
+                     ", or leave --mode out for a WAV file of decoded sound");
+  // --type raw with --mode file asks for nothing new: the AU file's bytes, under the
+  // names the command's own rule allows them.
+  const bool typeChose = !args.type.empty() && ModeNamed(args.mode) != ImportMode::kFile;
+  CheckOutputName("import", args.out, KindWritten(args), typeChose ? "--type " + args.type : "");
+}
+
+void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
+  const std::string& in = args.in;
+  const std::string& out = args.out;
+  const ImportMode mode = ModeNamed(args.mode);
+  const InterfaceId& kind = ReceptorKindNamed(args.receptor);
+  const bool wav = KindWritten(args) == OutputKind::kWav;
+
+  const AuInput input = InspectAuFile(session, in);
+  OutputFile file(out);
+  file.OpenForWriting();
+  Progress progress("importing " + in, session.options().progress);
+  SoundSink sink(in, file, mode, wav, BytesOfUnknownSize(input, mode), progress);
+  if (input.Truncated()) sink.LimitTo(BytesOfUnknownSize(input, mode));
+  {
+    HostRef<IQelReader> reader = session.NewAu<IQelReader>();
+    HostRef<IQelMediaItem> item = session.ItemFor(in);
+    Check(reader->SetMediaItem(item.get()), in, "the reader refused the file");
+    HostRef<IQelUnknown> receptor = NewReceptor(session, kind, sink);
+    const QelResult r = reader->ReadToReceptor(receptor.get(), &kind);
+    sink.RethrowFailure();
+    if (r == ErrFormatNotSupported && mode == ImportMode::kDecoded && !IsNullId(input.format.Compressor))
+      throw CommandError(in,
+                         "the " + CompressorName(session, input.format.Compressor) + " decoder cannot decode " +
+                             std::to_string(input.format.iNumChannels) + " channels at " +
+                             std::to_string(input.format.iFrameRate) + " Hz",
+                         r);
+    Check(r, in, "the import failed");
+  }
+  sink.Finish();
+  session.CheckModuleUnloadable();
+  file.Commit();
+}

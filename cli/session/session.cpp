@@ -1,0 +1,71 @@
+#include "cli/session/session.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cli/files/platform.h"
+
+namespace {
+
+#if defined(_WIN32)
+constexpr const char kModuleFileName[] = "au_plugin.dll";
+#else
+constexpr const char kModuleFileName[] = "au_plugin.so";
+#endif
+
+// Why the system will not open path for reading, in its own words.
+std::string SystemReason(const std::string& path) {
+  errno = 0;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return "the file cannot be read";
+  }
+  return std::strerror(errno);
+}
+
+// A bare file name would send the system's loader searching its own folders; the
+// user means the file here.
+std::string LoadablePath(const std::string& path) {
+  return path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
+}
+
+}  // namespace
+
+std::string DefaultModulePath(const char* argv0) {
+  return FolderOf(ExecutablePath(argv0)) + "/" + kModuleFileName;
+}
+
+Session::Session(const GlobalOptions& options) : options_(options) {
+  const QelResult r = host_.LoadModule(LoadablePath(options_.modulePath));
+  if (Failed(r)) throw CommandError(options_.modulePath, "cannot load the module: " + host_.LoadError(), r);
+}
+
+HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {
+  HostRef<IQelMediaItem> item;
+  Check(host_.NewItemForPath(Readable(path), item.Out()), path, "cannot make a media item");
+  return item;
+}
+
+HostRef<IQelByteStream> Session::OpenForReading(const std::string& path) {
+  const std::string& readable = Readable(path);
+  HostRef<IQelByteStream> stream;
+  const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
+  if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
+  return stream;
+}
+
+void Session::Warn(const std::string& file, const std::string& text) {
+  if (options_.quiet || options_.warnings == nullptr) return;
+  *options_.warnings << "minihost: " << file << ": warning: " << text << "\n";
+}
+
+void Session::CheckModuleUnloadable() {
+  const QelResult r = host_.CanUnloadNow();
+  if (r != kOk)
+    throw CommandError(options_.modulePath,
+                       "the module still has live objects at the end of the run (DllCanUnloadNow answered " +
+                           minihost::DescribeResult(r) + ")",
+                       r);
+}

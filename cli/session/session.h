@@ -1,0 +1,58 @@
+// Session: one run of the command line. It holds the host with the module loaded,
+// makes the objects every command needs, and at the end checks that the module let
+// go of every object it built (DllCanUnloadNow).
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "frame/host_ref.h"
+#include "minihost/minihost.h"
+#include "cli/base/command_error.h"
+#include "cli/files/input_files.h"
+
+struct GlobalOptions {
+  std::string modulePath;  // empty: the module beside the executable
+  bool quiet = false;
+  bool progress = false;  // stderr is a terminal and not quiet
+  bool strict = false;    // damaged input refused, not read as far as it holds
+  std::ostream* warnings = nullptr;  // where warnings go (stderr); null: nowhere
+};
+
+class Session {
+ public:
+  // Loads the module and registers its classes. Throws CommandError.
+  explicit Session(const GlobalOptions& options);
+
+  minihost::Host& host() { return host_; }
+  minihost::HostContext& context() { return host_.Context(); }
+  const GlobalOptions& options() const { return options_; }
+
+  // Interface I of a new AU instance.
+  template <class I>
+  HostRef<I> NewAu() {
+    HostRef<I> out;
+    Check(host_.Create(AuClassId, out.Out()), options_.modulePath, "cannot make an AU object");
+    return out;
+  }
+  // The input named path (a file, or "-" for standard input), as the readers open it:
+  // the file itself, or the copy of an input that can be read only once. Throws
+  // CommandError for a folder, a missing file, or one too large.
+  const std::string& Readable(const std::string& path) { return inputs_.Readable(path); }
+  HostRef<IQelMediaItem> ItemFor(const std::string& path);
+  HostRef<IQelByteStream> OpenForReading(const std::string& path);
+  // One line on stderr, "minihost: FILE: warning: text", unless --quiet.
+  void Warn(const std::string& file, const std::string& text);
+
+  // The module must answer 0 once every object of the run is released; anything else is
+  // a leak in the module or in this program, and fails the run.
+  void CheckModuleUnloadable();
+
+ private:
+  GlobalOptions options_;
+  InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
+  minihost::Host host_;
+};
+
+// The module's file beside the running program (au_plugin.so, au_plugin.dll).
+std::string DefaultModulePath(const char* argv0);
