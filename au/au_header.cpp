@@ -37,9 +37,7 @@ QelResult ReadHeaderWords(IQelByteStream* stream, AuHeader* header) {
   return kOk;
 }
 
-bool IsLinearEncoding(int32_t encoding) {
-  return encoding == kAuEncodingLinear8 || encoding == kAuEncodingLinear16;
-}
+bool IsLinearEncoding(int32_t encoding) { return encoding == kAuEncodingLinear8 || encoding == kAuEncodingLinear16; }
 
 // The host names the compressor registered for a coded encoding; it is written
 // straight into the record's Compressor.

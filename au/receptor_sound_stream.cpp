@@ -64,8 +64,8 @@ QelResult QEL_CALL AU_IQelReceptorSoundStream::NegotiateFormat(int32_t, int32_t*
 // once the new one has been made, so a failure leaves formatDict as it was.
 QelResult QEL_CALL AU_IQelReceptorSoundStream::SetSoundFormat(const SoundFormat* format) {
   HostRef<IQelSoundServices> sound;
-  const QelResult created = hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices,
-                                                           sound.OutVoid());
+  const QelResult created =
+      hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid());
   if (Failed(created)) return created;
   IQelValueDict* made = nullptr;
   const QelResult result = sound->NewDictFromFormat(format, &made);

@@ -7,8 +7,7 @@
 #include "frame/interface_object.h"
 #include "host/qel_interfaces.h"
 
-class AU_IQelReceptorSoundStream final
-    : public InterfaceObject<AU_IQelReceptorSoundStream, IQelReceptorSoundStream> {
+class AU_IQelReceptorSoundStream final : public InterfaceObject<AU_IQelReceptorSoundStream, IQelReceptorSoundStream> {
  public:
   explicit AU_IQelReceptorSoundStream(InstanceHeader* owner);
   ~AU_IQelReceptorSoundStream();
@@ -16,8 +15,8 @@ class AU_IQelReceptorSoundStream final
   QelResult QEL_CALL SetClient(IQelUnknown* client) override;
   QelResult QEL_CALL Notify(int32_t value) override;
   QelResult QEL_CALL NegotiateFormat(int32_t frameRateCount, int32_t* frameRates, int32_t frameRateFlags,
-                                     int32_t sampleSizeCount, int32_t* sampleSizes, int32_t typeCount,
-                                     ClassId* types, int32_t compressorCount, ClassId* compressors) override;
+                                     int32_t sampleSizeCount, int32_t* sampleSizes, int32_t typeCount, ClassId* types,
+                                     int32_t compressorCount, ClassId* compressors) override;
   QelResult QEL_CALL SetSoundFormat(const SoundFormat* format) override;
   QelResult QEL_CALL SetSoundStream(IQelByteStream* stream) override;
   QelResult QEL_CALL SetExtra(IQelUnknown* extra) override;

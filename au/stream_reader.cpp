@@ -173,8 +173,7 @@ QelResult AU_IQelStreamReader::ReservedPair11(int32_t, int32_t) { return kOk; }
 // that claims more than is due or more than the buffer holds cannot be trusted:
 // ErrBadParameter. Either ends the loop as a failed Read does, without committing the
 // buffer.
-QelResult AU_IQelStreamReader::PumpBuffers(IQelByteStream* stream, IQelReceptorSoundBuffer* receptor,
-                                           uint32_t count) {
+QelResult AU_IQelStreamReader::PumpBuffers(IQelByteStream* stream, IQelReceptorSoundBuffer* receptor, uint32_t count) {
   uint32_t remaining = count;
   while (remaining != 0) {
     void* buffer = nullptr;

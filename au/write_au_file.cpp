@@ -168,10 +168,8 @@ class SampleWriter {
       case SampleLayout::kFlipTopBit:
         for (uint32_t i = 0; i < count; ++i) data[i] ^= 0x80;
         return WriteBytes(target_, data, count);
-      case SampleLayout::kSwapPairs:
-        return WriteSwapped(data, count);
-      case SampleLayout::kUnchanged:
-        break;
+      case SampleLayout::kSwapPairs: return WriteSwapped(data, count);
+      case SampleLayout::kUnchanged: break;
     }
     return WriteBytes(target_, data, count);
   }
@@ -243,8 +241,8 @@ class SampleWriter {
 // Copies the declared number of bytes from the converter. Linear sound that ends
 // early is completed with silence; compressed sound cannot be, and fails with
 // ErrEndOfData, the target holding what was delivered.
-QelResult CopyData(IQelByteStream* converter, TransferBuffer& buffer, SampleWriter& writer,
-                   uint32_t bytesDue, bool compressed) {
+QelResult CopyData(IQelByteStream* converter, TransferBuffer& buffer, SampleWriter& writer, uint32_t bytesDue,
+                   bool compressed) {
   int32_t emptyReads = 0;
   bool ended = false;
   while (bytesDue > 0) {

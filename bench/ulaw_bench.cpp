@@ -43,8 +43,7 @@ void BM_CompressConvert16(benchmark::State& state) {
 }
 
 void BM_CompressConvert8(benchmark::State& state) {
-  RunFilter<UlawCompressTable>(state, Construct_ulaw_IQelSoundCompress, "SoundFormat_iBitsPerSample", 8,
-                               kInputBytes);
+  RunFilter<UlawCompressTable>(state, Construct_ulaw_IQelSoundCompress, "SoundFormat_iBitsPerSample", 8, kInputBytes);
 }
 
 // The streams' own share of a conversion: the same reads of 32768 bytes and writes

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "cli/base/command_error.h"
+#include "cli/base/usage_error.h"
 #include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/files/platform.h"
 #include "cli/session/session.h"
-#include "cli/base/usage_error.h"
 
 namespace {
 

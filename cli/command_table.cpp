@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "minihost/convert/pcm_stream.h"
+#include "cli/base/usage_error.h"
 #include "cli/export/export_encoding.h"
 #include "cli/files/raw_input_format.h"
-#include "cli/base/usage_error.h"
+#include "minihost/convert/pcm_stream.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ ShapeChoice ParseShape(const std::string& option, const std::string& text, int32
   errno = 0;
   const long long value = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > high)
-    throw CLI::ValidationError(option, text + " is not " + what + ": give a whole number from 1 to " +
-                                           std::to_string(high) + ", or keep");
+    throw CLI::ValidationError(
+        option, text + " is not " + what + ": give a whole number from 1 to " + std::to_string(high) + ", or keep");
   choice.kind = ShapeChoice::Kind::kValue;
   choice.value = static_cast<int32_t>(value);
   return choice;
@@ -92,10 +92,11 @@ void AddInfoOptions(CLI::App* command, InfoArgs& args) {
 
 void AddImportOptions(CLI::App* command, ImportArgs& args) {
   command->add_option("IN", args.in, "the AU file")->type_name("")->required();
-  command->add_option("OUT", args.out,
-                      "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
-                      "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused; "
-                      "-: standard output (raw bytes, or a WAV file with --type wav)")
+  command
+      ->add_option("OUT", args.out,
+                   "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
+                   "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused; "
+                   "-: standard output (raw bytes, or a WAV file with --type wav)")
       ->type_name("")
       ->required();
   // sox's -t, for the output only: the one way to ask for a WAV file where the name
@@ -107,15 +108,15 @@ void AddImportOptions(CLI::App* command, ImportArgs& args) {
                    "says another kind is refused")
       ->check(Choice({"wav", "raw"}))
       ->type_name("wav|raw");
-  command
-      ->add_option("--receptor", args.receptor, "how the host receives the sound: as a stream or in buffers")
+  command->add_option("--receptor", args.receptor, "how the host receives the sound: as a stream or in buffers")
       ->check(Choice({"stream", "buffer"}))
       ->type_name("stream|buffer")
       ->capture_default_str();
   command
-      ->add_option("--mode", args.mode,
-                   "decoded: linear samples (a WAV file for OUT.wav or --type wav); data: the sound data as stored; file: "
-                   "every byte of the file")
+      ->add_option(
+          "--mode", args.mode,
+          "decoded: linear samples (a WAV file for OUT.wav or --type wav); data: the sound data as stored; file: "
+          "every byte of the file")
       ->check(Choice({"decoded", "data", "file"}))
       ->type_name("decoded|data|file")
       ->capture_default_str();
@@ -150,8 +151,7 @@ void AddExportOptions(CLI::App* command, ExportArgs& args) {
   }
   command
       ->add_option("--bits", args.bits,
-                   "bits per sample; alone, the first encoding of that width: " + alone +
-                       " (default: the writer's, 8)")
+                   "bits per sample; alone, the first encoding of that width: " + alone + " (default: the writer's, 8)")
       ->check(Choice(widths))
       ->type_name(widthNames);
   const std::vector<std::string> names = ExportCompressorNames();
@@ -206,10 +206,10 @@ std::string DescribeExtra(const std::string& word, const std::string& command) {
 
 }  // namespace
 
-CommandTable::CommandTable() : app_(std::make_unique<CLI::App>(
-                                   "minihost: imports and exports sound files through the AU plug-in, on a stand-in "
-                                   "host.",
-                                   kProgram)) {
+CommandTable::CommandTable()
+    : app_(std::make_unique<CLI::App>("minihost: imports and exports sound files through the AU plug-in, on a stand-in "
+                                      "host.",
+                                      kProgram)) {
   CLI::App& app = *app_;
   // A repeated option is refused rather than the last one silently winning. Flags
   // may repeat: --quiet twice is still quiet.

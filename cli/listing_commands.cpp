@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/commands.h"
 #include "cli/base/hex_text.h"
+#include "cli/commands.h"
 #include "cli/session/session.h"
 
 namespace {
@@ -45,10 +45,8 @@ std::string DescribeValue(const minihost::DictValue& value) {
         return "id " + minihost::IdName(id);
       }
       break;
-    case kDictString:
-      return "string \"" + std::string(value.bytes.begin(), value.bytes.end()) + "\"";
-    case kDictBytes:
-      return "bytes[" + std::to_string(value.bytes.size()) + "] " + DescribeBytes(value.bytes);
+    case kDictString: return "string \"" + std::string(value.bytes.begin(), value.bytes.end()) + "\"";
+    case kDictBytes: return "bytes[" + std::to_string(value.bytes.size()) + "] " + DescribeBytes(value.bytes);
   }
   return "type " + std::to_string(value.type) + " " + HexOf(value.bytes);
 }

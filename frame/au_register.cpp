@@ -20,12 +20,9 @@ constexpr InterfaceId kWriterReceptors[] = {IID_IQelReceptorSoundStream};
 constexpr char kAuFileTypes[] = "ULAWAU  ";
 
 constexpr RegistryValue kAgentValues[] = {
-    StringValue("Name", "Sun AU Sound"),
-    StringValue("Format", "kQelCfFormat_AU"),
-    StringValue("FileCreator", "????"),
-    StringValue("FileTypes", kAuFileTypes),
-    StringValue("MacScrapTypes", kAuFileTypes),
-    StringValue("FileExts", "*.au"),
+    StringValue("Name", "Sun AU Sound"),        StringValue("Format", "kQelCfFormat_AU"),
+    StringValue("FileCreator", "????"),         StringValue("FileTypes", kAuFileTypes),
+    StringValue("MacScrapTypes", kAuFileTypes), StringValue("FileExts", "*.au"),
 };
 constexpr RegistryValue kReaderValues[] = {IdListValue("UnderstoodReceptors", kReaderReceptors)};
 constexpr RegistryValue kStreamReaderValues[] = {IdListValue("UnderstoodReceptors", kStreamReaderReceptors)};

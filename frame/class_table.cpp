@@ -23,12 +23,9 @@ struct ClassEntry {
 };
 
 const InterfaceEntry kAuInterfaces[] = {
-    {IID_IQelRegister, Construct_AU_IQelRegister},
-    {IID_IQelAgent, Construct_AU_IQelAgent},
-    {IID_IQelReader, Construct_AU_IQelReader},
-    {IID_IQelStreamReader, Construct_AU_IQelStreamReader},
-    {IID_IQelWriter, Construct_AU_IQelWriter},
-    {IID_IQelReceptorSoundStream, Construct_AU_IQelReceptorSoundStream},
+    {IID_IQelRegister, Construct_AU_IQelRegister}, {IID_IQelAgent, Construct_AU_IQelAgent},
+    {IID_IQelReader, Construct_AU_IQelReader},     {IID_IQelStreamReader, Construct_AU_IQelStreamReader},
+    {IID_IQelWriter, Construct_AU_IQelWriter},     {IID_IQelReceptorSoundStream, Construct_AU_IQelReceptorSoundStream},
 };
 
 const InterfaceEntry kUlawInterfaces[] = {

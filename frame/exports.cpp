@@ -71,8 +71,7 @@ int32_t WriteInterfaceRecord(const ClassId& classId, uint32_t classVersion, cons
 }  // namespace
 
 QEL_EXPORT QelResult QEL_CALL DllGetClassForm(const ClassId* classId, int32_t* instanceSizeOut,
-                                              InstanceCreateHook* createHookOut,
-                                              InstanceDestroyHook* destroyHookOut) {
+                                              InstanceCreateHook* createHookOut, InstanceDestroyHook* destroyHookOut) {
   ClassFormQuery query{instanceSizeOut, createHookOut, destroyHookOut, false};
   VisitClassTable(classId, ReportClassForm, nullptr, &query);
   return query.found ? kOk : ErrClassUnavailable;
@@ -95,8 +94,8 @@ QEL_EXPORT QelResult QEL_CALL DllGetClassInfo(IQelAllocator* allocator, ClassInf
   return kOk;
 }
 
-QEL_EXPORT QelResult QEL_CALL DllGetInterface(InstanceHeader* instance, const ClassId* classId,
-                                              const InterfaceId* iid, void** interfaceOut) {
+QEL_EXPORT QelResult QEL_CALL DllGetInterface(InstanceHeader* instance, const ClassId* classId, const InterfaceId* iid,
+                                              void** interfaceOut) {
   InterfaceQuery query{iid, nullptr};
   VisitClassTable(classId, nullptr, FindConstructHook, &query);
   if (query.found == nullptr) return ErrNoInterface;

@@ -58,8 +58,12 @@ std::vector<uint8_t> CompleteFile(const SoundFormat& f, int32_t code, const std:
   // Linear sound of a width the file cannot declare is refused, and so is a negative size.
   if (f.iDataSize < 0 || (!compressed && !linear8 && !linear16)) return {};
   const int32_t encoding = compressed ? code : linear8 ? kAuEncodingLinear8 : kAuEncodingLinear16;
-  const uint32_t words[6] = {kAuMagic, 24, static_cast<uint32_t>(f.iDataSize), static_cast<uint32_t>(encoding),
-                             static_cast<uint32_t>(f.iFrameRate), static_cast<uint32_t>(f.iNumChannels)};
+  const uint32_t words[6] = {kAuMagic,
+                             24,
+                             static_cast<uint32_t>(f.iDataSize),
+                             static_cast<uint32_t>(encoding),
+                             static_cast<uint32_t>(f.iFrameRate),
+                             static_cast<uint32_t>(f.iNumChannels)};
   std::vector<uint8_t> file(24);
   for (int i = 0; i < 6; ++i) StoreBigEndian32(file.data() + 4 * i, words[i]);
   std::vector<uint8_t> data = delivered;

@@ -107,10 +107,17 @@ Plan ReadPlan(FuzzInput& in) {
 constexpr int32_t kRates[] = {8000, 44100, 1, 2, 70000, 1000000, 0, -1, INT32_MAX, INT32_MIN, 11025, 48000, 7999, 3};
 constexpr int32_t kChannels[] = {1, 2, 0, -1, 3, 6, 255, 1024, 1025, 65535, 65536, INT32_MAX, INT32_MIN};
 constexpr int32_t kBits[] = {8, 16, 0, 12, 24, 32, -8, 1, 64, 4, 15, 17, INT32_MAX, INT32_MIN};
-const ClassId kCompressors[] = {UlawClassId,         minihost::AlawClassId, NullId,
-                                AuClassId,           kUnknownId,            SoundServicesClassId,
-                                AuFileEnumClassId,   minihost::Pcm24ClassId, minihost::Pcm32ClassId,
-                                minihost::Float32ClassId, minihost::Float64ClassId};
+const ClassId kCompressors[] = {UlawClassId,
+                                minihost::AlawClassId,
+                                NullId,
+                                AuClassId,
+                                kUnknownId,
+                                SoundServicesClassId,
+                                AuFileEnumClassId,
+                                minihost::Pcm24ClassId,
+                                minihost::Pcm32ClassId,
+                                minihost::Float32ClassId,
+                                minihost::Float64ClassId};
 
 template <size_t N>
 int32_t ChooseInteger(const int32_t (&table)[N], const OptionEdit& e, uint32_t raw) {
@@ -130,10 +137,8 @@ QelResult PutWrongType(IQelValueDict* options, const char* key, bool integerKey,
   static const char kText[] = "44100";
   const uint8_t bytes[4] = {0x40, 0x1f, 0, 0};  // 8000, cut to three bytes where bytes are put
   switch (choice % 4) {
-    case 0:
-      return options->Put(kDictString, kText, 0, key);
-    case 1:
-      return options->Put(kDictBytes, bytes, 3, key);
+    case 0: return options->Put(kDictString, kText, 0, key);
+    case 1: return options->Put(kDictBytes, bytes, 3, key);
     case 2:
       return integerKey ? options->Put(kDictId, &UlawClassId, 16, key) : options->Put(kDictInteger, bytes, 4, key);
     default:
@@ -143,14 +148,10 @@ QelResult PutWrongType(IQelValueDict* options, const char* key, bool integerKey,
 
 QelResult ApplyIntegerEdit(IQelValueDict* options, const char* key, const OptionEdit& e, int32_t value) {
   switch (e.edit) {
-    case Edit::kPut:
-      return options->Put(kDictInteger, &value, sizeof value, key);
-    case Edit::kPutWrongType:
-      return PutWrongType(options, key, true, e.choice);
-    case Edit::kRemove:
-      return options->Remove(key);
-    case Edit::kLeave:
-      break;
+    case Edit::kPut: return options->Put(kDictInteger, &value, sizeof value, key);
+    case Edit::kPutWrongType: return PutWrongType(options, key, true, e.choice);
+    case Edit::kRemove: return options->Remove(key);
+    case Edit::kLeave: break;
   }
   return kOk;
 }
@@ -166,12 +167,9 @@ QelResult ApplyEdits(IQelValueDict* options, const Plan& p) {
       const ClassId id = ChooseId(p.compressor, p.raw);
       return options->Put(kDictId, &id, sizeof id, "PrefCompressor");
     }
-    case Edit::kPutWrongType:
-      return PutWrongType(options, "PrefCompressor", false, p.compressor.choice);
-    case Edit::kRemove:
-      return options->Remove("PrefCompressor");
-    case Edit::kLeave:
-      break;
+    case Edit::kPutWrongType: return PutWrongType(options, "PrefCompressor", false, p.compressor.choice);
+    case Edit::kRemove: return options->Remove("PrefCompressor");
+    case Edit::kLeave: break;
   }
   return kOk;
 }
@@ -183,8 +181,8 @@ struct SourceShape {
   bool known = false;
   int32_t frameRate = 0;
   int32_t channels = 0;
-  int32_t bits = 0;       // of the linear sound, decoded where coded
-  int32_t encoding = 0;   // the AU encoding it keeps when passed through; 0 for linear
+  int32_t bits = 0;      // of the linear sound, decoded where coded
+  int32_t encoding = 0;  // the AU encoding it keeps when passed through; 0 for linear
   ClassId compressor = NullId;
 };
 
@@ -196,12 +194,8 @@ SourceShape AuSourceShape(const std::vector<uint8_t>& file) {
   s.channels = static_cast<int32_t>(LoadBigEndian32(file.data() + 20));
   s.known = true;
   switch (encoding) {
-    case kAuEncodingLinear8:
-      s.bits = 8;
-      break;
-    case kAuEncodingLinear16:
-      s.bits = 16;
-      break;
+    case kAuEncodingLinear8: s.bits = 8; break;
+    case kAuEncodingLinear16: s.bits = 16; break;
     case kAuEncodingMulaw8:
       s.bits = 16;
       s.encoding = encoding;
@@ -224,8 +218,7 @@ SourceShape AuSourceShape(const std::vector<uint8_t>& file) {
       s.compressor = wide[encoding - 4];
       break;
     }
-    default:
-      s.known = false;  // decoded, if at all, by a compressor this harness does not follow
+    default: s.known = false;  // decoded, if at all, by a compressor this harness does not follow
   }
   return s;
 }
@@ -243,16 +236,11 @@ QelResult ReadBack(IQelValueDict* options, int32_t type, const char* key, T* val
 
 int32_t LinearEncoding(int32_t bits) {
   switch (bits) {
-    case 8:
-      return kAuEncodingLinear8;
-    case 16:
-      return kAuEncodingLinear16;
-    case 24:
-      return 4;
-    case 32:
-      return 5;
-    default:
-      return -1;
+    case 8: return kAuEncodingLinear8;
+    case 16: return kAuEncodingLinear16;
+    case 24: return 4;
+    case 32: return 5;
+    default: return -1;
   }
 }
 
@@ -294,7 +282,7 @@ std::string CheckWrittenFile(const std::vector<uint8_t>& file, IQelValueDict* op
     return "the header's channel count is " + std::to_string(channels) + ", not " + std::to_string(wantChannels);
   const bool passedThrough = !IsNullId(source.compressor) && wantCompressor == source.compressor &&
                              wantRate == source.frameRate && wantChannels == source.channels;
-  const int32_t wantEncoding = passedThrough             ? source.encoding
+  const int32_t wantEncoding = passedThrough              ? source.encoding
                                : IsNullId(wantCompressor) ? LinearEncoding(wantBits)
                                                           : CompressorEncoding(wantCompressor);
   if (encoding != wantEncoding)
@@ -367,7 +355,8 @@ QelResult Export(minihost::Host& host, const Plan& p, const std::vector<uint8_t>
   }
   HostRef<IQelWriter> writer;
   if (QelResult r = host.Create(AuClassId, writer.Out())) return r;
-  if (p.nullFirst && (writer->SetSource(nullptr) != ErrBadParameter || writer->SetExportOptions(nullptr) != ErrBadParameter))
+  if (p.nullFirst &&
+      (writer->SetSource(nullptr) != ErrBadParameter || writer->SetExportOptions(nullptr) != ErrBadParameter))
     return kOutputCapped - 1;  // noted as an impossible answer below
   if (QelResult r = writer->SetSource(source.get())) return r;
   HostRef<IQelValueDict> options;
@@ -391,11 +380,21 @@ QelResult Export(minihost::Host& host, const Plan& p, const std::vector<uint8_t>
 // ---- The module's other classes and slots ---------------------------------------------------
 
 const InterfaceId* const kInterfaces[] = {
-    &IID_IQelUnknown,      &IID_IQelRegister,         &IID_IQelAgent,
-    &IID_IQelReader,       &IID_IQelStreamReader,     &IID_IQelWriter,
-    &IID_IQelReceptorSoundStream, &IID_IQelReceptorSoundBuffer, &IID_IQelReceptorMediaInfo,
-    &IID_IQelHxSupportFileEnumerator, &IID_IQelCompressionInfo, &IID_IQelSoundCompress,
-    &IID_IQelSoundDecompress, &IID_IClassFactory, &IID_IQelByteStream,
+    &IID_IQelUnknown,
+    &IID_IQelRegister,
+    &IID_IQelAgent,
+    &IID_IQelReader,
+    &IID_IQelStreamReader,
+    &IID_IQelWriter,
+    &IID_IQelReceptorSoundStream,
+    &IID_IQelReceptorSoundBuffer,
+    &IID_IQelReceptorMediaInfo,
+    &IID_IQelHxSupportFileEnumerator,
+    &IID_IQelCompressionInfo,
+    &IID_IQelSoundCompress,
+    &IID_IQelSoundDecompress,
+    &IID_IClassFactory,
+    &IID_IQelByteStream,
 };
 const ClassId* const kClasses[] = {&AuClassId, &UlawClassId, &AuFileEnumClassId, &kUnknownId, &NullId};
 

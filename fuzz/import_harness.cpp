@@ -70,7 +70,8 @@ bool ExpectedBytes(const Plan& plan, const std::vector<uint8_t>& stream, std::ve
   const int64_t start = static_cast<int32_t>(plan.skip + static_cast<uint32_t>(offset));
   if (start < 0 || start > static_cast<int64_t>(stream.size())) return false;
   const uint64_t available = stream.size() - static_cast<size_t>(start);
-  const std::vector<uint8_t> data(stream.begin() + start, stream.begin() + start + (size < available ? size : available));
+  const std::vector<uint8_t> data(stream.begin() + start,
+                                  stream.begin() + start + (size < available ? size : available));
   if (!decode) {
     *out = data;
     return true;

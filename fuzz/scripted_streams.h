@@ -18,7 +18,7 @@ class FuzzScriptedStream final : public Counted<IQelByteStream> {
   // The failure a scripted step answers; not one any caller treats specially.
   static constexpr QelResult kFault = static_cast<QelResult>(0x80047101u);
 
-  std::vector<uint8_t> data;     // what reads deliver
+  std::vector<uint8_t> data;  // what reads deliver
   size_t readPos = 0;
   std::vector<uint8_t> written;  // what writes accepted
   bool writeMayEnd = false;      // a scripted write may answer ErrEndOfData
@@ -76,9 +76,7 @@ class FuzzScriptedStream final : public Counted<IQelByteStream> {
     if (script_->left() == 0) return kOk;
     const uint8_t step = script_->Byte();
     switch (step & 7) {
-      case 0:
-        *doneOut = 0xDEADBEEF;
-        return kFault;
+      case 0: *doneOut = 0xDEADBEEF; return kFault;
       case 1:
         if (writing && writeMayEnd) {
           *doneOut = 0xDEADBEEF;
@@ -86,9 +84,7 @@ class FuzzScriptedStream final : public Counted<IQelByteStream> {
         }
         *limit = 0;
         return kOk;
-      case 2:
-        *limit = 0;
-        return kOk;
+      case 2: *limit = 0; return kOk;
       case 3:  // one to 31 bytes, odd counts included
         if (*limit > (step >> 3)) *limit = step >> 3;
         return kOk;
@@ -100,8 +96,7 @@ class FuzzScriptedStream final : public Counted<IQelByteStream> {
       case 5:  // everything, and a claim of more
         *claimExtra = 1u + (step >> 3);
         return kOk;
-      default:
-        return kOk;
+      default: return kOk;
     }
   }
 

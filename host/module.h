@@ -64,10 +64,9 @@ using InterfaceConstructHook = QelResult(QEL_CALL*)(InstanceHeader* instance, vo
 
 // The five exports, as the host finds them by name.
 using DllGetClassFormFn = QelResult(QEL_CALL*)(const ClassId* classId, int32_t* instanceSizeOut,
-                                               InstanceCreateHook* createHookOut,
-                                               InstanceDestroyHook* destroyHookOut);
+                                               InstanceCreateHook* createHookOut, InstanceDestroyHook* destroyHookOut);
 using DllGetClassInfoFn = QelResult(QEL_CALL*)(IQelAllocator* allocator, ClassInfoRecord** recordsOut);
-using DllGetInterfaceFn = QelResult(QEL_CALL*)(InstanceHeader* instance, const ClassId* classId,
-                                               const InterfaceId* iid, void** interfaceOut);
+using DllGetInterfaceFn = QelResult(QEL_CALL*)(InstanceHeader* instance, const ClassId* classId, const InterfaceId* iid,
+                                               void** interfaceOut);
 using DllGetClassObjectFn = QelResult(QEL_CALL*)(const ClassId* classId, const InterfaceId* iid, void** out);
 using DllCanUnloadNowFn = QelResult(QEL_CALL*)();

@@ -24,8 +24,8 @@ struct MediaRequest;
 class IQelUnknown {
  public:
   virtual QelResult QEL_CALL QueryInterface(const InterfaceId* iid, void** out) = 0;  // 0
-  virtual int32_t QEL_CALL AddRef() = 0;                                               // 1: new count
-  virtual int32_t QEL_CALL Release() = 0;                                              // 2: new count
+  virtual int32_t QEL_CALL AddRef() = 0;                                              // 1: new count
+  virtual int32_t QEL_CALL Release() = 0;                                             // 2: new count
 
  protected:
   ~IQelUnknown() = default;  // objects go away through Release, never through delete
@@ -41,19 +41,19 @@ class IQelHostServices : public IQelUnknown {
 
 class IQelAllocator : public IQelUnknown {
  public:
-  virtual void* QEL_CALL Alloc(uint32_t size) = 0;       // 3: at least size bytes, or null
-  virtual QelResult QEL_CALL Free(void* block) = 0;      // 4: takes back a block from Alloc
+  virtual void* QEL_CALL Alloc(uint32_t size) = 0;   // 3: at least size bytes, or null
+  virtual QelResult QEL_CALL Free(void* block) = 0;  // 4: takes back a block from Alloc
 };
 
 class IQelHandleMemory : public IQelUnknown {
  public:
-  virtual QelHandle QEL_CALL AllocHandle(uint32_t size) = 0;              // 3: null when refused
-  virtual uint32_t QEL_CALL GetHandleSize(QelHandle h) = 0;               // 4
-  virtual QelResult QEL_CALL FreeHandle(QelHandle h) = 0;                 // 5
+  virtual QelHandle QEL_CALL AllocHandle(uint32_t size) = 0;                 // 3: null when refused
+  virtual uint32_t QEL_CALL GetHandleSize(QelHandle h) = 0;                  // 4
+  virtual QelResult QEL_CALL FreeHandle(QelHandle h) = 0;                    // 5
   virtual QelResult QEL_CALL SetHandleSize(QelHandle h, uint32_t size) = 0;  // 6: only while unlocked
-  virtual int32_t QEL_CALL GetLockCount(QelHandle h) = 0;                 // 7
-  virtual void* QEL_CALL LockHandle(QelHandle h) = 0;                     // 8: the block's address
-  virtual QelResult QEL_CALL UnlockHandle(QelHandle h) = 0;               // 9
+  virtual int32_t QEL_CALL GetLockCount(QelHandle h) = 0;                    // 7
+  virtual void* QEL_CALL LockHandle(QelHandle h) = 0;                        // 8: the block's address
+  virtual QelResult QEL_CALL UnlockHandle(QelHandle h) = 0;                  // 9
 };
 
 class IQelByteStream : public IQelUnknown {
@@ -84,8 +84,8 @@ class IQelValueDict : public IQelUnknown {
 class IQelRegistrar : public IQelUnknown {
  public:
   virtual QelResult QEL_CALL CountEntries(void* registry, int32_t* countOut) = 0;  // 3
-  virtual QelResult QEL_CALL GetEntry(void* registry, int32_t index, ClassId* classIdOut,
-                                      InterfaceId* iidOut, IQelValueDict** entryOut) = 0;  // 4
+  virtual QelResult QEL_CALL GetEntry(void* registry, int32_t index, ClassId* classIdOut, InterfaceId* iidOut,
+                                      IQelValueDict** entryOut) = 0;  // 4
   virtual QelResult QEL_CALL FindEntry(void* registry, const ClassId* classId, const InterfaceId* iid,
                                        IQelValueDict** entryOut) = 0;  // 5: entry gets a reference
   virtual QelResult QEL_CALL RemoveEntry(void* registry, const ClassId* classId, const InterfaceId* iid) = 0;  // 6
@@ -104,16 +104,16 @@ class IQelFileLookup : public IQelUnknown {
 
 class IQelSoundServices : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL NewDict(IQelValueDict** dictOut) = 0;                                  // 3
+  virtual QelResult QEL_CALL NewDict(IQelValueDict** dictOut) = 0;                                       // 3
   virtual QelResult QEL_CALL NewDictFromFormat(const SoundFormat* format, IQelValueDict** dictOut) = 0;  // 4
-  virtual QelResult QEL_CALL FormatToDict(const SoundFormat* format, IQelValueDict** dictRef) = 0;  // 5
-  virtual QelResult QEL_CALL DictToFormat(IQelValueDict* dict, SoundFormat* formatOut) = 0;         // 6
-  virtual QelResult QEL_CALL Reserved7() = 0;                                                       // 7
-  virtual QelResult QEL_CALL Reserved8() = 0;                                                       // 8
-  virtual QelResult QEL_CALL Reserved9() = 0;                                                       // 9
+  virtual QelResult QEL_CALL FormatToDict(const SoundFormat* format, IQelValueDict** dictRef) = 0;       // 5
+  virtual QelResult QEL_CALL DictToFormat(IQelValueDict* dict, SoundFormat* formatOut) = 0;              // 6
+  virtual QelResult QEL_CALL Reserved7() = 0;                                                            // 7
+  virtual QelResult QEL_CALL Reserved8() = 0;                                                            // 8
+  virtual QelResult QEL_CALL Reserved9() = 0;                                                            // 9
   // 10: the "CompressorID" registered by compressorId under "CompressorFormat" familyId.
-  virtual QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId,
-                                                  int32_t zero1, int32_t zero2, int32_t* codeOut) = 0;
+  virtual QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId, int32_t zero1,
+                                                  int32_t zero2, int32_t* codeOut) = 0;
   // 11: the compressor registered with code under the record's SampleType.
   virtual QelResult QEL_CALL LookupCompressorId(int32_t zero, int32_t code, const SoundFormat* format,
                                                 ClassId* compressorIdOut) = 0;
@@ -166,13 +166,13 @@ class IQelMediaFormats : public IQelUnknown {
 class IQelMediaServices : public IQelUnknown {
  public:
   virtual QelResult QEL_CALL NewItemForPath(const char* path, IQelMediaItem** itemOut) = 0;  // 3
-  virtual QelResult QEL_CALL Reserved4() = 0;                                               // 4
-  virtual QelResult QEL_CALL Reserved5() = 0;                                               // 5
-  virtual QelResult QEL_CALL Reserved6() = 0;                                               // 6
-  virtual QelResult QEL_CALL Reserved7() = 0;                                               // 7
-  virtual QelResult QEL_CALL Reserved8() = 0;                                               // 8
+  virtual QelResult QEL_CALL Reserved4() = 0;                                                // 4
+  virtual QelResult QEL_CALL Reserved5() = 0;                                                // 5
+  virtual QelResult QEL_CALL Reserved6() = 0;                                                // 6
+  virtual QelResult QEL_CALL Reserved7() = 0;                                                // 7
+  virtual QelResult QEL_CALL Reserved8() = 0;                                                // 8
   virtual QelResult QEL_CALL OpenItemForReading(IQelMediaItem* item, const MediaRequest* request,
-                                                IQelByteStream** streamOut) = 0;            // 9
+                                                IQelByteStream** streamOut) = 0;                       // 9
   virtual QelResult QEL_CALL OpenItemForWriting(IQelMediaItem* item, IQelByteStream** streamOut) = 0;  // 10
 };
 
@@ -226,23 +226,23 @@ class IQelRegister : public IQelUnknown {
 
 class IQelHxSupportFileEnumerator : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL GetFileCount(int32_t* countOut) = 0;              // 3
-  virtual QelResult QEL_CALL GetFilePath(int32_t index, char* pathOut) = 0;    // 4
+  virtual QelResult QEL_CALL GetFileCount(int32_t* countOut) = 0;            // 3
+  virtual QelResult QEL_CALL GetFilePath(int32_t index, char* pathOut) = 0;  // 4
 };
 
 class IQelCompressionInfo : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) = 0;    // 3
-  virtual QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) = 0;  // 4
+  virtual QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) = 0;                  // 3
+  virtual QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) = 0;                // 4
   virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;  // 5
 };
 
 // The host drives a filter through slots 3 to 8; an implementation may add slots after them.
 class IQelSoundFilter : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) = 0;  // 3
+  virtual QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) = 0;                                           // 3
   virtual QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) = 0;  // 4
-  virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;  // 5
+  virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;                    // 5
   // 6: writes what is pending, then converts a further block; ErrNoOutput once exhausted.
   virtual QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) = 0;
   virtual QelResult QEL_CALL ReleaseOutput(int32_t a, int32_t b) = 0;  // 7
@@ -254,60 +254,60 @@ class IQelSoundDecompress : public IQelSoundFilter {};
 
 class IQelReader : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                   // 3
-  virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;     // 4
-  virtual QelResult QEL_CALL SetMediaItem(IQelMediaItem* item) = 0;                       // 5
-  virtual QelResult QEL_CALL SetImportOptions(IQelValueDict* options) = 0;                // 6
-  virtual QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) = 0;               // 7
-  virtual QelResult QEL_CALL NewDefaultImportOptions(IQelValueDict** dictOut) = 0;        // 8
-  virtual QelResult QEL_CALL GetIndexedValue(int32_t index, int32_t* valueOut) = 0;       // 9
-  virtual QelResult QEL_CALL CheckPair(int32_t a, int32_t b) = 0;                          // 10
-  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                       // 11
-  virtual QelResult QEL_CALL GetIndexedText(int32_t index, char* textOut, int32_t* lengthOut) = 0;  // 12
-  virtual QelResult QEL_CALL SetSingleValue(int32_t value) = 0;                            // 13
-  virtual QelResult QEL_CALL ReadToReceptor(IQelUnknown* receptor, const InterfaceId* kind) = 0;    // 14
+  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                              // 3
+  virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;               // 4
+  virtual QelResult QEL_CALL SetMediaItem(IQelMediaItem* item) = 0;                                  // 5
+  virtual QelResult QEL_CALL SetImportOptions(IQelValueDict* options) = 0;                           // 6
+  virtual QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) = 0;                          // 7
+  virtual QelResult QEL_CALL NewDefaultImportOptions(IQelValueDict** dictOut) = 0;                   // 8
+  virtual QelResult QEL_CALL GetIndexedValue(int32_t index, int32_t* valueOut) = 0;                  // 9
+  virtual QelResult QEL_CALL CheckPair(int32_t a, int32_t b) = 0;                                    // 10
+  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                                  // 11
+  virtual QelResult QEL_CALL GetIndexedText(int32_t index, char* textOut, int32_t* lengthOut) = 0;   // 12
+  virtual QelResult QEL_CALL SetSingleValue(int32_t value) = 0;                                      // 13
+  virtual QelResult QEL_CALL ReadToReceptor(IQelUnknown* receptor, const InterfaceId* kind) = 0;     // 14
   virtual QelResult QEL_CALL OpenSourceStream(IQelMediaItem* item, IQelByteStream** streamOut) = 0;  // 15
 };
 
 class IQelStreamReader : public IQelUnknown {
  public:
   virtual QelResult QEL_CALL AddReceptor(IQelUnknown* receptor, const InterfaceId* kind) = 0;  // 3
-  virtual QelResult QEL_CALL CountStreams(int32_t* countOut) = 0;                             // 4
-  virtual QelResult QEL_CALL GetStreamInfo(int32_t index, void* infoOut) = 0;                 // 5
-  virtual QelResult QEL_CALL ReadStream(IQelByteStream* stream) = 0;                          // 6
+  virtual QelResult QEL_CALL CountStreams(int32_t* countOut) = 0;                              // 4
+  virtual QelResult QEL_CALL GetStreamInfo(int32_t index, void* infoOut) = 0;                  // 5
+  virtual QelResult QEL_CALL ReadStream(IQelByteStream* stream) = 0;                           // 6
   virtual QelResult QEL_CALL ParseHeader(IQelByteStream* stream, IQelReceptorMediaInfo* mediaInfo,
-                                         SoundFormat* format) = 0;                            // 7
-  virtual QelResult QEL_CALL ReservedPair8(int32_t a, int32_t b) = 0;                         // 8
-  virtual QelResult QEL_CALL ReservedPair9(int32_t a, int32_t b) = 0;                         // 9
-  virtual QelResult QEL_CALL ReservedTriple10(int32_t a, int32_t b, int32_t c) = 0;           // 10
-  virtual QelResult QEL_CALL ReservedPair11(int32_t a, int32_t b) = 0;                        // 11
+                                         SoundFormat* format) = 0;                   // 7
+  virtual QelResult QEL_CALL ReservedPair8(int32_t a, int32_t b) = 0;                // 8
+  virtual QelResult QEL_CALL ReservedPair9(int32_t a, int32_t b) = 0;                // 9
+  virtual QelResult QEL_CALL ReservedTriple10(int32_t a, int32_t b, int32_t c) = 0;  // 10
+  virtual QelResult QEL_CALL ReservedPair11(int32_t a, int32_t b) = 0;               // 11
   virtual QelResult QEL_CALL PumpBuffers(IQelByteStream* stream, IQelReceptorSoundBuffer* receptor,
-                                         uint32_t count) = 0;                                 // 12
-  virtual QelResult QEL_CALL AttachDecoder() = 0;                                             // 13
+                                         uint32_t count) = 0;  // 12
+  virtual QelResult QEL_CALL AttachDecoder() = 0;              // 13
 };
 
 class IQelWriter : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                // 3
+  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                 // 3
   virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;  // 4
-  virtual QelResult QEL_CALL SetSource(IQelReader* source) = 0;                        // 5
-  virtual QelResult QEL_CALL SetExportOptions(IQelValueDict* options) = 0;             // 6
-  virtual QelResult QEL_CALL GetExportOptions(IQelValueDict** optionsOut) = 0;         // 7
-  virtual QelResult QEL_CALL NewDefaultExportOptions(IQelValueDict** optionsOut) = 0;  // 8
+  virtual QelResult QEL_CALL SetSource(IQelReader* source) = 0;                         // 5
+  virtual QelResult QEL_CALL SetExportOptions(IQelValueDict* options) = 0;              // 6
+  virtual QelResult QEL_CALL GetExportOptions(IQelValueDict** optionsOut) = 0;          // 7
+  virtual QelResult QEL_CALL NewDefaultExportOptions(IQelValueDict** optionsOut) = 0;   // 8
   virtual QelResult QEL_CALL GetIndexedValue(int32_t selector, int32_t* valueOut) = 0;  // 9
-  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                    // 10
-  virtual QelResult QEL_CALL WriteToMediaItem(IQelMediaItem* item) = 0;                // 11
-  virtual QelResult QEL_CALL WriteToStream(IQelByteStream* target) = 0;                // 12
-  virtual QelResult QEL_CALL WriteAuFile(IQelByteStream* soundStream, IQelValueDict* formatDict,
-                                         IQelUnknown* extra, IQelByteStream* target) = 0;  // 13
+  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                     // 10
+  virtual QelResult QEL_CALL WriteToMediaItem(IQelMediaItem* item) = 0;                 // 11
+  virtual QelResult QEL_CALL WriteToStream(IQelByteStream* target) = 0;                 // 12
+  virtual QelResult QEL_CALL WriteAuFile(IQelByteStream* soundStream, IQelValueDict* formatDict, IQelUnknown* extra,
+                                         IQelByteStream* target) = 0;  // 13
 };
 
 // The interface id of each interface type, for typed QueryInterface helpers.
 template <class I>
 struct QelIid;
-#define QEL_DECLARE_IID(I) \
-  template <>              \
-  struct QelIid<I> {       \
+#define QEL_DECLARE_IID(I)                               \
+  template <>                                            \
+  struct QelIid<I> {                                     \
     static constexpr const InterfaceId& value = IID_##I; \
   };
 

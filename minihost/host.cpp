@@ -1,12 +1,12 @@
 // Host: the public face of a HostContext.
-#include "minihost/streams/file_byte_stream.h"
 #include "minihost/host_context.h"
 #include "minihost/host_iids.h"
-#include "minihost/streams/memory_byte_stream.h"
 #include "minihost/module/plugin_module.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"
 #include "minihost/services/value_dict.h"
+#include "minihost/streams/file_byte_stream.h"
+#include "minihost/streams/memory_byte_stream.h"
 
 namespace minihost {
 

@@ -13,13 +13,13 @@
 #include "minihost/codecs/linear_decompressor.h"
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/module/class_instance.h"
+#include "minihost/module/module_library.h"
+#include "minihost/module/plugin_module.h"
 #include "minihost/services/file_lookup.h"
 #include "minihost/services/handle_memory.h"
 #include "minihost/services/host_allocator.h"
 #include "minihost/services/host_services.h"
 #include "minihost/services/media_services.h"
-#include "minihost/module/module_library.h"
-#include "minihost/module/plugin_module.h"
 #include "minihost/services/registrar.h"
 #include "minihost/services/sound_services.h"
 #include "minihost/services/value_dict.h"
@@ -140,7 +140,6 @@ QelResult HostContext::RegisterHostCompressors() {
 #endif
   return kOk;
 }
-
 
 bool HostContext::IsHostClass(const ClassId& classId) {
   return classId == SoundServicesClassId || classId == MediaServicesClassId || classId == AlawClassId ||

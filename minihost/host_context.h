@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "minihost/minihost.h"
 #include "minihost/host_ops.h"
+#include "minihost/minihost.h"
 #include "minihost/services/registry.h"
 
 namespace minihost {

@@ -89,8 +89,7 @@ QelResult HostOpFailure(HostOp op) {
     case HostOp::kFormatToDict:
     case HostOp::kNewDecodingStream:
     case HostOp::kNewExportConverter:
-    case HostOp::kNewSoundStream:
-      return ErrOutOfMemory;
+    case HostOp::kNewSoundStream: return ErrOutOfMemory;
     case HostOp::kStreamOpen:
     case HostOp::kStreamClose:
     case HostOp::kStreamRead:
@@ -103,23 +102,17 @@ QelResult HostOpFailure(HostOp op) {
     case HostOp::kNewItemForPath:
     case HostOp::kOpenItemForReading:
     case HostOp::kOpenItemForWriting:
-    case HostOp::kFilterConvert:
-      return ErrFileIo;
-    case HostOp::kGetFileForClass:
-      return ErrFileNotFound;
+    case HostOp::kFilterConvert: return ErrFileIo;
+    case HostOp::kGetFileForClass: return ErrFileNotFound;
     case HostOp::kLookupCompressorCode:
-    case HostOp::kLookupCompressorId:
-      return ErrClassUnavailable;
+    case HostOp::kLookupCompressorId: return ErrClassUnavailable;
     case HostOp::kDictToFormat:
     case HostOp::kLookupFormatCode:
     case HostOp::kFilterCheckFormat:
     case HostOp::kToCompressedFormat:
-    case HostOp::kToUncompressedFormat:
-      return ErrFormatNotSupported;
-    case HostOp::kReserved:
-      return E_NOTIMPL;
-    default:
-      return ErrBadParameter;
+    case HostOp::kToUncompressedFormat: return ErrFormatNotSupported;
+    case HostOp::kReserved: return E_NOTIMPL;
+    default: return ErrBadParameter;
   }
 }
 

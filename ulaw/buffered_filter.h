@@ -76,9 +76,9 @@ class UlawBufferedFilter : public InterfaceObject<Impl, Table> {
   static uint32_t AcceptedCount(uint32_t reported, uint32_t offered) { return reported < offered ? reported : offered; }
 
   uint8_t inputBuffer_[kInputBufferSize];
-  uint32_t bytesRead_ = 0;     // bytes the last read delivered
-  uint32_t bytesLeft_ = 0;     // of those, bytes not yet coded
-  uint32_t pendingCount_ = 0;  // units at the front of the output buffer not yet accepted
+  uint32_t bytesRead_ = 0;                // bytes the last read delivered
+  uint32_t bytesLeft_ = 0;                // of those, bytes not yet coded
+  uint32_t pendingCount_ = 0;             // units at the front of the output buffer not yet accepted
   IQelByteStream* heldOutput_ = nullptr;  // the output of the Convert under way, with a reference
 
  private:

@@ -10,7 +10,7 @@
 
 class UlawCompressTable : public IQelSoundCompress {
  public:
-  virtual QelResult QEL_CALL FlushOutput() = 0;                                               // 9
+  virtual QelResult QEL_CALL FlushOutput() = 0;  // 9
   // 10: the code byte of one linear sample, in the low 8 bits.
   virtual int32_t QEL_CALL EncodeSample(int32_t sample, const int16_t* exponentTable) = 0;
   virtual QelResult QEL_CALL ConvertStep(IQelByteStream* source, IQelByteStream* output) = 0;  // 11
@@ -18,7 +18,7 @@ class UlawCompressTable : public IQelSoundCompress {
 
 class UlawDecompressTable : public IQelSoundDecompress {
  public:
-  virtual QelResult QEL_CALL FlushOutput() = 0;                                               // 9
+  virtual QelResult QEL_CALL FlushOutput() = 0;  // 9
   // 10: the linear sample of the code byte in code's low 8 bits, sign-extended.
   virtual int32_t QEL_CALL DecodeSample(int32_t code, const int16_t* biasTable) = 0;
   virtual QelResult QEL_CALL ConvertStep(IQelByteStream* source, IQelByteStream* output) = 0;  // 11

@@ -27,7 +27,7 @@ extern const int16_t kSegmentBias[8];
 namespace mulaw_detail {
 
 constexpr uint32_t kBias = 132;
-constexpr uint32_t kClipMagnitude = 32635;  // larger magnitudes code like this one
+constexpr uint32_t kClipMagnitude = 32635;                 // larger magnitudes code like this one
 constexpr uint32_t kBiasedLimit = kClipMagnitude + kBias;  // 32767
 
 // All ones when b holds, else 0, at 16 bits: the select of the lane forms.

@@ -17,11 +17,11 @@
  */
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <soxr.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <soxr.h>
 #include <unistd.h>
 
 enum { kBlock = 64 * 1024, kPage = 4096 };
@@ -66,8 +66,8 @@ static void MakeTables(void) {
 typedef struct {
   int fd;
   const char* path;
-  int64_t position;    /* file position of g_in[0] */
-  int64_t dataStart;   /* first and end byte of the sound data in the file */
+  int64_t position;  /* file position of g_in[0] */
+  int64_t dataStart; /* first and end byte of the sound data in the file */
   int64_t dataEnd;
   int channels;
   int rate;
@@ -227,9 +227,12 @@ static void Convert(Input* in, Output* out, enum Loop loop) {
       uint8_t* dst = Room(out, &room);
       size_t take = room / outBytes;
       if (take > n) take = n;
-      if (loop == kDecode) Decode(src, (int16_t*)(void*)dst, take);
-      else if (loop == kEncode) Encode((const int16_t*)(const void*)src, dst, take);
-      else Swap16((const uint16_t*)(const void*)src, (uint16_t*)(void*)dst, take);
+      if (loop == kDecode)
+        Decode(src, (int16_t*)(void*)dst, take);
+      else if (loop == kEncode)
+        Encode((const int16_t*)(const void*)src, dst, take);
+      else
+        Swap16((const uint16_t*)(const void*)src, (uint16_t*)(void*)dst, take);
       out->fill += take * outBytes;
       src += take * inBytes;
       n -= take;
@@ -267,7 +270,7 @@ static void Resample(Input* in, Output* out) {
     do {
       size_t done = 0, made = 0;
       error = soxr_process_(soxr, last ? NULL : mono + used, frames - used, &done, resampled,
-                      sizeof resampled / sizeof resampled[0], &made);
+                            sizeof resampled / sizeof resampled[0], &made);
       if (error != NULL) Die(error, "soxr_process");
       used += done;
       for (size_t k = 0; k < made;) {

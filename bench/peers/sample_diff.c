@@ -41,11 +41,9 @@ static int g_levels[256];
 static void BuildLevels(void) {
   int n = 0;
   for (int exponent = 7; exponent >= 0; --exponent)
-    for (int mantissa = 15; mantissa >= 0; --mantissa)
-      g_levels[n++] = -(((2 * mantissa + 33) << exponent) - 33) * 4;
+    for (int mantissa = 15; mantissa >= 0; --mantissa) g_levels[n++] = -(((2 * mantissa + 33) << exponent) - 33) * 4;
   for (int exponent = 0; exponent <= 7; ++exponent)
-    for (int mantissa = 0; mantissa <= 15; ++mantissa)
-      g_levels[n++] = (((2 * mantissa + 33) << exponent) - 33) * 4;
+    for (int mantissa = 0; mantissa <= 15; ++mantissa) g_levels[n++] = (((2 * mantissa + 33) << exponent) - 33) * 4;
 }
 
 /* The level nearest to v (the lowest of equal ones). */
@@ -53,7 +51,10 @@ static int LevelOf(int v) {
   int lo = 0, hi = 255;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (g_levels[mid] < v) lo = mid + 1; else hi = mid;
+    if (g_levels[mid] < v)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (lo > 0 && abs(g_levels[lo - 1] - v) <= abs(g_levels[lo] - v)) --lo;
   return lo;
@@ -113,9 +114,12 @@ int main(int argc, char** argv) {
     if (na < kBlockFrames || nb < kBlockFrames) break;
   }
   const int sameLength = (ia.frames == ib.frames) && (ia.channels == ib.channels) && na == nb;
-  printf("frames=%lld/%lld channels=%d/%d differing=%lld max_abs=%d max_ulaw_steps=%d snr_db=",
-         (long long)ia.frames, (long long)ib.frames, ia.channels, ib.channels, differing, maxAbs, maxSteps);
-  if (noise == 0) printf("inf\n"); else printf("%.1f\n", 10 * log10(signal / noise));
+  printf("frames=%lld/%lld channels=%d/%d differing=%lld max_abs=%d max_ulaw_steps=%d snr_db=", (long long)ia.frames,
+         (long long)ib.frames, ia.channels, ib.channels, differing, maxAbs, maxSteps);
+  if (noise == 0)
+    printf("inf\n");
+  else
+    printf("%.1f\n", 10 * log10(signal / noise));
   sf_close(a);
   sf_close(b);
   return sameLength && differing == 0 ? 0 : 1;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 namespace {
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
 constexpr auto kUpdateInterval = std::chrono::milliseconds(100);
@@ -30,8 +29,7 @@ void Progress::Show() {
     const unsigned percent = static_cast<unsigned>(done_ >= total_ ? 100 : done_ * 100 / total_);
     std::fprintf(stderr, "\rminihost: %s %3u%%", label_.c_str(), percent);
   } else {
-    std::fprintf(stderr, "\rminihost: %s %llu MB", label_.c_str(),
-                 static_cast<unsigned long long>(done_ / 1000000));
+    std::fprintf(stderr, "\rminihost: %s %llu MB", label_.c_str(), static_cast<unsigned long long>(done_ / 1000000));
   }
   std::fflush(stderr);
 }

@@ -5,19 +5,19 @@
 // writer's defaults: its default export options with the given keys replaced.
 #include <cctype>
 
+#include "cli/base/progress.h"
+#include "cli/commands.h"
+#include "cli/export/export_encoding.h"
+#include "cli/files/output_file.h"
+#include "cli/files/output_naming.h"
+#include "cli/session/au_input.h"
+#include "cli/session/compressor_names.h"
+#include "cli/session/session.h"
 #include "minihost/convert/export_converter.h"
 #include "minihost/convert/pcm_stream.h"
 #include "minihost/convert/resampler.h"
 #include "minihost/host_context.h"
 #include "minihost/readers/raw_reader.h"
-#include "cli/session/au_input.h"
-#include "cli/commands.h"
-#include "cli/session/compressor_names.h"
-#include "cli/export/export_encoding.h"
-#include "cli/files/output_file.h"
-#include "cli/files/output_naming.h"
-#include "cli/base/progress.h"
-#include "cli/session/session.h"
 
 #if MINIHOST_HAVE_SNDFILE
 #include "minihost/sndfile/sndfile_reader.h"
@@ -67,7 +67,8 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
 
 Source OpenRawSource(Session& session, const std::string& in, const minihost::RawSoundShape& shape) {
   minihost::RawReader* reader = nullptr;
-  Check(minihost::RawReader::Create(session.context(), session.Readable(in), shape, &reader), in, "cannot read the raw samples");
+  Check(minihost::RawReader::Create(session.context(), session.Readable(in), shape, &reader), in,
+        "cannot read the raw samples");
   Source source;
   source.reader = HostRef<IQelReader>(reader);
   source.frameRate = shape.frameRate;
@@ -167,9 +168,12 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
   return std::to_string(source.frameRate) + " Hz, " + std::to_string(source.channels) +
          (source.channels == 1 ? " channel" : " channels") + " to " + integer("PrefFrameRate") + " Hz, " + channels +
          (channels == "1" ? " channel, " : " channels, ") + integer("PrefBitsSample") + "-bit " +
-         (!named ? std::string("?") : IsNullId(compressor) ? std::string("linear") : CompressorName(session, compressor)) +
+         (!named                 ? std::string("?")
+          : IsNullId(compressor) ? std::string("linear")
+                                 : CompressorName(session, compressor)) +
          (source.channels > minihost::PcmStream::kMaxChannels
-              ? "; the host converts sound of at most " + std::to_string(minihost::PcmStream::kMaxChannels) + " channels"
+              ? "; the host converts sound of at most " + std::to_string(minihost::PcmStream::kMaxChannels) +
+                    " channels"
               : "");
 }
 
@@ -182,7 +186,8 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
     throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
   if (r == minihost::ErrRateRatio) throw CommandError(in, "the frame rate cannot be converted as asked", r);
   if (r == minihost::ErrSourceEndedEarly)
-    throw CommandError(in, "the file ended before the size it had when the export began: it was cut short while being read", r);
+    throw CommandError(
+        in, "the file ended before the size it had when the export began: it was cut short while being read", r);
   if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked (" + request + ")", r);
   throw CommandError(in, "the export to " + out + " failed", r);
 }
@@ -201,9 +206,9 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   const FileReadProgress reads(session, in, progress);
   OutputFile file(out);
   {
-    Source source = args.rawInput ? OpenRawSource(session, in, args.rawShape)
+    Source source = args.rawInput            ? OpenRawSource(session, in, args.rawShape)
                     : IsAuInput(session, in) ? OpenAuSource(session, in)
-                                    : OpenOtherSource(session, in, progress);
+                                             : OpenOtherSource(session, in, progress);
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);

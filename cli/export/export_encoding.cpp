@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/base/usage_error.h"
 #include "host/qel_ids.h"
 #include "minihost/minihost.h"
-#include "cli/base/usage_error.h"
 
 const std::vector<ExportEncoding>& ExportEncodings() {
   // A lone --bits 8 gives mu-law, the writer's own 8-bit default, as sox gives for an

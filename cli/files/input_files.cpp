@@ -3,16 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "minihost/minihost.h"
 #include "cli/base/command_error.h"
 #include "cli/files/pending_removal.h"
 #include "cli/files/platform.h"
+#include "minihost/minihost.h"
 
 namespace {
 
-std::string LimitText() {
-  return "the host's streams address at most 2^31-1 bytes (2 GiB less one)";
-}
+std::string LimitText() { return "the host's streams address at most 2^31-1 bytes (2 GiB less one)"; }
 
 [[noreturn]] void ThrowTooLarge(const std::string& name, const std::string& size) {
   throw CommandError(name, "is too large to read: it holds " + size + " bytes, and " + LimitText(),
@@ -42,10 +40,8 @@ const std::string& InputFiles::Readable(const std::string& name) {
   } else {
     const PathState state = InspectPath(name);
     switch (state.kind) {
-      case PathKind::kMissing:
-        throw CommandError(name, "cannot open", minihost::ErrFileNotFound, ENOENT);
-      case PathKind::kError:
-        throw CommandError(name, "cannot open", minihost::ErrFileIo, errno);
+      case PathKind::kMissing: throw CommandError(name, "cannot open", minihost::ErrFileNotFound, ENOENT);
+      case PathKind::kError: throw CommandError(name, "cannot open", minihost::ErrFileIo, errno);
       case PathKind::kDirectory:
         throw CommandError(name, "is a directory; give a file to read", minihost::ErrFileIo, EISDIR);
       case PathKind::kRegular:

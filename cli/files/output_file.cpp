@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "minihost/minihost.h"
 #include "cli/base/command_error.h"
 #include "cli/files/pending_removal.h"
 #include "cli/files/platform.h"
+#include "minihost/minihost.h"
 
 namespace {
 
@@ -50,11 +50,8 @@ void OutputFile::OpenForWriting() {
     switch (state.kind) {
       case PathKind::kDirectory:
         throw CommandError(target_, "is a directory; give the name of a file to write", minihost::ErrFileIo, EISDIR);
-      case PathKind::kError:
-        throw CommandError(target_, "cannot be written", minihost::ErrFileIo, errno);
-      case PathKind::kOther:
-        OpenDirect(final_);
-        break;
+      case PathKind::kError: throw CommandError(target_, "cannot be written", minihost::ErrFileIo, errno);
+      case PathKind::kOther: OpenDirect(final_); break;
       case PathKind::kRegular:
       case PathKind::kMissing:
         if (EndsWithSeparator(target_))

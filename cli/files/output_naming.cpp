@@ -53,8 +53,7 @@ struct KindWords {
 KindWords WordsFor(OutputKind kind) {
   switch (kind) {
     case OutputKind::kWav: return {"a WAV file", "name it .wav", "import writes WAV files of decoded sound"};
-    case OutputKind::kAu:
-      return {"an AU file", "name it .au", "export writes AU files; import --mode file copies one"};
+    case OutputKind::kAu: return {"an AU file", "name it .au", "export writes AU files; import --mode file copies one"};
     case OutputKind::kRaw: return {"raw bytes without a header", "name it .raw or .pcm", "import writes raw bytes"};
     case OutputKind::kNone:
     case OutputKind::kOther: break;

@@ -49,8 +49,7 @@ std::string ParseRawInputFormat(const std::string& text, minihost::RawSoundShape
       known = true;
     }
   if (!known) return "sample type " + type + " is not one of " + RawSampleTypeNames();
-  if (!ParseWhole(rate, 1000000, &shape->frameRate))
-    return "rate " + rate + " is not a whole number from 1 to 1000000";
+  if (!ParseWhole(rate, 1000000, &shape->frameRate)) return "rate " + rate + " is not a whole number from 1 to 1000000";
   if (!ParseWhole(channels, minihost::PcmStream::kMaxChannels, &shape->channels))
     return "channels " + channels + " is not a whole number from 1 to " +
            std::to_string(minihost::PcmStream::kMaxChannels);

@@ -2,18 +2,18 @@
 // the AU file read through the module's reader into a receptor of the host, written as
 // a WAV file (decoded sound, OUT ending in .wav or --type wav) or as the raw bytes
 // received.
-#include "minihost/codecs/linear_encodings.h"
-#include "cli/session/au_input.h"
+#include "cli/base/progress.h"
+#include "cli/base/usage_error.h"
 #include "cli/commands.h"
-#include "cli/session/compressor_names.h"
-#include "cli/import/import_buffer_receptor.h"
-#include "cli/import/import_stream_receptor.h"
 #include "cli/files/output_file.h"
 #include "cli/files/output_naming.h"
-#include "cli/base/progress.h"
-#include "cli/session/session.h"
+#include "cli/import/import_buffer_receptor.h"
+#include "cli/import/import_stream_receptor.h"
 #include "cli/import/sound_sink.h"
-#include "cli/base/usage_error.h"
+#include "cli/session/au_input.h"
+#include "cli/session/compressor_names.h"
+#include "cli/session/session.h"
+#include "minihost/codecs/linear_encodings.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ uint64_t BytesOfUnknownSize(const AuInput& input, ImportMode mode) {
 
 HostRef<IQelUnknown> NewReceptor(Session& session, const InterfaceId& kind, SoundSink& sink) {
   if (kind == IID_IQelReceptorSoundBuffer)
-    return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundBuffer*>(new ImportBufferReceptor(session.context(), sink)));
+    return HostRef<IQelUnknown>(
+        static_cast<IQelReceptorSoundBuffer*>(new ImportBufferReceptor(session.context(), sink)));
   return HostRef<IQelUnknown>(static_cast<IQelReceptorSoundStream*>(new ImportStreamReceptor(session.context(), sink)));
 }
 

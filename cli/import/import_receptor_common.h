@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <exception>
 
-#include "host/qel_types.h"
 #include "cli/import/sound_sink.h"
+#include "host/qel_types.h"
 
 // Large enough that the calls per block cost nothing next to the copying, small enough
 // to keep memory flat and to stay in the processor's cache; every page of it is a

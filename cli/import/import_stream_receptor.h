@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "minihost/host_object.h"
 #include "cli/import/sound_sink.h"
+#include "minihost/host_object.h"
 
 class ImportStreamReceptor final : public minihost::HostObject<ImportStreamReceptor, IQelReceptorSoundStream> {
  public:

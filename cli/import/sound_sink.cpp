@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <new>
 
-#include "minihost/convert/pcm_kernels.h"
 #include "cli/base/command_error.h"
-#include "cli/files/output_file.h"
 #include "cli/base/progress.h"
+#include "cli/files/output_file.h"
 #include "cli/import/wav_writer.h"
+#include "minihost/convert/pcm_kernels.h"
 
 SoundSink::SoundSink(std::string inputPath, OutputFile& file, ImportMode mode, bool wav, uint64_t unknownSizeBytes,
                      Progress& progress)
@@ -33,9 +33,8 @@ void SoundSink::Begin(const SoundFormat& format) {
       throw CommandError(file_.target(),
                          "a WAV file of " + std::to_string(format.iBitsPerSample) + "-bit samples is not written",
                          ErrFormatNotSupported);
-    wavWriter_ =
-        std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample, floating,
-                                              expected_);
+    wavWriter_ = std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample,
+                                             floating, expected_);
     unit_ = static_cast<uint32_t>(format.iBitsPerSample / 8) * static_cast<uint32_t>(format.iNumChannels);
   }
 }
@@ -115,8 +114,8 @@ QelResult SoundSink::Fail(std::exception_ptr failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const CommandError& e) {
-    if (!failure_) failure_ = e.file().empty() ? std::make_exception_ptr(CommandError(inputPath_, e.what(), e.code()))
-                                               : failure;
+    if (!failure_)
+      failure_ = e.file().empty() ? std::make_exception_ptr(CommandError(inputPath_, e.what(), e.code())) : failure;
     return Failed(e.code()) ? e.code() : ErrBadParameter;
   } catch (const std::bad_alloc&) {
     if (!failure_) failure_ = failure;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/import/import_mode.h"
 #include "host/sound_format.h"
 #include "minihost/minihost.h"
-#include "cli/import/import_mode.h"
 
 class OutputFile;
 class Progress;

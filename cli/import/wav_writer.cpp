@@ -39,9 +39,10 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
                      uint64_t announcedSize)
     : file_(file) {
   if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF)
-    throw CommandError(file.target(), "cannot write a WAV file of " + std::to_string(channels) + " channels at " +
-                                          std::to_string(frameRate) + " Hz",
-                       ErrFormatNotSupported);
+    throw CommandError(
+        file.target(),
+        "cannot write a WAV file of " + std::to_string(channels) + " channels at " + std::to_string(frameRate) + " Hz",
+        ErrFormatNotSupported);
   const uint32_t blockAlign = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bitsPerSample / 8);
   const uint32_t formatChunk = floating ? kExtendedFormatChunk : kPcmFormatChunk;
   headerSize_ = 12 + 8 + formatChunk + (floating ? kFactChunk : 0) + 8;

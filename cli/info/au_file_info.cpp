@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "au/au_format.h"
+#include "cli/base/command_error.h"
+#include "cli/base/hex_text.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/au_input.h"
-#include "cli/base/command_error.h"
 #include "cli/session/compressor_names.h"
-#include "cli/base/hex_text.h"
 #include "cli/session/session.h"
 
 namespace {
@@ -24,8 +24,7 @@ std::vector<uint8_t> ReadStart(IQelByteStream* stream, int64_t count) {
   if (Failed(stream->SetPosition(0))) return {};
   while (have < bytes.size()) {
     uint32_t got = 0;
-    if (Failed(stream->Read(bytes.data() + have, static_cast<uint32_t>(bytes.size() - have), &got)) || got == 0)
-      break;
+    if (Failed(stream->Read(bytes.data() + have, static_cast<uint32_t>(bytes.size() - have), &got)) || got == 0) break;
     have += got;
   }
   bytes.resize(have);
@@ -115,7 +114,8 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
 
   const int64_t annotationEnd = kAuHeaderSize + std::min(info.annotationSize, kAnnotationShown);
   const std::vector<uint8_t> head = ReadStart(stream.get(), annotationEnd);
-  if (head.size() > static_cast<size_t>(kAuHeaderSize)) info.annotation.assign(head.begin() + kAuHeaderSize, head.end());
+  if (head.size() > static_cast<size_t>(kAuHeaderSize))
+    info.annotation.assign(head.begin() + kAuHeaderSize, head.end());
 
   {
     HostRef<IQelStreamReader> reader = session.NewAu<IQelStreamReader>();

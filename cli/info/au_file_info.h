@@ -33,19 +33,19 @@ struct AuFileInfo {
   std::string path;
   int64_t fileSize = 0;  // bytes the file holds
   AuHeaderWords header;
-  bool unknownSize = false;          // the size word has all bits set: the data runs to the end
-  std::vector<uint8_t> annotation;   // the bytes from the header's end to the data (as many as the file has)
-  int64_t annotationSize = 0;        // the bytes the header sets aside for them
-  int64_t dataBytes = 0;             // data bytes the header describes (to the end, for an unknown size)
-  int64_t missingBytes = 0;          // of those, the bytes past the file's end
-  double bitsPerSample = 0;          // from the encoding; 0 where unknown
-  int64_t frames = -1;               // -1 where the encoding's width or the channels leave it open
-  double duration = -1;              // seconds; -1 where unknown
-  QelResult parseResult = kOk;       // the module's ParseHeader
-  SoundFormat parsed{};              // its record, when it parsed
+  bool unknownSize = false;         // the size word has all bits set: the data runs to the end
+  std::vector<uint8_t> annotation;  // the bytes from the header's end to the data (as many as the file has)
+  int64_t annotationSize = 0;       // the bytes the header sets aside for them
+  int64_t dataBytes = 0;            // data bytes the header describes (to the end, for an unknown size)
+  int64_t missingBytes = 0;         // of those, the bytes past the file's end
+  double bitsPerSample = 0;         // from the encoding; 0 where unknown
+  int64_t frames = -1;              // -1 where the encoding's width or the channels leave it open
+  double duration = -1;             // seconds; -1 where unknown
+  QelResult parseResult = kOk;      // the module's ParseHeader
+  SoundFormat parsed{};             // its record, when it parsed
   std::vector<ParsedDifference> differences;
-  bool decoded = false;              // this host decodes the encoding
-  std::string compressor;            // the compressor the module named, if any
+  bool decoded = false;    // this host decodes the encoding
+  std::string compressor;  // the compressor the module named, if any
 };
 
 // Throws CommandError for a file that cannot be read, is shorter than a header or

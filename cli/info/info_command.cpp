@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "minihost/minihost.h"
-#include "cli/session/au_encodings.h"
-#include "cli/info/au_file_info.h"
 #include "cli/base/command_error.h"
-#include "cli/commands.h"
 #include "cli/base/hex_text.h"
+#include "cli/commands.h"
+#include "cli/info/au_file_info.h"
+#include "cli/session/au_encodings.h"
 #include "cli/session/session.h"
+#include "minihost/minihost.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "au/au_format.h"
-#include "cli/session/au_encodings.h"
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
 #include "cli/files/platform.h"
+#include "cli/session/au_encodings.h"
 #include "cli/session/session.h"
 
 namespace {
@@ -37,9 +37,8 @@ RawHeader ReadRawHeader(IQelByteStream* stream) {
 // bytes the file gave (a device may give more than its size says).
 [[noreturn]] void ThrowParseFailure(Session& session, const std::string& path, QelResult r, const RawHeader& raw) {
   if (raw.length < sizeof raw.bytes)
-    throw CommandError(path,
-                       "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24",
-                       r);
+    throw CommandError(
+        path, "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24", r);
   if (raw.Word(0) != kAuMagic)
     throw CommandError(path, "not an AU file: it begins with " + HexBytes(raw.bytes, 4) + ", not \".snd\"",
                        ErrBadFileFormat);

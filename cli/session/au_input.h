@@ -13,11 +13,11 @@ class Session;
 
 struct AuInput {
   std::string path;
-  SoundFormat format;     // as the module parsed it
-  int32_t encoding = 0;   // the header's encoding word
+  SoundFormat format;    // as the module parsed it
+  int32_t encoding = 0;  // the header's encoding word
   int64_t fileSize = 0;
-  bool unknownSize = false;  // the header's data size has all bits set: the data runs to the end
-  int64_t dataBytes = 0;     // bytes of sound data the file holds, and the ones read
+  bool unknownSize = false;   // the header's data size has all bits set: the data runs to the end
+  int64_t dataBytes = 0;      // bytes of sound data the file holds, and the ones read
   int64_t declaredBytes = 0;  // the header's data size (when it gives one)
 
   // The header gives more data than the file holds: the file was cut short.

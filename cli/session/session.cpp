@@ -33,9 +33,7 @@ std::string LoadablePath(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultModulePath(const char* argv0) {
-  return FolderOf(ExecutablePath(argv0)) + "/" + kModuleFileName;
-}
+std::string DefaultModulePath(const char* argv0) { return FolderOf(ExecutablePath(argv0)) + "/" + kModuleFileName; }
 
 Session::Session(const GlobalOptions& options) : options_(options) {
   const QelResult r = host_.LoadModule(LoadablePath(options_.modulePath));

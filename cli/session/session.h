@@ -6,16 +6,16 @@
 #include <ostream>
 #include <string>
 
-#include "frame/host_ref.h"
-#include "minihost/minihost.h"
 #include "cli/base/command_error.h"
 #include "cli/files/input_files.h"
+#include "frame/host_ref.h"
+#include "minihost/minihost.h"
 
 struct GlobalOptions {
   std::string modulePath;  // empty: the module beside the executable
   bool quiet = false;
-  bool progress = false;  // stderr is a terminal and not quiet
-  bool strict = false;    // damaged input refused, not read as far as it holds
+  bool progress = false;             // stderr is a terminal and not quiet
+  bool strict = false;               // damaged input refused, not read as far as it holds
   std::ostream* warnings = nullptr;  // where warnings go (stderr); null: nowhere
 };
 

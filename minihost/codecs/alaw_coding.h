@@ -14,7 +14,7 @@ uint8_t AlawEncode(int32_t sample);
 int16_t AlawDecode(uint8_t code);
 
 // Whole blocks, table driven: one table read per sample.
-void AlawEncodeLittle16(const uint8_t* in, size_t samples, uint8_t* out);  // the host's 16-bit samples
+void AlawEncodeLittle16(const uint8_t* in, size_t samples, uint8_t* out);   // the host's 16-bit samples
 void AlawEncodeUnsigned8(const uint8_t* in, size_t samples, uint8_t* out);  // the host's 8-bit samples
 void AlawDecodeToLittle16(const uint8_t* in, size_t count, uint8_t* out);
 

@@ -1,7 +1,7 @@
 #include "minihost/codecs/alaw_compression_info.h"
 
-#include "minihost/services/format_dict.h"
 #include "minihost/host_context.h"
+#include "minihost/services/format_dict.h"
 
 namespace minihost {
 

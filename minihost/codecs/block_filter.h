@@ -18,8 +18,7 @@ namespace minihost {
 
 // Writes the bytes a filter made that its output has not taken, from buffer at *start,
 // *length of them; what the output accepts is taken off.
-inline QelResult WritePendingOutput(IQelByteStream* output, const uint8_t* buffer, uint32_t* start,
-                                    uint32_t* length) {
+inline QelResult WritePendingOutput(IQelByteStream* output, const uint8_t* buffer, uint32_t* start, uint32_t* length) {
   if (output == nullptr) return ErrBadParameter;
   uint32_t accepted = 0;
   if (QelResult r = output->Write(buffer + *start, *length, &accepted)) return r;

@@ -2,11 +2,11 @@
 
 #include "frame/host_ref.h"
 #include "minihost/convert/pcm_kernels.h"
-#include "minihost/module/class_instance.h"
-#include "minihost/streams/filter_stream.h"
-#include "minihost/services/format_dict.h"
 #include "minihost/host_context.h"
+#include "minihost/module/class_instance.h"
+#include "minihost/services/format_dict.h"
 #include "minihost/services/value_dict.h"
+#include "minihost/streams/filter_stream.h"
 
 namespace minihost {
 
@@ -58,8 +58,8 @@ QelResult RewriteFormat(HostContext& context, IQelCompressionInfo* info, Rewrite
                         SoundFormat* out) {
   HostRef<IQelValueDict> dict;
   if (QelResult r = MakeFormatDict(context, format, &dict)) return r;
-  const QelResult r = rewrite == Rewrite::kToCompressed ? info->ToCompressedFormat(dict.get())
-                                                        : info->ToUncompressedFormat(dict.get());
+  const QelResult r =
+      rewrite == Rewrite::kToCompressed ? info->ToCompressedFormat(dict.get()) : info->ToUncompressedFormat(dict.get());
   if (r != kOk) return r;
   return GetFormat(dict.get(), out);
 }

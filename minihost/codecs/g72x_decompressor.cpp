@@ -46,8 +46,12 @@ QelResult QEL_CALL G72xDecompressor::Setup(int32_t, int32_t, IQelValueDict* form
   if (QelResult r = GetFormat(formatDict, &f)) return r;
   if (f.iNumChannels != 1 || f.iDataSize < 0 || f.iFrameRate <= 0) return ErrFormatNotSupported;
   CloseFile();
-  const uint32_t words[6] = {kAuMagic, kHeaderBytes, static_cast<uint32_t>(f.iDataSize),
-                             static_cast<uint32_t>(encoding_.code), static_cast<uint32_t>(f.iFrameRate), 1};
+  const uint32_t words[6] = {kAuMagic,
+                             kHeaderBytes,
+                             static_cast<uint32_t>(f.iDataSize),
+                             static_cast<uint32_t>(encoding_.code),
+                             static_cast<uint32_t>(f.iFrameRate),
+                             1};
   for (int i = 0; i < 6; ++i) StoreBigEndian32(header_ + 4 * i, words[i]);
   dataBytes_ = f.iDataSize;
   position_ = 0;

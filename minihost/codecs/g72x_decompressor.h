@@ -54,8 +54,8 @@ class G72xDecompressor final : public HostObject<G72xDecompressor, IQelSoundDeco
   bool configured_ = false;
   uint8_t header_[kHeaderBytes] = {};
   int64_t dataBytes_ = 0;
-  int64_t position_ = 0;          // in the file libsndfile reads
-  std::vector<uint8_t> window_;   // data bytes from windowStart_ on, as read from the source
+  int64_t position_ = 0;         // in the file libsndfile reads
+  std::vector<uint8_t> window_;  // data bytes from windowStart_ on, as read from the source
   int64_t windowStart_ = 0;
   IQelByteStream* source_ = nullptr;  // set while a Convert runs
   QelResult sourceFailure_ = kOk;

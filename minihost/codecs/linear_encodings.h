@@ -15,10 +15,10 @@ namespace minihost {
 
 struct LinearEncoding {
   ClassId classId;
-  const char* name;       // its "CompressorName", and the name an export asks for it by
-  int32_t code;           // the AU encoding, its "CompressorID"
-  SampleCoding stored;    // as the file holds it
-  SampleCoding decoded;   // the host's
+  const char* name;      // its "CompressorName", and the name an export asks for it by
+  int32_t code;          // the AU encoding, its "CompressorID"
+  SampleCoding stored;   // as the file holds it
+  SampleCoding decoded;  // the host's
 };
 
 inline constexpr LinearEncoding kLinearEncodings[] = {

@@ -5,10 +5,10 @@
 #include "frame/host_ref.h"
 #include "minihost/codecs/codec_stage.h"
 #include "minihost/codecs/linear_encodings.h"
-#include "minihost/minihost.h"
 #include "minihost/convert/pcm_stream.h"
-#include "minihost/streams/sound_data_stream.h"
+#include "minihost/minihost.h"
 #include "minihost/services/value_dict.h"
+#include "minihost/streams/sound_data_stream.h"
 
 namespace minihost {
 

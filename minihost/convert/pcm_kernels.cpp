@@ -56,7 +56,6 @@ struct Coding<SampleCoding::kSigned16Little> {
   }
 };
 
-
 // ---- Every coding at full scale ------------------------------------------------------
 
 // x at full scale 1.0 as a bits-wide integer: rounded to the nearest, halves up, and
@@ -101,9 +100,7 @@ struct IntegerUnits {
     if (v >= (int64_t{1} << (kBits - 1))) v -= int64_t{1} << kBits;
     return static_cast<double>(v) / kScale;
   }
-  static void StoreUnit(uint8_t* p, double x) {
-    StoreBytes(p, static_cast<uint32_t>(Quantize(x, kBits)), Bytes, Big);
-  }
+  static void StoreUnit(uint8_t* p, double x) { StoreBytes(p, static_cast<uint32_t>(Quantize(x, kBits)), Bytes, Big); }
 };
 
 template <class T, bool Big>
@@ -298,7 +295,8 @@ void ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t
       using I = decltype(i);
       using O = decltype(o);
       if constexpr (I::kNarrow && O::kNarrow) {
-        MapFrames<I>(src, frames, inChannels, outChannels, [dst](size_t k, int v) { O::Store(dst + k * O::kBytes, v); });
+        MapFrames<I>(src, frames, inChannels, outChannels,
+                     [dst](size_t k, int v) { O::Store(dst + k * O::kBytes, v); });
       } else {
         MapFrames<AtFullScale<I>>(src, frames, inChannels, outChannels,
                                   [dst](size_t k, double v) { O::StoreUnit(dst + k * O::kBytes, v); });

@@ -1,16 +1,16 @@
 // PcmStream: linear sound reshaped: any of the linear codings in, the host's layout
 // out, with the channel count, the width and (through the Resampler) the frame rate
 // changed. It delivers exactly the frames it announces; a source that ends before
-// the frames it was announced with fails the read (ErrSourceEndedEarly). Buffers are fixed at creation; reads of whole frames are
-// converted straight into the caller's buffer.
+// the frames it was announced with fails the read (ErrSourceEndedEarly). Buffers are fixed at creation; reads of whole
+// frames are converted straight into the caller's buffer.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "minihost/streams/host_stream.h"
 #include "minihost/convert/pcm_kernels.h"
 #include "minihost/convert/resampler.h"
+#include "minihost/streams/host_stream.h"
 #include "minihost/streams/sound_source.h"
 
 namespace minihost {
@@ -79,7 +79,7 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   QelResult deferred_ = kOk;
 
   std::unique_ptr<uint8_t[]> inBuffer_;
-  int64_t inCapacity_;  // frames
+  int64_t inCapacity_;                // frames
   std::unique_ptr<uint8_t[]> spill_;  // one output frame, for reads that end inside one
   int spillPos_ = 0;
   int spillLen_ = 0;

@@ -48,8 +48,8 @@ QelResult Resampler::Process(const float* in, size_t inFrames, size_t* consumed,
   if (state_ == nullptr) return ErrNotOpen;
   size_t idone = 0;
   size_t odone = 0;
-  soxr_error_t error = soxr_process(static_cast<soxr_t>(state_), in, in != nullptr ? inFrames : 0, &idone, out,
-                                    outFrames, &odone);
+  soxr_error_t error =
+      soxr_process(static_cast<soxr_t>(state_), in, in != nullptr ? inFrames : 0, &idone, out, outFrames, &odone);
   // The library's counts are taken only from a call that succeeded, and never past
   // what was offered.
   if (error != nullptr) return ErrFormatNotSupported;

@@ -31,8 +31,7 @@ class Resampler {
   QelResult Open(int32_t inRate, int32_t outRate, int channels, bool wide = false);
   // Takes up to inFrames frames (in null: the input has ended, give out what is left)
   // and gives up to outFrames frames.
-  QelResult Process(const float* in, size_t inFrames, size_t* consumed, float* out, size_t outFrames,
-                    size_t* produced);
+  QelResult Process(const float* in, size_t inFrames, size_t* consumed, float* out, size_t outFrames, size_t* produced);
 
  private:
   void* state_ = nullptr;

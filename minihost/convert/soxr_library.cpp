@@ -63,8 +63,7 @@ SOXR_FORWARD(soxr_error_t, soxr_oneshot,
              LoadFailure())
 SOXR_FORWARD(soxr_error_t, soxr_set_io_ratio, (soxr_t resampler, double ratio, size_t slew), (resampler, ratio, slew),
              LoadFailure())
-SOXR_FORWARD(soxr_error_t, soxr_set_error, (soxr_t resampler, soxr_error_t error), (resampler, error),
-             LoadFailure())
+SOXR_FORWARD(soxr_error_t, soxr_set_error, (soxr_t resampler, soxr_error_t error), (resampler, error), LoadFailure())
 SOXR_FORWARD(soxr_error_t, soxr_set_num_channels, (soxr_t resampler, unsigned channels), (resampler, channels),
              LoadFailure())
 // The three spec makers are plain functions of their arguments; without the library

@@ -38,8 +38,8 @@ class LazyLibrary {
 // Defines the library function `name`, taking params, to call the loaded library's own
 // with args; where library (a LazyLibrary) cannot give it, the definition returns
 // missing instead. The function's declaration comes from the library's header.
-#define MINIHOST_FORWARD(library, ret, name, params, args, missing)       \
-  ret name params {                                                       \
+#define MINIHOST_FORWARD(library, ret, name, params, args, missing)        \
+  ret name params {                                                        \
     static const auto real = (library).Function<decltype(&::name)>(#name); \
-    return real != nullptr ? real args : missing;                         \
+    return real != nullptr ? real args : missing;                          \
   }

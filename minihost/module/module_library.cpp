@@ -61,9 +61,7 @@ bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
   return true;
 }
 
-void* ModuleLibrary::Symbol(const char* name) const {
-  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
-}
+void* ModuleLibrary::Symbol(const char* name) const { return handle_ != nullptr ? dlsym(handle_, name) : nullptr; }
 
 void ModuleLibrary::Close() {
   if (handle_ != nullptr) dlclose(handle_);

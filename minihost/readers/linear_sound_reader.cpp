@@ -37,8 +37,8 @@ QelResult LinearSoundReader::NewDefaultImportOptions(IQelValueDict** dictOut) {
   *dictOut = nullptr;
   if (QelResult r = Check(HostOp::kReserved)) return r;
   HostRef<IQelSoundServices> sound;
-  if (QelResult r = context().services()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices,
-                                                         sound.OutVoid()))
+  if (QelResult r =
+          context().services()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid()))
     return r;
   return sound->NewDict(dictOut);
 }

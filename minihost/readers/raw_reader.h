@@ -20,8 +20,7 @@ struct RawSoundShape {
 class RawReader final : public LinearSoundReader {
  public:
   // A reader of the samples in the file at path. 0 and a reader with one reference.
-  static QelResult Create(HostContext& context, const std::string& path, const RawSoundShape& shape,
-                          RawReader** out);
+  static QelResult Create(HostContext& context, const std::string& path, const RawSoundShape& shape, RawReader** out);
 
  private:
   RawReader(HostContext& context, std::string path, const RawSoundShape& shape)

@@ -82,7 +82,8 @@ QelResult GetFormat(IQelValueDict* dict, SoundFormat* format) {
   // stored. A read that fails otherwise must not pass the data off in the wrong layout.
   const QelResult layoutRead = dict->Get(kDictInteger, &layout, 4, kSampleLayoutKey);
   if (layoutRead != kOk && layoutRead != kNoSuchKey) return layoutRead;
-  if (layoutRead == kOk && layout == static_cast<int32_t>(SampleLayout::kHost)) SetSampleLayout(&f, SampleLayout::kHost);
+  if (layoutRead == kOk && layout == static_cast<int32_t>(SampleLayout::kHost))
+    SetSampleLayout(&f, SampleLayout::kHost);
   *format = f;
   return kOk;
 }

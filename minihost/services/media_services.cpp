@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "minihost/streams/file_byte_stream.h"
 #include "minihost/host_iids.h"
+#include "minihost/minihost.h"
 #include "minihost/services/file_media_item.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"
-#include "minihost/minihost.h"
+#include "minihost/streams/file_byte_stream.h"
 
 namespace minihost {
 

@@ -19,7 +19,7 @@ QelResult QEL_CALL MemoryMediaItem::GetName(char* buffer, int32_t size) {
   if (QelResult r = Check(HostOp::kGetName)) return r;
   if (buffer == nullptr || size <= 0) return ErrBadParameter;
   const size_t n = sizeof kMemoryItemName - 1 < static_cast<size_t>(size) - 1 ? sizeof kMemoryItemName - 1
-                                                                               : static_cast<size_t>(size) - 1;
+                                                                              : static_cast<size_t>(size) - 1;
   std::memcpy(buffer, kMemoryItemName, n);
   buffer[n] = '\0';
   return kOk;

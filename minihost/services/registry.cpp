@@ -51,8 +51,8 @@ bool Registry::FindCompressorCode(const ClassId& compressorId, const ClassId& fa
   for (const Entry& e : entries_) {
     ClassId family;
     int32_t code;
-    if (e.classId == compressorId && e.interfaceId == IID_IQelSoundDecompress && CompressorFacts(*e.dict, &family, &code) &&
-        family == familyId) {
+    if (e.classId == compressorId && e.interfaceId == IID_IQelSoundDecompress &&
+        CompressorFacts(*e.dict, &family, &code) && family == familyId) {
       *codeOut = code;
       return true;
     }

@@ -3,10 +3,10 @@
 #include "frame/host_ref.h"
 #include "minihost/codecs/codec_stage.h"
 #include "minihost/convert/export_converter.h"
-#include "minihost/services/format_dict.h"
 #include "minihost/host_context.h"
-#include "minihost/streams/sound_data_stream.h"
+#include "minihost/services/format_dict.h"
 #include "minihost/services/value_dict.h"
+#include "minihost/streams/sound_data_stream.h"
 
 namespace minihost {
 

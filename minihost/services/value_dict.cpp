@@ -14,16 +14,11 @@ constexpr int32_t kIdSize = 16;
 // The size a value of type occupies, or -1 when size does not fit the type.
 int32_t StoredSize(int32_t type, const void* value, int32_t size) {
   switch (type) {
-    case kDictInteger:
-      return size == kIntegerSize ? size : -1;
-    case kDictId:
-      return size == kIdSize ? size : -1;
-    case kDictBytes:
-      return size >= 0 ? size : -1;
-    case kDictString:
-      return static_cast<int32_t>(std::strlen(static_cast<const char*>(value)));
-    default:
-      return -1;
+    case kDictInteger: return size == kIntegerSize ? size : -1;
+    case kDictId: return size == kIdSize ? size : -1;
+    case kDictBytes: return size >= 0 ? size : -1;
+    case kDictString: return static_cast<int32_t>(std::strlen(static_cast<const char*>(value)));
+    default: return -1;
   }
 }
 
@@ -67,8 +62,7 @@ QelResult QEL_CALL ValueDict::Get(int32_t type, void* buffer, int32_t size, cons
       static_cast<char*>(buffer)[n] = '\0';
       return kOk;
     }
-    default:
-      return ErrBadParameter;
+    default: return ErrBadParameter;
   }
 }
 

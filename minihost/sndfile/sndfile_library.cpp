@@ -32,8 +32,7 @@ const char* LoadFailure() {
 
 }  // namespace
 
-#define SNDFILE_FORWARD(ret, name, params, args, missing) \
-  MINIHOST_FORWARD(Sndfile(), ret, name, params, args, missing)
+#define SNDFILE_FORWARD(ret, name, params, args, missing) MINIHOST_FORWARD(Sndfile(), ret, name, params, args, missing)
 
 SNDFILE_FORWARD(SNDFILE*, sf_open, (const char* path, int mode, SF_INFO* info), (path, mode, info), nullptr)
 SNDFILE_FORWARD(SNDFILE*, sf_open_fd, (int fd, int mode, SF_INFO* info, int closeDesc), (fd, mode, info, closeDesc),
@@ -53,17 +52,16 @@ SNDFILE_FORWARD(const char*, sf_get_string, (SNDFILE * file, int type), (file, t
 SNDFILE_FORWARD(const char*, sf_version_string, (void), (), nullptr)
 SNDFILE_FORWARD(int, sf_current_byterate, (SNDFILE * file), (file), -1)
 SNDFILE_FORWARD(sf_count_t, sf_read_raw, (SNDFILE * file, void* data, sf_count_t bytes), (file, data, bytes), 0)
-SNDFILE_FORWARD(sf_count_t, sf_write_raw, (SNDFILE * file, const void* data, sf_count_t bytes), (file, data, bytes),
-                0)
+SNDFILE_FORWARD(sf_count_t, sf_write_raw, (SNDFILE * file, const void* data, sf_count_t bytes), (file, data, bytes), 0)
 
-#define SNDFILE_FORWARD_SAMPLES(type, suffix)                                                              \
-  SNDFILE_FORWARD(sf_count_t, sf_readf_##suffix, (SNDFILE * file, type * data, sf_count_t frames),        \
-                  (file, data, frames), 0)                                                                 \
-  SNDFILE_FORWARD(sf_count_t, sf_writef_##suffix, (SNDFILE * file, const type* data, sf_count_t frames),  \
-                  (file, data, frames), 0)                                                                 \
-  SNDFILE_FORWARD(sf_count_t, sf_read_##suffix, (SNDFILE * file, type * data, sf_count_t items),          \
-                  (file, data, items), 0)                                                                  \
-  SNDFILE_FORWARD(sf_count_t, sf_write_##suffix, (SNDFILE * file, const type* data, sf_count_t items),    \
+#define SNDFILE_FORWARD_SAMPLES(type, suffix)                                                                         \
+  SNDFILE_FORWARD(sf_count_t, sf_readf_##suffix, (SNDFILE * file, type * data, sf_count_t frames),                    \
+                  (file, data, frames), 0)                                                                            \
+  SNDFILE_FORWARD(sf_count_t, sf_writef_##suffix, (SNDFILE * file, const type* data, sf_count_t frames),              \
+                  (file, data, frames), 0)                                                                            \
+  SNDFILE_FORWARD(sf_count_t, sf_read_##suffix, (SNDFILE * file, type * data, sf_count_t items), (file, data, items), \
+                  0)                                                                                                  \
+  SNDFILE_FORWARD(sf_count_t, sf_write_##suffix, (SNDFILE * file, const type* data, sf_count_t items),                \
                   (file, data, items), 0)
 
 SNDFILE_FORWARD_SAMPLES(short, short)

@@ -24,8 +24,8 @@ QelResult SndfileReader::CreateFromMemory(HostContext& context, std::vector<uint
   return kOk;
 }
 
-SndfileReader::SndfileReader(HostContext& context, std::string path,
-                             std::shared_ptr<const std::vector<uint8_t>> bytes, SndfileSoundStream* first)
+SndfileReader::SndfileReader(HostContext& context, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes,
+                             SndfileSoundStream* first)
     : LinearSoundReader(context, std::move(path)), bytes_(std::move(bytes)), info_(first->info()), unread_(first) {}
 
 SndfileReader::~SndfileReader() {

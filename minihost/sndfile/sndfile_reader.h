@@ -21,8 +21,7 @@ class SndfileReader final : public LinearSoundReader {
   // A reader of the file at path, which is opened once here so that a file libsndfile
   // cannot read is refused at once, with *errorOut saying why (codes as
   // SndfileSoundStream::OpenFile). 0 and a reader with one reference.
-  static QelResult Create(HostContext& context, const std::string& path, SndfileReader** out,
-                          std::string* errorOut);
+  static QelResult Create(HostContext& context, const std::string& path, SndfileReader** out, std::string* errorOut);
   // A reader of a file's bytes held in memory, kept for every read until a media item
   // names a file instead; the same answers.
   static QelResult CreateFromMemory(HostContext& context, std::vector<uint8_t> bytes, SndfileReader** out,

@@ -243,15 +243,13 @@ uint32_t SndfileSoundStream::ReadFramesOfWidth(uint8_t* out, uint32_t frames) {
 }
 
 template <class T>
-uint32_t SndfileSoundStream::ReadStraight(uint8_t* out, uint32_t frames,
-                                          sf_count_t (*read)(SNDFILE*, T*, sf_count_t)) {
+uint32_t SndfileSoundStream::ReadStraight(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t)) {
   if (reinterpret_cast<uintptr_t>(out) % alignof(T) == 0) {
     const sf_count_t got = read(file_, reinterpret_cast<T*>(out), frames);
     return static_cast<uint32_t>(got > 0 ? got : 0);
   }
-  return ReadThroughScratch<T>(out, frames, read, [](const T* in, size_t n, uint8_t* to) {
-    std::memcpy(to, in, n * sizeof(T));
-  });
+  return ReadThroughScratch<T>(out, frames, read,
+                               [](const T* in, size_t n, uint8_t* to) { std::memcpy(to, in, n * sizeof(T)); });
 }
 
 template <class T, class Store>

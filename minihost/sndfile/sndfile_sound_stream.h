@@ -60,8 +60,7 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   friend class HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource>;
   struct MemoryFile;  // the bytes libsndfile reads through its virtual I/O, and the place reached
 
-  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info,
-                     std::unique_ptr<MemoryFile> memory);
+  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info, std::unique_ptr<MemoryFile> memory);
   ~SndfileSoundStream();
 
   // A stream over file, just opened by libsndfile, or its refusal (file closed).
@@ -80,8 +79,7 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   // Frames read as T by read into scratch memory, a chunk at a time, and each chunk's
   // samples stored into out by store(const T* samples, size_t count, uint8_t* to).
   template <class T, class Store>
-  uint32_t ReadThroughScratch(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t),
-                              Store store);
+  uint32_t ReadThroughScratch(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t), Store store);
   uint32_t Discard(uint32_t count);
 
   std::unique_ptr<MemoryFile> memory_;  // outlives file_, which reads it
@@ -89,7 +87,7 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   SndfileInfo info_;
   uint32_t bytesPerSample_;
   uint32_t frameBytes_;
-  uint32_t end_;        // bytes of samples in all
+  uint32_t end_;  // bytes of samples in all
   uint32_t position_ = 0;
   bool failed_ = false;  // libsndfile reported an error; every later read fails too
   // The frame a read ended inside: its bytes from splitAt_ on are delivered first next time.

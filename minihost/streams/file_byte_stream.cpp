@@ -80,7 +80,8 @@ FileByteStream::~FileByteStream() {
 QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
   if (QelResult r = Check(HostOp::kStreamOpen)) return r;
   if (open_) return ErrAlreadyOpen;
-  const bool fits = (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
+  const bool fits =
+      (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
   if (!fits) return ErrBadParameter;
   if (file_ != nullptr && file_ != borrowed_) {  // opened again for reading after a Close
     std::fclose(file_);

@@ -60,7 +60,7 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   std::string path_;
   FileAccess access_;
   std::FILE* file_ = nullptr;
-  bool open_ = false;        // between Open and Close
+  bool open_ = false;  // between Open and Close
   bool wasOpened_ = false;
   std::FILE* borrowed_ = nullptr;  // the program's own file, written into and never closed
   int* systemError_ = nullptr;

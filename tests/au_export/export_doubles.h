@@ -82,8 +82,8 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
   QelResult QEL_CALL Reserved7() override { return E_NOTIMPL; }
   QelResult QEL_CALL Reserved8() override { return E_NOTIMPL; }
   QelResult QEL_CALL Reserved9() override { return E_NOTIMPL; }
-  QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId, int32_t,
-                                          int32_t, int32_t* codeOut) override {
+  QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId, int32_t, int32_t,
+                                          int32_t* codeOut) override {
     ++lookupCalls;
     compressorLookedUp = *compressorId;
     familyLookedUp = *familyId;
@@ -91,9 +91,7 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
     *codeOut = compressorCode;
     return kOk;
   }
-  QelResult QEL_CALL LookupCompressorId(int32_t, int32_t, const SoundFormat*, ClassId*) override {
-    return E_NOTIMPL;
-  }
+  QelResult QEL_CALL LookupCompressorId(int32_t, int32_t, const SoundFormat*, ClassId*) override { return E_NOTIMPL; }
   QelResult QEL_CALL NewDecodingStream(const ClassId*, const SoundFormat*, IQelByteStream*, int32_t, SoundFormat*,
                                        IQelByteStream**) override {
     return E_NOTIMPL;
@@ -115,8 +113,7 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
     *streamOut = converter;
     return kOk;
   }
-  QelResult QEL_CALL NewSoundStream(const SoundFormat*, IQelByteStream*, int32_t, int32_t,
-                                    IQelByteStream**) override {
+  QelResult QEL_CALL NewSoundStream(const SoundFormat*, IQelByteStream*, int32_t, int32_t, IQelByteStream**) override {
     return E_NOTIMPL;
   }
 

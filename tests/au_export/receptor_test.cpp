@@ -63,8 +63,8 @@ TEST_P(NegotiateFormatTest, PutsTheFirstNullIdInFront) {
   std::vector<ClassId> compressors = c.offered;
   int32_t rate = 8000;
   int32_t bits = 16;
-  EXPECT_EQ(receptor->NegotiateFormat(1, &rate, 0, 1, &bits, c.count, types.empty() ? nullptr : types.data(),
-                                      c.count, compressors.empty() ? nullptr : compressors.data()),
+  EXPECT_EQ(receptor->NegotiateFormat(1, &rate, 0, 1, &bits, c.count, types.empty() ? nullptr : types.data(), c.count,
+                                      compressors.empty() ? nullptr : compressors.data()),
             kOk);
   EXPECT_EQ(types, c.left);
   EXPECT_EQ(compressors, c.left);

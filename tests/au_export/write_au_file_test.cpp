@@ -130,19 +130,20 @@ TEST_P(EncodingTest, HeaderDeclaresTheConvertedSound) {
 
   ASSERT_EQ(Write(), kOk);
 
-  EXPECT_EQ(Header(), HeaderBytes(static_cast<uint32_t>(c.format.iDataSize), c.encoding,
-                                  static_cast<uint32_t>(c.format.iFrameRate),
-                                  static_cast<uint32_t>(c.format.iNumChannels)));
+  EXPECT_EQ(Header(),
+            HeaderBytes(static_cast<uint32_t>(c.format.iDataSize), c.encoding,
+                        static_cast<uint32_t>(c.format.iFrameRate), static_cast<uint32_t>(c.format.iNumChannels)));
   EXPECT_EQ(sound.lookupCalls, IsNullId(c.format.Compressor) ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByFormat, EncodingTest,
-    ::testing::Values(EncodingCase{"linear8", LinearFormat(100, 8, 11025, 1), 0, 2},
-                      EncodingCase{"linear16", LinearFormat(400, 16, 44100, 2), 0, 3},
-                      EncodingCase{"mulaw", MulawFormat(300, 8000, 1), 1, 1},
-                      EncodingCase{"otherCompressor", MulawFormat(300, 48000, 6), 27, 27}),
-    [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ByFormat, EncodingTest,
+                         ::testing::Values(EncodingCase{"linear8", LinearFormat(100, 8, 11025, 1), 0, 2},
+                                           EncodingCase{"linear16", LinearFormat(400, 16, 44100, 2), 0, 3},
+                                           EncodingCase{"mulaw", MulawFormat(300, 8000, 1), 1, 1},
+                                           EncodingCase{"otherCompressor", MulawFormat(300, 48000, 6), 27, 27}),
+                         [](const ::testing::TestParamInfo<EncodingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(WriteAuFileTest, Linear8BitSamplesHaveTheirTopBitFlipped) {
   Convert(LinearFormat(3, 8), {0x80, 0xFF, 0x00});
@@ -180,8 +181,7 @@ TEST_F(WriteAuFileTest, RefusedBlockIsHalvedUntilGranted) {
   Convert(MulawFormat(3000000), data);
   ASSERT_EQ(Write(), kOk);
   EXPECT_EQ(memory.allocSizes, (std::vector<uint32_t>{1048576, 524288}));
-  EXPECT_EQ(converter.readRequests,
-            (std::vector<uint32_t>{524288, 524288, 524288, 524288, 524288, 378560}));
+  EXPECT_EQ(converter.readRequests, (std::vector<uint32_t>{524288, 524288, 524288, 524288, 524288, 378560}));
   EXPECT_EQ(DataWritten(), data);
 }
 
@@ -435,9 +435,9 @@ TEST_F(WriteAuFileTest, CleanUpGoesInOrder) {
   std::vector<std::string> cleanUp;
   for (auto it = from + 1; it != log.end(); ++it)
     if (*it != "target.Write") cleanUp.push_back(*it);
-  EXPECT_EQ(cleanUp, (std::vector<std::string>{"memory.UnlockHandle", "memory.FreeHandle", "memory.Release",
-                                               "sound.Release", "options0.Release", "converter.Release",
-                                               "target.Release"}));
+  EXPECT_EQ(cleanUp,
+            (std::vector<std::string>{"memory.UnlockHandle", "memory.FreeHandle", "memory.Release", "sound.Release",
+                                      "options0.Release", "converter.Release", "target.Release"}));
 }
 
 TEST_F(WriteAuFileTest, EveryPathGivesBackWhatItTook) {

@@ -43,12 +43,9 @@ TEST_F(WriterTest, DefaultOptionsHoldTheSixEntriesInOrder) {
     std::vector<uint8_t> value;
   };
   const std::vector<Expected> expected = {
-      {"NumCompressors", kDictInteger, BytesOf(int32_t{2})},
-      {"ListCompressors", kDictBytes, BytesOf(list)},
-      {"PrefCompressor", kDictId, BytesOf(UlawClassId)},
-      {"PrefFrameRate", kDictInteger, BytesOf(int32_t{8000})},
-      {"PrefNumChannels", kDictInteger, BytesOf(int32_t{1})},
-      {"PrefBitsSample", kDictInteger, BytesOf(int32_t{8})},
+      {"NumCompressors", kDictInteger, BytesOf(int32_t{2})},  {"ListCompressors", kDictBytes, BytesOf(list)},
+      {"PrefCompressor", kDictId, BytesOf(UlawClassId)},      {"PrefFrameRate", kDictInteger, BytesOf(int32_t{8000})},
+      {"PrefNumChannels", kDictInteger, BytesOf(int32_t{1})}, {"PrefBitsSample", kDictInteger, BytesOf(int32_t{8})},
   };
   ASSERT_EQ(dict.entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {

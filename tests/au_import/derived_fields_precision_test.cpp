@@ -50,8 +50,7 @@ const int kPrecisions[] = {24, 53, 64};
 
 using PrecisionCase = std::tuple<DerivedCase, int>;
 
-class DerivedFieldsPrecisionTest : public StreamReaderFixture,
-                                   public ::testing::WithParamInterface<PrecisionCase> {};
+class DerivedFieldsPrecisionTest : public StreamReaderFixture, public ::testing::WithParamInterface<PrecisionCase> {};
 
 TEST_P(DerivedFieldsPrecisionTest, RecordHoldsTheDoubleResults) {
   if (!ScopedX87Precision::kAvailable) GTEST_SKIP() << "no x87 unit on this processor";
@@ -79,8 +78,7 @@ TEST_P(DerivedFieldsPrecisionTest, RecordHoldsTheDoubleResults) {
 INSTANTIATE_TEST_SUITE_P(Headers, DerivedFieldsPrecisionTest,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(kPrecisions)),
                          [](const auto& info) {
-                           return std::get<0>(info.param).name + "_" + std::to_string(std::get<1>(info.param)) +
-                                  "Bits";
+                           return std::get<0>(info.param).name + "_" + std::to_string(std::get<1>(info.param)) + "Bits";
                          });
 
 }  // namespace

@@ -164,8 +164,8 @@ class FakeSoundServices final : public Counted<IQelSoundServices> {
                                         SoundFormat*, IQelByteStream**) override {
     return E_NOTIMPL;
   }
-  QelResult QEL_CALL NewSoundStream(const SoundFormat* format, IQelByteStream* byteStream, int32_t one1,
-                                    int32_t one2, IQelByteStream** streamOut) override {
+  QelResult QEL_CALL NewSoundStream(const SoundFormat* format, IQelByteStream* byteStream, int32_t one1, int32_t one2,
+                                    IQelByteStream** streamOut) override {
     soundStreamCalls.push_back({format, *format, byteStream, one1, one2});
     if (Failed(newSoundStreamResult) && !handOutOnFailure) return newSoundStreamResult;
     Hand(soundStreams, Range(byteStream, format->iDataOffset, format->iDataSize), shapeSoundStream, streamOut);
@@ -323,10 +323,17 @@ class SoundReceptorDouble : public Counted<I> {
     return kOk;
   }
   QelResult QEL_CALL NegotiateFormat(int32_t frameRateCount, int32_t* frameRates, int32_t frameRateFlags,
-                                     int32_t sampleSizeCount, int32_t* sampleSizes, int32_t typeCount,
-                                     ClassId* types, int32_t compressorCount, ClassId* compressors) override {
-    offers.push_back({frameRateCount, *frameRates, frameRateFlags, sampleSizeCount, *sampleSizes, typeCount,
-                      {types[0], types[1]}, compressorCount, {compressors[0], compressors[1]}});
+                                     int32_t sampleSizeCount, int32_t* sampleSizes, int32_t typeCount, ClassId* types,
+                                     int32_t compressorCount, ClassId* compressors) override {
+    offers.push_back({frameRateCount,
+                      *frameRates,
+                      frameRateFlags,
+                      sampleSizeCount,
+                      *sampleSizes,
+                      typeCount,
+                      {types[0], types[1]},
+                      compressorCount,
+                      {compressors[0], compressors[1]}});
     if (pick == Pick::kType || pick == Pick::kBoth) types[0] = types[1];
     if (pick == Pick::kCompressor || pick == Pick::kBoth) compressors[0] = compressors[1];
     // What else a receptor scribbles into the offer must not matter.

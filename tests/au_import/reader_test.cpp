@@ -239,10 +239,10 @@ TEST_P(OpenSourceFailureTest, ReturnsTheFailureAndLeavesTheOutputAlone) {
 std::vector<OpenFailure> OpenFailures() {
   using T = OpenSourceFailureTest;
   return {
-      {"NoMediaServices", [](ReaderTest& t) { static_cast<T&>(t).FailCreate(IID_IQelMediaServices); },
-       kInjectedFailure, 0, 0},
-      {"NoMediaFormats", [](ReaderTest& t) { static_cast<T&>(t).FailCreate(IID_IQelMediaFormats); },
-       kInjectedFailure, 0, 0},
+      {"NoMediaServices", [](ReaderTest& t) { static_cast<T&>(t).FailCreate(IID_IQelMediaServices); }, kInjectedFailure,
+       0, 0},
+      {"NoMediaFormats", [](ReaderTest& t) { static_cast<T&>(t).FailCreate(IID_IQelMediaFormats); }, kInjectedFailure,
+       0, 0},
       {"LookupFormatCode", [](ReaderTest& t) { static_cast<T&>(t).formats.result = kInjectedFailure; },
        kInjectedFailure, 1, 0},
       {"OpenItemForReading", [](ReaderTest& t) { static_cast<T&>(t).media.openResult = kInjectedFailure; },
@@ -333,8 +333,8 @@ std::vector<ClosingCase> ClosingCases() {
       {"WithoutStreamReader", [](ReaderTest& t) { static_cast<T&>(t).instance.answers.clear(); },
        &IID_IQelReceptorSoundStream, ErrNoInterface},
       {"AfterRefusedKind", [](ReaderTest&) {}, &IID_IQelReader, ErrReceptorNotSupported},
-      {"AfterFailedParse", [](ReaderTest& t) { static_cast<T&>(t).file.data[0] = 'X'; },
-       &IID_IQelReceptorSoundStream, ErrBadFileFormat},
+      {"AfterFailedParse", [](ReaderTest& t) { static_cast<T&>(t).file.data[0] = 'X'; }, &IID_IQelReceptorSoundStream,
+       ErrBadFileFormat},
       {"AfterFailedDelivery",
        [](ReaderTest& t) { static_cast<T&>(t).receptor.setSoundStreamResult = kInjectedFailure; },
        &IID_IQelReceptorSoundStream, kInjectedFailure},

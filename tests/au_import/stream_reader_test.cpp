@@ -171,8 +171,8 @@ struct StreamInfoCase {
 
 TEST_F(StreamReaderTest, StreamInfoIsNotImplementedForAttachedStreamsOnly) {
   const StreamInfoCase cases[] = {
-      {0, 0, ErrNoSuchStream}, {0, -1, E_NOTIMPL}, {0, INT32_MIN, E_NOTIMPL}, {0, INT32_MAX, ErrNoSuchStream},
-      {1, 0, E_NOTIMPL},       {1, 1, ErrNoSuchStream}, {2, 1, E_NOTIMPL},  {2, 2, ErrNoSuchStream},
+      {0, 0, ErrNoSuchStream}, {0, -1, E_NOTIMPL},      {0, INT32_MIN, E_NOTIMPL}, {0, INT32_MAX, ErrNoSuchStream},
+      {1, 0, E_NOTIMPL},       {1, 1, ErrNoSuchStream}, {2, 1, E_NOTIMPL},         {2, 2, ErrNoSuchStream},
   };
   int32_t attached = 0;
   for (const StreamInfoCase& c : cases) {
@@ -506,8 +506,8 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class ReadFailureTest : public StreamReaderTest, public ::testing::WithParamInterface<FailureCase> {
  public:
   // The injections reach the doubles through these.
-  using StreamReaderTest::FailSoundServicesOnCall;
   using StreamReaderTest::bufferReceptor;
+  using StreamReaderTest::FailSoundServicesOnCall;
   using StreamReaderTest::file;
   using StreamReaderTest::sound;
   using StreamReaderTest::streamReceptor;
@@ -552,8 +552,8 @@ std::vector<FailureCase> FailureCases() {
        kInjectedFailure, asData},
       {"SoundServicesInWholeFileMode", Kind::kStream, Pick::kType, [](T& t) { t.FailSoundServicesOnCall(2); },
        kInjectedFailure, kStart, wholeSize},
-      {"NewSoundStream", Kind::kStream, Pick::kLeave,
-       [](T& t) { t.sound.newSoundStreamResult = kInjectedFailure; }, kInjectedFailure, asData},
+      {"NewSoundStream", Kind::kStream, Pick::kLeave, [](T& t) { t.sound.newSoundStreamResult = kInjectedFailure; },
+       kInjectedFailure, asData},
       {"NewSoundStreamHandingOutAStreamAnyway", Kind::kBuffer, Pick::kCompressor,
        [](T& t) {
          t.sound.newSoundStreamResult = kInjectedFailure;
@@ -587,8 +587,7 @@ std::vector<FailureCase> FailureCases() {
       {"PumpBuffers", Kind::kBuffer, Pick::kCompressor, [](T& t) { t.bufferReceptor.failRequestAt = 0; },
        kInjectedFailure, kStart, decoded, decoded},
       {"SetSoundStream", Kind::kStream, Pick::kType,
-       [](T& t) { t.streamReceptor.setSoundStreamResult = kInjectedFailure; }, kInjectedFailure, kStart,
-       wholeSize},
+       [](T& t) { t.streamReceptor.setSoundStreamResult = kInjectedFailure; }, kInjectedFailure, kStart, wholeSize},
   };
 }
 

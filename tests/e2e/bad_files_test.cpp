@@ -18,7 +18,7 @@ namespace {
 struct BadFile {
   const char* name;
   Bytes bytes;
-  const char* reason;  // a part of the message that says what is wrong
+  const char* reason;     // a part of the message that says what is wrong
   bool hasHeader = true;  // 24 bytes beginning with the AU magic: info shows it
   bool strict = false;    // bad only under --strict: cut short, it is read as far as it holds
 };
@@ -53,16 +53,20 @@ std::vector<BadFile> BadFiles() {
       {"SizeBeyondTheFile", AuFileWithSizeWord(1, 8000, 1, AllBytes(1), 100000), "holds only", true, true},
       {"SizeOneBeyondTheFile", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 513), "holds only", true, true},
       {"HugeSize", AuFileWithSizeWord(3, 8000, 1, AllBytes(2), 0x80000000u), "not a size"},
-      {"OffsetBeyondTheFile", [] {
+      {"OffsetBeyondTheFile",
+       [] {
          Bytes b = AuFile(1, 8000, 1, AllBytes(1));
          b[6] = 0x10;  // data offset 0x1018
          return b;
-       }(), "beyond the end"},
-      {"OffsetInsideTheHeader", [] {
+       }(),
+       "beyond the end"},
+      {"OffsetInsideTheHeader",
+       [] {
          Bytes b = AuFile(1, 8000, 1, AllBytes(1));
          b[7] = 8;
          return b;
-       }(), "inside the 24-byte header"},
+       }(),
+       "inside the 24-byte header"},
       {"NoChannels", AuFile(1, 8000, 0, AllBytes(1)), "channels"},
       {"NegativeChannels", AuFile(1, 8000, -2, AllBytes(1)), "4294967294 channels"},
       {"NoRate", AuFile(1, 0, 1, AllBytes(1)), "sample rate 0 is not a rate"},
@@ -134,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BadFiles_, ::testing::ValuesIn(BadFiles()),
 TEST_F(CliTest, DeviceOfZerosIsNotAnAuFile) {
   const std::string zero = Path("zero");
   if (mknod(zero.c_str(), S_IFCHR | 0444, makedev(1, 5)) != 0) GTEST_SKIP() << "making a device needs root";
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"import", zero, Path("o.wav")},
-                                               std::vector<std::string>{"info", zero}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"import", zero, Path("o.wav")}, std::vector<std::string>{"info", zero}}) {
     const RunResult r = Run(args);
     ExpectOneLineFailure(r, zero);
     EXPECT_NE(r.err.find(": not an AU file: it begins with 00 00 00 00, not \".snd\""), std::string::npos) << r.err;

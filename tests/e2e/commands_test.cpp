@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <cstring>
+#include <regex>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/base/command_error.h"
+#include "cli/cli.h"
+#include "cli/session/session.h"
 #include "qel_version.h"
 #include "tests/e2e/cli_fixture.h"
-#include "cli/cli.h"
-#include "cli/base/command_error.h"
-#include "cli/session/session.h"
 
 namespace e2e {
 namespace {
@@ -21,21 +21,21 @@ namespace {
 TEST_F(CliTest, InfoPrintsEveryHeaderWord) {
   const std::string in = Make("in.au", AuFile(1, 8000, 1, AllBytes(16), "sixteen"));
   const RunResult r = Succeed({"info", in});
-  EXPECT_EQ(r.out,
-            "file: " + in + "\n"
-            "magic: .snd\n"
-            "data offset: 32\n"
-            "data size: 4096\n"
-            "encoding: 1 (8-bit G.711 mu-law)\n"
-            "sample rate: 8000\n"
-            "channels: 1\n"
-            "annotation: \"sixteen\"\n"
-            "file size: 4128\n"
-            "bits per sample: 8\n"
-            "frames: 4096\n"
-            "duration: 0.512\n"
-            "decoded by this host: yes, through ulaw\n"
-            "parsed by the module: as the file says\n");
+  EXPECT_EQ(r.out, "file: " + in +
+                       "\n"
+                       "magic: .snd\n"
+                       "data offset: 32\n"
+                       "data size: 4096\n"
+                       "encoding: 1 (8-bit G.711 mu-law)\n"
+                       "sample rate: 8000\n"
+                       "channels: 1\n"
+                       "annotation: \"sixteen\"\n"
+                       "file size: 4128\n"
+                       "bits per sample: 8\n"
+                       "frames: 4096\n"
+                       "duration: 0.512\n"
+                       "decoded by this host: yes, through ulaw\n"
+                       "parsed by the module: as the file says\n");
 }
 
 Bytes WithWord(Bytes file, size_t word, uint32_t value) {
@@ -71,31 +71,43 @@ TEST_P(InfoOf, ShowsWhatTheFileSays) {
 INSTANTIATE_TEST_SUITE_P(
     Table, InfoOf,
     ::testing::ValuesIn(std::vector<InfoCase>{
-        {"LinearStereo", AuFile(3, 44100, 2, Bytes(44100 * 4, 0)),
+        {"LinearStereo",
+         AuFile(3, 44100, 2, Bytes(44100 * 4, 0)),
          {"encoding: 3 (16-bit linear PCM)", "channels: 2", "frames: 44100", "duration: 1.000", "annotation: none",
           "decoded by this host: yes, as stored"}},
-        {"Alaw", AuFile(27, 8000, 1, AllBytes(1)),
+        {"Alaw",
+         AuFile(27, 8000, 1, AllBytes(1)),
          {"encoding: 27 (8-bit G.711 A-law)", "decoded by this host: yes, through alaw"}},
-        {"UnknownSize", AuFileWithSizeWord(2, 8000, 1, AllBytes(2), 0xFFFFFFFFu),
+        {"UnknownSize",
+         AuFileWithSizeWord(2, 8000, 1, AllBytes(2), 0xFFFFFFFFu),
          {"data size: unknown (512 bytes to the end of the file)", "frames: 512", "duration: 0.064"}},
-        {"Truncated", Cut(AuFile(3, 8000, 1, Bytes(1000, 1)), 24 + 400),
+        {"Truncated",
+         Cut(AuFile(3, 8000, 1, Bytes(1000, 1)), 24 + 400),
          {"data size: 1000", "file size: 424", "frames: 500", "duration: 0.062",
           "missing: 600 bytes (the file ends before the data the header gives)"}},
-        {"TruncatedInsideTheAnnotation", Cut(AuFile(1, 8000, 1, AllBytes(1), "a long annotation"), 30),
+        {"TruncatedInsideTheAnnotation",
+         Cut(AuFile(1, 8000, 1, AllBytes(1), "a long annotation"), 30),
          {"data offset: 44", "missing: 270 bytes (the file ends before the data the header gives)"}},
-        {"AnnotationNotText", AuFile(1, 8000, 1, AllBytes(1), std::string("\x01\xFF\x80", 3)),
+        {"AnnotationNotText",
+         AuFile(1, 8000, 1, AllBytes(1), std::string("\x01\xFF\x80", 3)),
          {"annotation: 4 bytes, not text: 01 FF 80 00"}},
-        {"AnnotationQuotedWithEscapes", AuFile(1, 8000, 1, AllBytes(1), "say \"hi\"\n"),
+        {"AnnotationQuotedWithEscapes",
+         AuFile(1, 8000, 1, AllBytes(1), "say \"hi\"\n"),
          {"annotation: \"say \\\"hi\\\"\\n\""}},
-        {"UnsupportedEncoding", AuFile(24, 8000, 1, Bytes(300, 0)),
+        {"UnsupportedEncoding",
+         AuFile(24, 8000, 1, Bytes(300, 0)),
          {"encoding: 24 (G.722 ADPCM)", "bits per sample: unknown", "duration: unknown",
-          "decoded by this host: no; it decodes 1 (8-bit G.711 mu-law), 2 (8-bit linear PCM), 3 (16-bit linear PCM), ...",
+          "decoded by this host: no; it decodes 1 (8-bit G.711 mu-law), 2 (8-bit linear PCM), 3 (16-bit linear PCM), "
+          "...",
           "parsed by the module: refused (ErrFormatNotSupported 0x8004044D)"}},
-        {"UnsupportedEncodingOfKnownWidth", AuFile(21, 8000, 1, Bytes(300, 0)),
+        {"UnsupportedEncodingOfKnownWidth",
+         AuFile(21, 8000, 1, Bytes(300, 0)),
          {"encoding: 21 (music kit DSP commands)", "decoded by this host: no; it decodes ..."}},
-        {"UnknownEncoding", AuFile(1000, 8000, 1, Bytes(300, 0)),
+        {"UnknownEncoding",
+         AuFile(1000, 8000, 1, Bytes(300, 0)),
          {"encoding: 1000 (unknown)", "bits per sample: unknown", "frames: unknown", "duration: unknown"}},
-        {"RateAllBitsParsedDifferently", WithWord(AuFile(1, 8000, 1, AllBytes(1)), 4, 0xFFFFFFFFu),
+        {"RateAllBitsParsedDifferently",
+         WithWord(AuFile(1, 8000, 1, AllBytes(1)), 4, 0xFFFFFFFFu),
          {"sample rate: 4294967295", "parsed by the module: differs: sample rate 4294967295 in the file, -1 parsed"}},
         {"NoChannels", AuFile(1, 8000, 0, AllBytes(1)), {"channels: 0", "frames: unknown"}},
     }),
@@ -116,8 +128,9 @@ TEST_F(CliTest, InfoOfSeveralFiles) {
   const RunResult r = Run({"info", a, bad, b});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, both.out);
-  EXPECT_EQ(r.err, "minihost: " + bad + ": too short for an AU header: 10 bytes, the header alone is 24 "
-                   "(ErrEndOfData 0x80040054)\n");
+  EXPECT_EQ(r.err, "minihost: " + bad +
+                       ": too short for an AU header: 10 bytes, the header alone is 24 "
+                       "(ErrEndOfData 0x80040054)\n");
 }
 
 TEST_F(CliTest, InfoJsonOfOneFileIsAnObject) {
@@ -262,8 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn(std::vector<UsageCase>{
         {"NoCommand", {}, "no command given; try minihost --help"},
         {"UnknownCommand", {"convert"}, "convert: unknown command; try minihost --help"},
-        {"UnknownOptionBeforeTheCommand", {"--loud", "classes"}, "minihost: unknown option --loud; try minihost --help"},
-        {"UnknownOptionAfterTheCommand", {"classes", "--loud"}, "minihost: classes: unknown option --loud; try minihost classes --help"},
+        {"UnknownOptionBeforeTheCommand",
+         {"--loud", "classes"},
+         "minihost: unknown option --loud; try minihost --help"},
+        {"UnknownOptionAfterTheCommand",
+         {"classes", "--loud"},
+         "minihost: classes: unknown option --loud; try minihost classes --help"},
         {"UnknownShortOption", {"export", "IN", "x.au", "-r", "8000"}, "export: unknown option -r;"},
         {"ImportWithoutOutput", {"import", "IN"}, "import: OUT is required; try minihost import --help"},
         {"InfoWithoutFile", {"info"}, "info: FILE is required"},
@@ -272,33 +289,41 @@ INSTANTIATE_TEST_SUITE_P(
         {"BadMode", {"import", "IN", "x.raw", "--mode", "all"}, "--mode: all not in"},
         {"BadReceptor", {"import", "IN", "x.raw", "--receptor", "pipe"}, "--receptor: pipe not in"},
         {"OptionWithoutValue", {"import", "IN", "x.raw", "--mode"}, "import: --mode needs a value"},
-        {"RepeatedOption", {"export", "IN", "x.au", "--rate", "8000", "--rate", "16000"},
+        {"RepeatedOption",
+         {"export", "IN", "x.au", "--rate", "8000", "--rate", "16000"},
          "export: --rate is given more than once"},
         {"RepeatedGlobalOption", {"--module", "a", "classes", "--module", "b"}, "--module is given more than once"},
         {"StoredBytesToWav", {"import", "IN", "x.wav", "--mode", "data"}, "WAV"},
         {"Bits12", {"export", "IN", "x.au", "--bits", "12"}, "--bits: 12 not in"},
-        {"Bits16WithUlaw", {"export", "IN", "x.au", "--bits", "16", "--compressor", "ulaw"},
+        {"Bits16WithUlaw",
+         {"export", "IN", "x.au", "--bits", "16", "--compressor", "ulaw"},
          "--bits 16 and --compressor ulaw cannot go together: ulaw writes 8-bit samples"},
-        {"Bits16WithAlaw", {"export", "IN", "x.au", "--compressor", "alaw", "--bits", "16"},
+        {"Bits16WithAlaw",
+         {"export", "IN", "x.au", "--compressor", "alaw", "--bits", "16"},
          "--bits 16 and --compressor alaw cannot go together"},
         {"RateZero", {"export", "IN", "x.au", "--rate", "0"}, "--rate: 0 is not a rate"},
         {"RateNotANumber", {"export", "IN", "x.au", "--rate", "fast"}, "--rate: fast is not a rate"},
         {"ChannelsZero", {"export", "IN", "x.au", "--channels", "0"}, "--channels: 0 is not a channel count"},
-        {"Channels4096", {"export", "IN", "x.au", "--channels", "4096"},
+        {"Channels4096",
+         {"export", "IN", "x.au", "--channels", "4096"},
          "--channels: 4096 is not a channel count: give a whole number from 1 to 1024, or keep"},
-        {"Channels65535", {"export", "IN", "x.au", "--channels", "65535"},
+        {"Channels65535",
+         {"export", "IN", "x.au", "--channels", "65535"},
          "--channels: 65535 is not a channel count: give a whole number from 1 to 1024, or keep"},
         {"UnknownCompressor", {"export", "IN", "x.au", "--compressor", "mp3"}, "--compressor: mp3 not in"},
         {"HelpOfUnknownCommand", {"help", "convert"}, "help: convert: unknown command"},
-        {"ImportRawNamedAu", {"import", "IN", "x.au"},
+        {"ImportRawNamedAu",
+         {"import", "IN", "x.au"},
          "import: x.au: the name says .au, but import writes raw bytes without a header here; name it .raw or .pcm "
          "(export writes AU files"},
         {"ImportDataNamedAu", {"import", "IN", "x.Au", "--mode", "data"}, "the name says .au, but import writes raw"},
         {"ImportNamedFlac", {"import", "IN", "x.flac"}, "the name says .flac"},
-        {"ExportNamedWav", {"export", "IN", "x.wav"},
+        {"ExportNamedWav",
+         {"export", "IN", "x.wav"},
          "export: x.wav: the name says .wav, but export writes an AU file here; name it .au (import writes WAV"},
         {"ExportNamedRaw", {"export", "IN", "dir.d/x.raw"}, "the name says .raw, but export writes an AU file"},
-        {"RawInputType", {"export", "IN", "x.au", "--input", "f32,8000,1"},
+        {"RawInputType",
+         {"export", "IN", "x.au", "--input", "f32,8000,1"},
          "--input: sample type f32 is not one of u8|s8|s16le|s16be"},
         {"RawInputWithoutChannels", {"export", "IN", "x.au", "--input", "s16le,8000"}, "is not TYPE,RATE,CHANNELS"},
         {"RawInputRateZero", {"export", "IN", "x.au", "--input", "u8,0,1"}, "rate 0 is not a whole number"},
@@ -407,7 +432,9 @@ TEST_F(CliTest, VersionNamesTheProductAndItsLibraries) {
     std::ostringstream out, err;
     EXPECT_EQ(RunMinihost({"--module", Path("none.so"), word}, out, err, "minihost"), 0) << err.str();
     const std::string text = out.str();
-    EXPECT_EQ(text.compare(0, 9 + std::strlen(QEL_VERSION_STRING) + 1, std::string("minihost ") + QEL_VERSION_STRING + "\n"), 0)
+    EXPECT_EQ(
+        text.compare(0, 9 + std::strlen(QEL_VERSION_STRING) + 1, std::string("minihost ") + QEL_VERSION_STRING + "\n"),
+        0)
         << text;
     EXPECT_EQ(text.find("libsndfile ") != std::string::npos, MINIHOST_HAVE_SNDFILE == 1) << text;
     EXPECT_EQ(text.find("libsoxr ") != std::string::npos, MINIHOST_HAVE_SOXR == 1) << text;

@@ -122,7 +122,8 @@ TEST_F(CliTest, ImportOfALongFileKeepsEverySample) {
 }
 
 TEST_F(CliTest, ImportOfTheSamplesMatchesTheirData) {
-  for (const char* name : {"tone_ulaw_8k.au", "tone_alaw_8k.au", "tone_linear8_11k.au", "fifth_linear16_stereo_22k.au"}) {
+  for (const char* name :
+       {"tone_ulaw_8k.au", "tone_alaw_8k.au", "tone_linear8_11k.au", "fifth_linear16_stereo_22k.au"}) {
     const std::string in = SamplesDir() + "/" + name;
     Succeed({"import", in, Path("data.raw"), "--mode", "data"});
     EXPECT_EQ(ReadFile(Path("data.raw")), AuData(ReadFile(in))) << name;

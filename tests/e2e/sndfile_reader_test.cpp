@@ -86,8 +86,7 @@ TEST_F(SndfileReaderTest, FilesWithoutAHeaderAreRefused) {
             ErrFormatNotSupported);
   EXPECT_EQ(SndfileSoundStream::OpenFile(host_.Context(), Make("text.wav", Bytes(100, 'x')), &s, &error),
             ErrFormatNotSupported);
-  EXPECT_EQ(SndfileSoundStream::OpenFile(host_.Context(), Path("absent.wav"), &s, &error),
-            minihost::ErrFileNotFound);
+  EXPECT_EQ(SndfileSoundStream::OpenFile(host_.Context(), Path("absent.wav"), &s, &error), minihost::ErrFileNotFound);
   EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
   EXPECT_EQ(s, nullptr);
 }
@@ -107,11 +106,11 @@ TEST_F(SndfileReaderTest, FilesInMemoryReadAsOnDisk) {
   ASSERT_EQ(s->SetPosition(7), kOk);
   EXPECT_EQ(ReadAll(s.get(), 3), Bytes(data.begin() + 7, data.end()));
 
-  EXPECT_EQ(SndfileSoundStream::OpenMemory(host_.Context(), std::make_shared<const Bytes>(Bytes(100, 'x')), &opened,
-                                           &error),
-            ErrFormatNotSupported);
-  EXPECT_EQ(SndfileSoundStream::OpenMemory(host_.Context(), std::make_shared<const Bytes>(file.begin(), file.begin() + 20),
-                                           &opened, &error),
+  EXPECT_EQ(
+      SndfileSoundStream::OpenMemory(host_.Context(), std::make_shared<const Bytes>(Bytes(100, 'x')), &opened, &error),
+      ErrFormatNotSupported);
+  EXPECT_EQ(SndfileSoundStream::OpenMemory(
+                host_.Context(), std::make_shared<const Bytes>(file.begin(), file.begin() + 20), &opened, &error),
             ErrFormatNotSupported);  // cut inside its header
   EXPECT_EQ(opened, nullptr);
 }
@@ -174,8 +173,9 @@ TEST_F(SndfileReaderTest, ReaderFillsAStreamReceptorWithAHostLayoutRecord) {
     EXPECT_EQ(reader->GetReceptorKind(1, &kind), ErrBadParameter);
 
     HostRef<KeepingReceptor> receptor(new KeepingReceptor(host_.Context()));
-    EXPECT_EQ(reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &IID_IQelReceptorSoundBuffer),
-              ErrReceptorNotSupported);
+    EXPECT_EQ(
+        reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &IID_IQelReceptorSoundBuffer),
+        ErrReceptorNotSupported);
     // Read twice: each read hands over a stream of its own from the start.
     for (int round = 0; round < 2; ++round) {
       ASSERT_EQ(reader->ReadToReceptor(static_cast<IQelReceptorSoundStream*>(receptor.get()), &kind), kOk);

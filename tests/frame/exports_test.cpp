@@ -64,8 +64,7 @@ const ExpectedRecord kExpectedRecords[] = {
     {"ulaw IQelSoundCompress", UlawClassId, IID_IQelSoundCompress, kInterfaceVersion},
     {"ulaw IQelSoundDecompress", UlawClassId, IID_IQelSoundDecompress, kInterfaceVersion},
     {"AuFileEnum class", AuFileEnumClassId, IID_IClassFactory, 1},
-    {"AuFileEnum IQelHxSupportFileEnumerator", AuFileEnumClassId, IID_IQelHxSupportFileEnumerator,
-     kInterfaceVersion},
+    {"AuFileEnum IQelHxSupportFileEnumerator", AuFileEnumClassId, IID_IQelHxSupportFileEnumerator, kInterfaceVersion},
 };
 
 // ---- DllGetClassInfo -----------------------------------------------------------------

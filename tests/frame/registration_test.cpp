@@ -41,17 +41,17 @@ struct Call {
   std::vector<uint8_t> value;
 
   bool operator==(const Call& o) const {
-    return op == o.op && entry == o.entry && classId == o.classId && interfaceId == o.interfaceId &&
-           key == o.key && type == o.type && size == o.size && value == o.value;
+    return op == o.op && entry == o.entry && classId == o.classId && interfaceId == o.interfaceId && key == o.key &&
+           type == o.type && size == o.size && value == o.value;
   }
 };
 
 std::ostream& operator<<(std::ostream& os, const Call& c) {
   os << c.op << " entry " << c.entry;
-  if (c.op == "AddRegistryEntry") os << " class " << ::testing::PrintToString(c.classId) << " interface "
-                                     << ::testing::PrintToString(c.interfaceId);
-  if (c.op == "Put") os << " \"" << c.key << "\" type " << c.type << " size " << c.size << " (" << c.value.size()
-                        << " value bytes)";
+  if (c.op == "AddRegistryEntry")
+    os << " class " << ::testing::PrintToString(c.classId) << " interface " << ::testing::PrintToString(c.interfaceId);
+  if (c.op == "Put")
+    os << " \"" << c.key << "\" type " << c.type << " size " << c.size << " (" << c.value.size() << " value bytes)";
   return os;
 }
 

@@ -58,9 +58,7 @@ class SupportFileTest : public ::testing::Test {
       return kHostFailure;
     });
   }
-  bool AskedOnlyForSoundServices() const {
-    return lookup.asked.size() == 1 && lookup.asked[0] == SoundServicesClassId;
-  }
+  bool AskedOnlyForSoundServices() const { return lookup.asked.size() == 1 && lookup.asked[0] == SoundServicesClassId; }
 };
 
 TEST_F(SupportFileTest, CountIsOneOnceTheHostFindsTheSoundServicesFile) {

@@ -56,9 +56,8 @@ std::vector<uint8_t> DataOf(const std::vector<uint8_t>& file) {
 // the releases of memory and of a host filter's Finish when its stream is let go of
 // are not looked at, and a refused AllocHandle is asked again for half the size.
 bool IgnoredByDesign(HostOp op) {
-  return op == HostOp::kStreamClose || op == HostOp::kStreamFlush || op == HostOp::kFree ||
-         op == HostOp::kFreeHandle || op == HostOp::kUnlockHandle || op == HostOp::kAllocHandle ||
-         op == HostOp::kFilterFinish;
+  return op == HostOp::kStreamClose || op == HostOp::kStreamFlush || op == HostOp::kFree || op == HostOp::kFreeHandle ||
+         op == HostOp::kUnlockHandle || op == HostOp::kAllocHandle || op == HostOp::kFilterFinish;
 }
 
 // Calls the host's own code makes and goes past when they fail: it needs no
@@ -134,8 +133,12 @@ class FaultSweep : public testing::Test {
 // ---- Registration -------------------------------------------------------------------------
 
 TEST_F(FaultSweep, Registration) {
-  Sweep([](minihost::Host& host) { return RunResult{host.LoadModule(QEL_MODULE_PATH), {}}; }, {},
-        /*loadFirst=*/false);
+  Sweep(
+      [](minihost::Host& host) {
+        return RunResult{host.LoadModule(QEL_MODULE_PATH), {}};
+      },
+      {},
+      /*loadFirst=*/false);
   // The class list, the registrar's entries and their values all come from the host.
   for (HostOp op : {HostOp::kAlloc, HostOp::kRegistrarAddEntry, HostOp::kDictPut, HostOp::kQueryInterface})
     EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
@@ -296,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(KindsAndDeliveries, ImportSweep, testing::ValuesIn(kImp
 
 // What an export asks for beyond the writer's defaults (8000 Hz, one channel, mu-law).
 struct ExportAsk {
-  bool linear16 = false;             // linear 16-bit sound
+  bool linear16 = false;                // linear 16-bit sound
   const ClassId* compressor = nullptr;  // one of the host's codecs
 };
 
@@ -342,8 +345,7 @@ std::vector<uint8_t> AuFile(uint32_t encoding, const std::vector<uint8_t>& data)
 
 TEST_F(FaultSweep, ExportWithDefaultOptions) {
   // Mu-law at 8000 frames per second, one channel: the source's data as it is.
-  Sweep([](minihost::Host& host) { return Export(host, {}); },
-        AuFile(kAuEncodingMulaw8, DataOf(ReadFile(kUlawFile))));
+  Sweep([](minihost::Host& host) { return Export(host, {}); }, AuFile(kAuEncodingMulaw8, DataOf(ReadFile(kUlawFile))));
   for (HostOp op : {HostOp::kOpenItemForWriting, HostOp::kStreamWrite, HostOp::kNewExportConverter,
                     HostOp::kAllocHandle, HostOp::kLockHandle})
     EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
@@ -386,8 +388,11 @@ TEST_F(FaultSweep, ExportPcm24AsDouble) {
     std::memcpy(&bits, &d, sizeof bits);
     for (int b = 7; b >= 0; --b) doubles.push_back(static_cast<uint8_t>(bits >> (8 * b)));
   }
-  Sweep([](minihost::Host& host) { return Export(host, {false, &minihost::Float64ClassId}, Source::kPcm24); },
-        AuFile(7, doubles));
+  Sweep(
+      [](minihost::Host& host) {
+        return Export(host, {false, &minihost::Float64ClassId}, Source::kPcm24);
+      },
+      AuFile(7, doubles));
   for (HostOp op : {HostOp::kFilterConvert, HostOp::kToUncompressedFormat, HostOp::kToCompressedFormat})
     EXPECT_TRUE(failedOps_.count(op)) << minihost::HostOpName(op) << " was never failed";
 }

@@ -30,9 +30,9 @@ struct AdpcmFile {
 void PrintTo(const AdpcmFile& f, std::ostream* os) { *os << f.name; }
 
 const AdpcmFile kFiles[] = {
-    {"g721_8k", 23, SF_FORMAT_G721_32, 8000, 8000},      {"g721_16k", 23, SF_FORMAT_G721_32, 16000, 12345},
-    {"g723_24_8k", 25, SF_FORMAT_G723_24, 8000, 8001},   {"g723_24_16k", 25, SF_FORMAT_G723_24, 16000, 16000},
-    {"g723_40_8k", 26, SF_FORMAT_G723_40, 8000, 7999},   {"g723_40_16k", 26, SF_FORMAT_G723_40, 16000, 20000},
+    {"g721_8k", 23, SF_FORMAT_G721_32, 8000, 8000},    {"g721_16k", 23, SF_FORMAT_G721_32, 16000, 12345},
+    {"g723_24_8k", 25, SF_FORMAT_G723_24, 8000, 8001}, {"g723_24_16k", 25, SF_FORMAT_G723_24, 16000, 16000},
+    {"g723_40_8k", 26, SF_FORMAT_G723_40, 8000, 7999}, {"g723_40_16k", 26, SF_FORMAT_G723_40, 16000, 20000},
 };
 
 class AdpcmFiles : public ::testing::TestWithParam<AdpcmFile> {
@@ -44,8 +44,8 @@ class AdpcmFiles : public ::testing::TestWithParam<AdpcmFile> {
       std::vector<double> signal;
       for (int i = 0; i < f.frames; ++i)
         signal.push_back(0.5 * std::sin(i * 2200.0 / f.rate) + 0.2 * std::sin(i * 9100.0 / f.rate));
-      ASSERT_TRUE(WriteDoublesWithSndfile(Adpcm(std::string(f.name) + ".au"), SF_FORMAT_AU | f.subformat, f.rate, 1,
-                                          signal));
+      ASSERT_TRUE(
+          WriteDoublesWithSndfile(Adpcm(std::string(f.name) + ".au"), SF_FORMAT_AU | f.subformat, f.rate, 1, signal));
     }
   }
 };

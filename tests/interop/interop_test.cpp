@@ -35,8 +35,8 @@ struct PeerFile {
   std::string name;
   uint32_t encoding;
   uint32_t channels;
-  bool annotated;     // the data offset lies past the 24 header bytes
-  bool unknownSize;   // the data size word has all bits set
+  bool annotated;    // the data offset lies past the 24 header bytes
+  bool unknownSize;  // the data size word has all bits set
 };
 
 void PrintTo(const PeerFile& p, std::ostream* os) { *os << p.name; }
@@ -101,8 +101,7 @@ class PeerFiles_ : public ::testing::TestWithParam<PeerFile> {
         ffmpeg + Quote(stereo) + " -c:a pcm_s8 " + Quote(Peer("ffmpeg_s8_stereo.au")),
         ffmpeg + Quote(stereo) + " -c:a pcm_s16be " + Quote(Peer("ffmpeg_s16_stereo.au")),
         ffmpeg + Quote(mono) + " -c:a pcm_mulaw -f au pipe:1 > " + Quote(Peer("ffmpeg_ulaw_unknown_size.au")),
-        ffmpeg + Quote(stereo) + " -c:a pcm_s16be -f au pipe:1 > " +
-            Quote(Peer("ffmpeg_s16_stereo_unknown_size.au")),
+        ffmpeg + Quote(stereo) + " -c:a pcm_s16be -f au pipe:1 > " + Quote(Peer("ffmpeg_s16_stereo_unknown_size.au")),
     };
     for (const std::string& c : commands) ASSERT_TRUE(Shell(c)) << c;
     ASSERT_TRUE(WriteWithSndfile(Peer("sndfile_ulaw_mono.au"), SF_FORMAT_AU | SF_FORMAT_ULAW, 8000, 1, MonoSignal()));
@@ -170,27 +169,69 @@ void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<ExportCase> ExportCases() {
   return {
-      {"WavDefaults", "source_mono.wav", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
-      {"WavAlaw", "source_mono.wav", {"--compressor", "alaw"}, 8000, 1, SF_FORMAT_ALAW, "A-law", 8, true},
-      {"WavLinear16", "source_mono.wav", {"--compressor", "none", "--bits", "16"}, 8000, 1, SF_FORMAT_PCM_16,
-       "Signed Integer PCM", 16, true},
-      {"WavLinear8", "source_mono.wav", {"--compressor", "none"}, 8000, 1, SF_FORMAT_PCM_S8, "Signed Integer PCM", 8,
-       true},
-      {"StereoWavKept", "source_stereo.wav", {"--channels", "2", "--compressor", "none", "--bits", "16"}, 8000, 2,
-       SF_FORMAT_PCM_16, "Signed Integer PCM", 16, true},
-      {"StereoWavDefaults", "source_stereo.wav", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
-      {"MonoToStereoAlaw", "source_mono.wav", {"--channels", "2", "--compressor", "alaw"}, 8000, 2, SF_FORMAT_ALAW,
-       "A-law", 8, true},
-      {"SoxMulawReexported", "sox_ulaw_mono.au", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
-      {"FfmpegStereo16Reexported", "ffmpeg_s16_stereo.au", {"--channels", "2", "--compressor", "none", "--bits", "16"},
-       8000, 2, SF_FORMAT_PCM_16, "Signed Integer PCM", 16, true},
-      {"SndfileAlawReexported", "sndfile_alaw_stereo.au", {"--channels", "2", "--compressor", "alaw"}, 8000, 2,
-       SF_FORMAT_ALAW, "A-law", 8, true},
-      {"UnknownSizeReexported", "ffmpeg_ulaw_unknown_size.au", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
+    {"WavDefaults", "source_mono.wav", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
+        {"WavAlaw", "source_mono.wav", {"--compressor", "alaw"}, 8000, 1, SF_FORMAT_ALAW, "A-law", 8, true},
+        {"WavLinear16",
+         "source_mono.wav",
+         {"--compressor", "none", "--bits", "16"},
+         8000,
+         1,
+         SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         16,
+         true},
+        {"WavLinear8", "source_mono.wav", {"--compressor", "none"}, 8000, 1, SF_FORMAT_PCM_S8, "Signed Integer PCM", 8,
+         true},
+        {"StereoWavKept",
+         "source_stereo.wav",
+         {"--channels", "2", "--compressor", "none", "--bits", "16"},
+         8000,
+         2,
+         SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         16,
+         true},
+        {"StereoWavDefaults", "source_stereo.wav", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
+        {"MonoToStereoAlaw",
+         "source_mono.wav",
+         {"--channels", "2", "--compressor", "alaw"},
+         8000,
+         2,
+         SF_FORMAT_ALAW,
+         "A-law",
+         8,
+         true},
+        {"SoxMulawReexported", "sox_ulaw_mono.au", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
+        {"FfmpegStereo16Reexported",
+         "ffmpeg_s16_stereo.au",
+         {"--channels", "2", "--compressor", "none", "--bits", "16"},
+         8000,
+         2,
+         SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         16,
+         true},
+        {"SndfileAlawReexported",
+         "sndfile_alaw_stereo.au",
+         {"--channels", "2", "--compressor", "alaw"},
+         8000,
+         2,
+         SF_FORMAT_ALAW,
+         "A-law",
+         8,
+         true},
+        {"UnknownSizeReexported", "ffmpeg_ulaw_unknown_size.au", {}, 8000, 1, SF_FORMAT_ULAW, "u-law", 8, true},
 #if MINIHOST_HAVE_SOXR
-      {"Resampled11025", "source_mono.wav", {"--rate", "11025", "--compressor", "none", "--bits", "16"}, 11025, 1,
-       SF_FORMAT_PCM_16, "Signed Integer PCM", 16, false},
-      {"Resampled6000Mulaw", "source_stereo.wav", {"--rate", "6000"}, 6000, 1, SF_FORMAT_ULAW, "u-law", 8, false},
+        {"Resampled11025",
+         "source_mono.wav",
+         {"--rate", "11025", "--compressor", "none", "--bits", "16"},
+         11025,
+         1,
+         SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         16,
+         false},
+        {"Resampled6000Mulaw", "source_stereo.wav", {"--rate", "6000"}, 6000, 1, SF_FORMAT_ULAW, "u-law", 8, false},
 #endif
   };
 }

@@ -50,7 +50,8 @@ sf_count_t WriteItems(SNDFILE* f, const double* items, sf_count_t n) { return sf
 
 // A file of the format made by libsndfile from interleaved samples of either type.
 template <class T>
-bool WriteSamplesWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<T>& samples) {
+bool WriteSamplesWithSndfile(const std::string& path, int format, int rate, int channels,
+                             const std::vector<T>& samples) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;
@@ -64,7 +65,8 @@ bool WriteSamplesWithSndfile(const std::string& path, int format, int rate, int 
 
 }  // namespace
 
-bool WriteWithSndfile(const std::string& path, int format, int rate, int channels, const std::vector<int16_t>& samples) {
+bool WriteWithSndfile(const std::string& path, int format, int rate, int channels,
+                      const std::vector<int16_t>& samples) {
   return WriteSamplesWithSndfile(path, format, rate, channels, samples);
 }
 
@@ -94,8 +96,8 @@ WideRead ReadWideWithSndfile(const std::string& path) {
       got = sf_read_int(f, v.data(), static_cast<sf_count_t>(n));
       for (sf_count_t i = 0; i < got; ++i) {
         const uint32_t u = static_cast<uint32_t>(v[static_cast<size_t>(i)]) >> 8;
-        r.bytes.insert(r.bytes.end(), {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                                       static_cast<uint8_t>(u >> 16)});
+        r.bytes.insert(r.bytes.end(),
+                       {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16)});
       }
       break;
     }
@@ -143,9 +145,7 @@ bool WriteDoublesWithSndfile(const std::string& path, int format, int rate, int 
 }
 
 SoxInfo SoxInfoOf(const std::string& path) {
-  auto ask = [&](const char* option) {
-    return Capture(Sox() + " --i " + option + " " + Quote(path) + " 2>/dev/null");
-  };
+  auto ask = [&](const char* option) { return Capture(Sox() + " --i " + option + " " + Quote(path) + " 2>/dev/null"); };
   SoxInfo i;
   i.rate = std::atol(ask("-r").c_str());
   i.channels = std::atol(ask("-c").c_str());
@@ -157,8 +157,7 @@ SoxInfo SoxInfoOf(const std::string& path) {
 }
 
 std::vector<int16_t> DecodeWithSox(const std::string& path) {
-  const std::string raw =
-      Capture(Sox() + " -V1 " + Quote(path) + " -t raw -e signed-integer -b 16 -L - 2>/dev/null");
+  const std::string raw = Capture(Sox() + " -V1 " + Quote(path) + " -t raw -e signed-integer -b 16 -L - 2>/dev/null");
   std::vector<int16_t> samples(raw.size() / 2);
   for (size_t i = 0; i < samples.size(); ++i)
     samples[i] = static_cast<int16_t>(static_cast<uint8_t>(raw[2 * i]) | (static_cast<uint8_t>(raw[2 * i + 1]) << 8));
@@ -166,8 +165,7 @@ std::vector<int16_t> DecodeWithSox(const std::string& path) {
 }
 
 std::vector<double> DecodeWithSoxToDoubles(const std::string& path) {
-  const std::string raw =
-      Capture(Sox() + " -V1 " + Quote(path) + " -t raw -e floating-point -b 64 -L - 2>/dev/null");
+  const std::string raw = Capture(Sox() + " -V1 " + Quote(path) + " -t raw -e floating-point -b 64 -L - 2>/dev/null");
   std::vector<double> samples(raw.size() / sizeof(double));
   std::memcpy(samples.data(), raw.data(), samples.size() * sizeof(double));
   return samples;

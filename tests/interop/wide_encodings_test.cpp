@@ -193,19 +193,36 @@ std::vector<WideExport> WideExports() {
       {"Pcm32ToPcm24", "wav_pcm32_stereo_44k.wav", "pcm24", kKeep, 44100, 2, step24 / 2 + 1e-12, false},
       {"DoubleToFloat", "wav_double_stereo_44k.wav", "float", kKeep, 44100, 2, 6e-8, false},
       // Channels averaged at the source's precision.
-      {"Pcm24StereoToMono", "wav_pcm24_stereo_44k.wav", "pcm24", {"--rate", "keep", "--channels", "1"}, 44100, 1,
-       step24 / 2 + 1e-12, true},
-      {"DoubleStereoToMono", "wav_double_stereo_44k.wav", "double", {"--rate", "keep", "--channels", "1"}, 44100, 1,
-       1e-15, true},
+      {"Pcm24StereoToMono",
+       "wav_pcm24_stereo_44k.wav",
+       "pcm24",
+       {"--rate", "keep", "--channels", "1"},
+       44100,
+       1,
+       step24 / 2 + 1e-12,
+       true},
+      {"DoubleStereoToMono",
+       "wav_double_stereo_44k.wav",
+       "double",
+       {"--rate", "keep", "--channels", "1"},
+       44100,
+       1,
+       1e-15,
+       true},
       // AU files of the encoding, re-exported: the data as it was.
       {"SoxPcm24Reexported", "sox_pcm24_stereo_44k.au", "pcm24", kKeep, 44100, 2, 0, false},
       {"FfmpegFloatReexported", "ffmpeg_float_mono_8k.au", "float", kKeep, 8000, 1, 0, false},
-      {"SndfileDoubleToPcm32", "sndfile_double_mono_8k.au", "pcm32", kKeep, 8000, 1, 0.5 / 2147483648.0 + 1e-15,
-       false},
+      {"SndfileDoubleToPcm32", "sndfile_double_mono_8k.au", "pcm32", kKeep, 8000, 1, 0.5 / 2147483648.0 + 1e-15, false},
   };
 #if MINIHOST_HAVE_SOXR
-  v.push_back({"Pcm24Resampled", "wav_pcm24_stereo_44k.wav", "pcm24", {"--rate", "22050", "--channels", "keep"},
-               22050, 2, -1, false});
+  v.push_back({"Pcm24Resampled",
+               "wav_pcm24_stereo_44k.wav",
+               "pcm24",
+               {"--rate", "22050", "--channels", "keep"},
+               22050,
+               2,
+               -1,
+               false});
 #endif
   return v;
 }
@@ -259,9 +276,8 @@ TEST_P(WideExports_, ReadBackByLibsndfileAndSoxAsTheSourcesSamples) {
   const WideRead source = ReadWideWithSndfile(in);
   ASSERT_TRUE(source.ok) << source.error;
   if (c.tolerance < 0) {
-    EXPECT_NEAR(static_cast<double>(got.info.frames), static_cast<double>(source.info.frames) * c.rate /
-                                                          source.info.samplerate,
-                2.0);
+    EXPECT_NEAR(static_cast<double>(got.info.frames),
+                static_cast<double>(source.info.frames) * c.rate / source.info.samplerate, 2.0);
     return;
   }
   ASSERT_EQ(got.info.frames, source.info.frames);
@@ -282,7 +298,8 @@ TEST_P(WideExports_, ReadBackByLibsndfileAndSoxAsTheSourcesSamples) {
     // samples to them each its own way).
     EXPECT_LE(LargestDifference(soxGot, expected), c.tolerance + 1.0 / 2147483648.0) << "as sox reads them";
   }
-  if (c.input.size() > 3 && c.input.substr(c.input.size() - 3) == ".au" && c.input.find(c.encoding) != std::string::npos) {
+  if (c.input.size() > 3 && c.input.substr(c.input.size() - 3) == ".au" &&
+      c.input.find(c.encoding) != std::string::npos) {
     EXPECT_EQ(e2e::AuData(file), e2e::AuData(e2e::ReadFile(in))) << "re-exported data kept as it was";
   }
 }

@@ -24,8 +24,7 @@ struct Segment {
   int start;
   int width;
 };
-constexpr Segment kSegments[8] = {{0, 2},     {32, 2},     {64, 4},     {128, 8},
-                                  {256, 16},  {512, 32},   {1024, 64},  {2048, 128}};
+constexpr Segment kSegments[8] = {{0, 2}, {32, 2}, {64, 4}, {128, 8}, {256, 16}, {512, 32}, {1024, 64}, {2048, 128}};
 
 int ReferenceDecode(uint8_t code) {
   const int u = code ^ 0x55;
@@ -45,7 +44,8 @@ uint8_t ReferenceEncode(int sample) {
 }
 
 TEST(AlawCodingTest, EveryCodeDecodesToTheMiddleOfItsInterval) {
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(AlawDecode(static_cast<uint8_t>(c)), ReferenceDecode(static_cast<uint8_t>(c))) << c;
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(AlawDecode(static_cast<uint8_t>(c)), ReferenceDecode(static_cast<uint8_t>(c))) << c;
 }
 
 TEST(AlawCodingTest, EverySampleEncodesToItsInterval) {

@@ -94,9 +94,9 @@ TEST_P(ByteStreamTest, WritesAtAnyPositionReadBackAsAModelSays) {
   };
   write(0, 1000, 1);
   write(1000, k + 17, 2);
-  write(500, 3 * k, 3);   // over everything so far, and past it
-  write(k - 3, 10, 4);    // inside the earlier bytes, across the boundary
-  write(4 * k, 5, 5);     // past the end: the gap reads as zeros
+  write(500, 3 * k, 3);  // over everything so far, and past it
+  write(k - 3, 10, 4);   // inside the earlier bytes, across the boundary
+  write(4 * k, 5, 5);    // past the end: the gap reads as zeros
   int32_t end = 0;
   ASSERT_EQ(s->GetEnd(&end), kOk);
   EXPECT_EQ(static_cast<size_t>(end), model.size());

@@ -59,7 +59,6 @@ class G72xCodecTest : public CodedSoundTest, public ::testing::WithParamInterfac
                    HostRef<IQelByteStream>* stream) {
     return DecodeAu(GetParam().code, 8000, data, channels, out, stream);
   }
-
 };
 
 TEST_P(G72xCodecTest, IsRegisteredInTheAuFamilyUnderItsEncoding) {
@@ -91,8 +90,8 @@ TEST_P(G72xCodecTest, ACutLastBlockDecodesWholeAsLibsndfileDecodesIt) {
   MakeFile(1000, &data, &decoded);
   const minihost::G72xEncoding* e = minihost::FindG72xEncoding(GetParam().classId);
   ASSERT_NE(e, nullptr);
-  for (size_t size : {size_t{1}, static_cast<size_t>(e->blockBytes), static_cast<size_t>(e->blockBytes) + 1,
-                      data.size() - 7}) {
+  for (size_t size :
+       {size_t{1}, static_cast<size_t>(e->blockBytes), static_cast<size_t>(e->blockBytes) + 1, data.size() - 7}) {
     const std::vector<uint8_t> cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
     SoundFormat out;
     HostRef<IQelByteStream> s;
@@ -101,7 +100,7 @@ TEST_P(G72xCodecTest, ACutLastBlockDecodesWholeAsLibsndfileDecodesIt) {
     TempFile file("g72x_cut.au");
     std::vector<uint8_t> bytes(24);
     const uint32_t words[6] = {0x2E736E64, 24, static_cast<uint32_t>(size), static_cast<uint32_t>(GetParam().code),
-                               8000, 1};
+                               8000,       1};
     for (int i = 0; i < 6; ++i)
       for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(words[i] >> (24 - 8 * b));
     bytes.insert(bytes.end(), cut.begin(), cut.end());

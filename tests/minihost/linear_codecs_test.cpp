@@ -75,8 +75,13 @@ std::vector<KernelCase> KernelCases() {
       // Widening is exact.
       {"Pcm16ToPcm24", C::kSigned16Little, C::kSigned24Big, IntBytes({-32768, 32767, -1, 1}, 2, false),
        IntBytes({-32768 * 256, 32767 * 256, -256, 256}, 3, true), 1, 1},
-      {"Unsigned8ToPcm32", C::kUnsigned8, C::kSigned32Big, {0x00, 0xFF, 0x80},
-       IntBytes({-2147483648LL, 127LL << 24, 0}, 4, true), 1, 1},
+      {"Unsigned8ToPcm32",
+       C::kUnsigned8,
+       C::kSigned32Big,
+       {0x00, 0xFF, 0x80},
+       IntBytes({-2147483648LL, 127LL << 24, 0}, 4, true),
+       1,
+       1},
       {"Pcm24ToFloat", C::kSigned24Little, C::kFloat32Big, IntBytes({-8388608, 4194304, 1}, 3, false),
        FloatBytes<float>({-1.0f, 0.5f, 1.0f / 8388608}, true), 1, 1},
       {"Pcm32ToDouble", C::kSigned32Little, C::kFloat64Big, IntBytes({-2147483648LL, 2147483647, -3}, 4, false),
@@ -94,8 +99,13 @@ std::vector<KernelCase> KernelCases() {
                           static_cast<float>(-kInf), 1.0f / 65536},
                          false),
        IntBytes({32767, -32768, 16384, 32767, 0, 32767, -32768, 1}, 2, false), 1, 1},
-      {"DoubleToUnsigned8", C::kFloat64Little, C::kUnsigned8, FloatBytes<double>({0.0, -1.0, 0.99, 1.0 / 256}, false),
-       {0x80, 0x00, 0xFF, 0x81}, 1, 1},
+      {"DoubleToUnsigned8",
+       C::kFloat64Little,
+       C::kUnsigned8,
+       FloatBytes<double>({0.0, -1.0, 0.99, 1.0 / 256}, false),
+       {0x80, 0x00, 0xFF, 0x81},
+       1,
+       1},
       {"DoubleToFloatBeyondItsRange", C::kFloat64Little, C::kFloat32Little, FloatBytes<double>({1e300, -1e300}, false),
        FloatBytes<float>({static_cast<float>(kInf), static_cast<float>(-kInf)}, false), 1, 1},
       // Channels: averaged down, copied up, at full precision.
@@ -219,8 +229,7 @@ class LinearCodecTest : public CodedSoundTest, public ::testing::WithParamInterf
     EXPECT_EQ(options->Put(kDictId, &GetParam().classId, 16, "PrefCompressor"), kOk);
     EXPECT_EQ(options->Put(kDictInteger, &channels, 4, "PrefNumChannels"), kOk);
     HostRef<IQelByteStream> converter;
-    if (QelResult r =
-            sound->NewExportConverter(&linear, source.get(), &AuClassId, options.get(), out, converter.Out()))
+    if (QelResult r = sound->NewExportConverter(&linear, source.get(), &AuClassId, options.get(), out, converter.Out()))
       return r;
     QelResult last = kOk;
     *coded = ReadAll(converter.get(), 1000, &last);
@@ -233,7 +242,6 @@ class LinearCodecTest : public CodedSoundTest, public ::testing::WithParamInterf
     if (GetParam().floating) f.SampleType = minihost::HostFloatSampleType;
     return f;
   }
-
 };
 
 TEST_P(LinearCodecTest, IsRegisteredInTheAuFamilyUnderItsEncoding) {
@@ -404,9 +412,9 @@ TEST_P(LinearCodecTest, AllGivenBack) {
     ASSERT_EQ(Decode(GetParam().stored, 1, &out, &s), kOk);
     ReadAll(s.get());
     std::vector<uint8_t> coded;
-    ASSERT_EQ(Code(DecodedRecord(static_cast<int32_t>(GetParam().decoded.size()), 1), GetParam().decoded, 1, &out,
-                   &coded),
-              kOk);
+    ASSERT_EQ(
+        Code(DecodedRecord(static_cast<int32_t>(GetParam().decoded.size()), 1), GetParam().decoded, 1, &out, &coded),
+        kOk);
   }
   source_.Reset();
   sound.Reset();
@@ -414,6 +422,8 @@ TEST_P(LinearCodecTest, AllGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, LinearCodecTest, ::testing::ValuesIn(EncodingCases()),
-                         [](const ::testing::TestParamInfo<EncodingCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EncodingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

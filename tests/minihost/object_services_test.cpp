@@ -109,7 +109,7 @@ TEST_F(ObjectServicesTest, DictionaryRefusesWrongTypesSizesAndMissingKeys) {
   uint8_t b[4];
   EXPECT_EQ(d->Get(kDictInteger, &n, 4, "Missing"), ErrBadParameter);
   EXPECT_EQ(d->Get(kDictId, &id, 16, "Integer"), ErrBadParameter);  // stored as another type
-  EXPECT_EQ(d->Get(kDictBytes, b, 4, "Bytes"), ErrBadParameter);     // the value would not fit
+  EXPECT_EQ(d->Get(kDictBytes, b, 4, "Bytes"), ErrBadParameter);    // the value would not fit
   EXPECT_EQ(d->Remove("Integer"), kOk);
   EXPECT_EQ(d->Remove("Integer"), ErrBadParameter);
 }

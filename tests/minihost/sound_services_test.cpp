@@ -176,15 +176,13 @@ TEST_P(SoundStreamWindowTest, DeliversTheRecordsBytesCutAtTheEnd) {
   EXPECT_EQ(got, want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, SoundStreamWindowTest,
-                         ::testing::Values(WindowCase{"Inside", 24, 500, 24, 500},
-                                           WindowCase{"ToTheEnd", 24, 976, 24, 976},
-                                           WindowCase{"PastTheEnd", 24, 5000, 24, 976},
-                                           WindowCase{"UnknownSize", 24, -1, 24, 976},
-                                           WindowCase{"HugeSize", 100, static_cast<int32_t>(0x80000000u), 100, 900},
-                                           WindowCase{"Empty", 1000, 10, 1000, 0},
-                                           WindowCase{"WholeFile", 0, 1000, 0, 1000}),
-                         [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, SoundStreamWindowTest,
+    ::testing::Values(WindowCase{"Inside", 24, 500, 24, 500}, WindowCase{"ToTheEnd", 24, 976, 24, 976},
+                      WindowCase{"PastTheEnd", 24, 5000, 24, 976}, WindowCase{"UnknownSize", 24, -1, 24, 976},
+                      WindowCase{"HugeSize", 100, static_cast<int32_t>(0x80000000u), 100, 900},
+                      WindowCase{"Empty", 1000, 10, 1000, 0}, WindowCase{"WholeFile", 0, 1000, 0, 1000}),
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SoundServicesTest, SoundStreamRefusesDataThatWouldStartPastTheEnd) {
   HostRef<IQelByteStream> bytes = MemoryStream(Pattern(100));
@@ -328,12 +326,12 @@ TEST_P(DecodingProbeTest, OnlyASourceThatCannotTellMakesASizeUnknown) {
   EXPECT_TRUE(source.Balanced());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Probes, DecodingProbeTest,
-    ::testing::Values(ProbeCase{"PositionFails", true, static_cast<QelResult>(0x80047401u)},
-                      ProbeCase{"EndFails", false, static_cast<QelResult>(0x80047402u)},
-                      ProbeCase{"PositionNotKnown", true, E_NOTIMPL}, ProbeCase{"EndNotKnown", false, E_NOTIMPL}),
-    [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Probes, DecodingProbeTest,
+                         ::testing::Values(ProbeCase{"PositionFails", true, static_cast<QelResult>(0x80047401u)},
+                                           ProbeCase{"EndFails", false, static_cast<QelResult>(0x80047402u)},
+                                           ProbeCase{"PositionNotKnown", true, E_NOTIMPL},
+                                           ProbeCase{"EndNotKnown", false, E_NOTIMPL}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AlawDecodingTest, AllGivenBack) {
   {

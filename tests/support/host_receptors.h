@@ -87,8 +87,8 @@ class ReceptorBase : public minihost::HostObject<Impl, Iface> {
 
   QelResult QEL_CALL SetClient(IQelUnknown*) override { return state.Pass(); }
   QelResult QEL_CALL Notify(int32_t) override { return state.Pass(); }
-  QelResult QEL_CALL NegotiateFormat(int32_t, int32_t*, int32_t, int32_t, int32_t*, int32_t typeCount,
-                                     ClassId* types, int32_t compressorCount, ClassId* compressors) override {
+  QelResult QEL_CALL NegotiateFormat(int32_t, int32_t*, int32_t, int32_t, int32_t*, int32_t typeCount, ClassId* types,
+                                     int32_t compressorCount, ClassId* compressors) override {
     if (QelResult r = state.Pass()) return r;
     AnswerOffer(state.delivery, typeCount, types, compressorCount, compressors);
     return kOk;

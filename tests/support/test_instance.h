@@ -20,7 +20,7 @@
 // Counts blocks and can refuse the next N requests.
 class TestAllocator final : public Counted<IQelAllocator> {
  public:
-  int32_t refuseNext = 0;      // refuse this many Alloc calls, then grant again
+  int32_t refuseNext = 0;       // refuse this many Alloc calls, then grant again
   std::vector<uint32_t> sizes;  // every size asked for, granted or not
   std::set<void*> live;
 
@@ -46,7 +46,7 @@ class TestHostServices final : public Counted<IQelHostServices> {
  public:
   using Factory = std::function<QelResult(const InterfaceId* iid, void** out)>;
   std::map<std::pair<std::vector<uint8_t>, std::vector<uint8_t>>, Factory> factories;  // (class, iid)
-  std::vector<std::pair<InterfaceId, Factory>> services;  // QueryInterface answers
+  std::vector<std::pair<InterfaceId, Factory>> services;                               // QueryInterface answers
   int32_t createCalls = 0;
 
   void OnCreate(const ClassId& cls, const InterfaceId& iid, Factory f) { factories[Key(cls, iid)] = std::move(f); }

@@ -68,8 +68,7 @@ class RecordSoundServices final : public Counted<IQelSoundServices> {
                                         SoundFormat*, IQelByteStream**) override {
     return Unexpected("NewExportConverter");
   }
-  QelResult QEL_CALL NewSoundStream(const SoundFormat*, IQelByteStream*, int32_t, int32_t,
-                                    IQelByteStream**) override {
+  QelResult QEL_CALL NewSoundStream(const SoundFormat*, IQelByteStream*, int32_t, int32_t, IQelByteStream**) override {
     return Unexpected("NewSoundStream");
   }
 
@@ -168,18 +167,18 @@ TEST_P(CompressionInfoRewriteTest, RewritesWidthSizesAndCompressor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, CompressionInfoRewriteTest,
-    testing::Values(
-        RewriteCase{"Compress16BitStereo", true, 16, 2, 10002, 88200, 8, 1, 2, 5001, 44100, true},
-        RewriteCase{"Compress16BitOddSize", true, 16, 1, 10001, 44100, 8, 1, 1, 5000, 22050, true},
-        RewriteCase{"Compress16BitNegativeOddSize", true, 16, 1, -1, -3, 8, 1, 1, 0, -1, true},
-        RewriteCase{"Compress8BitMonoKeepsSizes", true, 8, 1, 1000, 8000, 8, 1, 1, 1000, 8000, true},
-        RewriteCase{"Compress24BitStereo", true, 24, 2, 6000, 132300, 12, 1, 3, 3000, 66150, true},
-        RewriteCase{"Compress32BitMono", true, 32, 1, 4000, 88200, 16, 2, 2, 2000, 44100, true},
-        RewriteCase{"Decompress8BitMono", false, 8, 1, 1000, 8000, 16, 2, 2, 2000, 16000, false},
-        RewriteCase{"Decompress8BitStereo", false, 8, 2, 1000, 16000, 16, 2, 4, 2000, 32000, false},
-        RewriteCase{"Decompress16BitDoublesAnyway", false, 16, 1, 1000, 16000, 32, 4, 4, 2000, 32000, false},
-        RewriteCase{"Decompress12BitStereo", false, 12, 2, 3000, 66150, 24, 3, 6, 6000, 132300, false},
-        RewriteCase{"DecompressNoChannels", false, 8, 0, 10, 0, 16, 2, 0, 20, 0, false}),
+    testing::Values(RewriteCase{"Compress16BitStereo", true, 16, 2, 10002, 88200, 8, 1, 2, 5001, 44100, true},
+                    RewriteCase{"Compress16BitOddSize", true, 16, 1, 10001, 44100, 8, 1, 1, 5000, 22050, true},
+                    RewriteCase{"Compress16BitNegativeOddSize", true, 16, 1, -1, -3, 8, 1, 1, 0, -1, true},
+                    RewriteCase{"Compress8BitMonoKeepsSizes", true, 8, 1, 1000, 8000, 8, 1, 1, 1000, 8000, true},
+                    RewriteCase{"Compress24BitStereo", true, 24, 2, 6000, 132300, 12, 1, 3, 3000, 66150, true},
+                    RewriteCase{"Compress32BitMono", true, 32, 1, 4000, 88200, 16, 2, 2, 2000, 44100, true},
+                    RewriteCase{"Decompress8BitMono", false, 8, 1, 1000, 8000, 16, 2, 2, 2000, 16000, false},
+                    RewriteCase{"Decompress8BitStereo", false, 8, 2, 1000, 16000, 16, 2, 4, 2000, 32000, false},
+                    RewriteCase{"Decompress16BitDoublesAnyway", false, 16, 1, 1000, 16000, 32, 4, 4, 2000, 32000,
+                                false},
+                    RewriteCase{"Decompress12BitStereo", false, 12, 2, 3000, 66150, 24, 3, 6, 6000, 132300, false},
+                    RewriteCase{"DecompressNoChannels", false, 8, 0, 10, 0, 16, 2, 0, 20, 0, false}),
     [](const testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
 
 // Both directions: the fields that do not follow from the width come back as given,

@@ -99,17 +99,18 @@ class MulawEncodeCases : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(MulawEncodeCases, GivesTheCode) { EXPECT_EQ(Encode(GetParam().sample), GetParam().code); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Samples, MulawEncodeCases,
-    testing::Values(EncodeCase{"Zero", 0, 0xFF}, EncodeCase{"Three", 3, 0xFF}, EncodeCase{"MinusOne", -1, 0x7F},
-                    EncodeCase{"MinusThree", -3, 0x7F}, EncodeCase{"Four", 4, 0xFE}, EncodeCase{"Seven", 7, 0xFE},
-                    EncodeCase{"MinusFour", -4, 0x7E}, EncodeCase{"Hundred", 100, 0xF2},
-                    EncodeCase{"MinusHundred", -100, 0x72}, EncodeCase{"Thousand", 1000, 0xCE},
-                    EncodeCase{"TopOfRange", 32635, 0x80}, EncodeCase{"AboveTop", 32636, 0x80},
-                    EncodeCase{"Max", 32767, 0x80}, EncodeCase{"Minus31611", -31611, 0x01},
-                    EncodeCase{"Minus31612ZeroTrap", -31612, 0x02}, EncodeCase{"Minus32124", -32124, 0x02},
-                    EncodeCase{"Minus32767", -32767, 0x02}, EncodeCase{"Min", -32768, 0x02}),
-    [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Samples, MulawEncodeCases,
+                         testing::Values(EncodeCase{"Zero", 0, 0xFF}, EncodeCase{"Three", 3, 0xFF},
+                                         EncodeCase{"MinusOne", -1, 0x7F}, EncodeCase{"MinusThree", -3, 0x7F},
+                                         EncodeCase{"Four", 4, 0xFE}, EncodeCase{"Seven", 7, 0xFE},
+                                         EncodeCase{"MinusFour", -4, 0x7E}, EncodeCase{"Hundred", 100, 0xF2},
+                                         EncodeCase{"MinusHundred", -100, 0x72}, EncodeCase{"Thousand", 1000, 0xCE},
+                                         EncodeCase{"TopOfRange", 32635, 0x80}, EncodeCase{"AboveTop", 32636, 0x80},
+                                         EncodeCase{"Max", 32767, 0x80}, EncodeCase{"Minus31611", -31611, 0x01},
+                                         EncodeCase{"Minus31612ZeroTrap", -31612, 0x02},
+                                         EncodeCase{"Minus32124", -32124, 0x02}, EncodeCase{"Minus32767", -32767, 0x02},
+                                         EncodeCase{"Min", -32768, 0x02}),
+                         [](const testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 struct DecodeCase {
   const char* name;
@@ -121,14 +122,15 @@ class MulawDecodeCases : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(MulawDecodeCases, GivesTheSample) { EXPECT_EQ(Decode(GetParam().code), GetParam().sample); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, MulawDecodeCases,
-    testing::Values(DecodeCase{"x00", 0x00, -32124}, DecodeCase{"x01", 0x01, -31100}, DecodeCase{"x02", 0x02, -30076},
-                    DecodeCase{"x0F", 0x0F, -16764}, DecodeCase{"x10", 0x10, -15996}, DecodeCase{"x7E", 0x7E, -8},
-                    DecodeCase{"x7F", 0x7F, 0}, DecodeCase{"x80", 0x80, 32124}, DecodeCase{"x81", 0x81, 31100},
-                    DecodeCase{"xFE", 0xFE, 8}, DecodeCase{"xFF", 0xFF, 0},
-                    DecodeCase{"UpperBitsSet", static_cast<int32_t>(0xFFFFFF80u), 32124}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Codes, MulawDecodeCases,
+                         testing::Values(DecodeCase{"x00", 0x00, -32124}, DecodeCase{"x01", 0x01, -31100},
+                                         DecodeCase{"x02", 0x02, -30076}, DecodeCase{"x0F", 0x0F, -16764},
+                                         DecodeCase{"x10", 0x10, -15996}, DecodeCase{"x7E", 0x7E, -8},
+                                         DecodeCase{"x7F", 0x7F, 0}, DecodeCase{"x80", 0x80, 32124},
+                                         DecodeCase{"x81", 0x81, 31100}, DecodeCase{"xFE", 0xFE, 8},
+                                         DecodeCase{"xFF", 0xFF, 0},
+                                         DecodeCase{"UpperBitsSet", static_cast<int32_t>(0xFFFFFF80u), 32124}),
+                         [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 // 8-bit linear input reaches the encoder widened as (byte - 128) x 256.
 struct Widen8Case {

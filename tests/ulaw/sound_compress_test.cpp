@@ -155,7 +155,7 @@ TEST_F(CompressorTest, EndOfDataFromTheOutputOnAFullBufferLeavesItPending) {
   output.writeScript = {ScriptedByteStream::Fail(ErrEndOfData), ScriptedByteStream::Fail(ErrEndOfData)};
   output.doneOnFailure = 77;  // must not count as written
 
-  EXPECT_EQ(Convert(), kOk);  // the step's flush: pending output makes it 0
+  EXPECT_EQ(Convert(), kOk);           // the step's flush: pending output makes it 0
   EXPECT_EQ(Convert(), ErrEndOfData);  // the same answer to the flush at the start
   EXPECT_EQ(output.written.size(), 0u);
   EXPECT_EQ(Convert(), kOk);  // writes them and codes the last 904, which stay pending

@@ -252,16 +252,16 @@ TEST_P(DecompressorCheckFormatTest, Answers) {
   EXPECT_TRUE(format.Balanced());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, DecompressorCheckFormatTest,
-    testing::Values(CheckCase{"AuMulaw", true, AuClassId, true, 1, kOk, 2},
-                    CheckCase{"OutputFormat0", true, AuClassId, true, 0, ErrFormatNotSupported, 2},
-                    CheckCase{"OutputFormat2", true, AuClassId, true, 2, ErrFormatNotSupported, 2},
-                    CheckCase{"OtherSampleType", true, kOtherType, true, 1, ErrFormatNotSupported, 1},
-                    CheckCase{"NullSampleType", true, NullId, true, 1, ErrFormatNotSupported, 1},
-                    CheckCase{"NoSampleType", false, NullId, true, 1, kMissing, 1},
-                    CheckCase{"NoOutputFormat", true, AuClassId, false, 0, kMissing, 2}),
-    [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, DecompressorCheckFormatTest,
+                         testing::Values(CheckCase{"AuMulaw", true, AuClassId, true, 1, kOk, 2},
+                                         CheckCase{"OutputFormat0", true, AuClassId, true, 0, ErrFormatNotSupported, 2},
+                                         CheckCase{"OutputFormat2", true, AuClassId, true, 2, ErrFormatNotSupported, 2},
+                                         CheckCase{"OtherSampleType", true, kOtherType, true, 1, ErrFormatNotSupported,
+                                                   1},
+                                         CheckCase{"NullSampleType", true, NullId, true, 1, ErrFormatNotSupported, 1},
+                                         CheckCase{"NoSampleType", false, NullId, true, 1, kMissing, 1},
+                                         CheckCase{"NoOutputFormat", true, AuClassId, false, 0, kMissing, 2}),
+                         [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DecompressorTest, CheckFormatChangesNoState) {
   const Bytes input = reference::PatternBytes(5000);
