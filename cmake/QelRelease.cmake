@@ -4,8 +4,8 @@
 #
 # gives build/win32/au_plugin-<version>-win32.zip (and its .sha256 beside it), whose
 # folder au_plugin-<version>-win32/ holds au_plugin.dll (without debug information),
-# INSTALL.txt, the licence notices of the run-time linked into the module and
-# SHA256SUMS. Two builds of one commit give the same bytes: no time stamps or build
+# INSTALL.txt, the project's own licence and the licence notices of the run-time
+# linked into the module, and SHA256SUMS. Two builds of one commit give the same bytes: no time stamps or build
 # paths in the module (see the top-level CMakeLists.txt), and the ZIP is written
 # again with sorted entries, one time and no owner (cmake/QelReleaseZip.cmake).
 
@@ -13,6 +13,7 @@ configure_file(${PROJECT_SOURCE_DIR}/release/INSTALL.txt.in ${CMAKE_BINARY_DIR}/
 
 install(TARGETS au_plugin LIBRARY DESTINATION . COMPONENT release)
 install(FILES ${CMAKE_BINARY_DIR}/release/INSTALL.txt DESTINATION . COMPONENT release)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME au_plugin.txt COMPONENT release)
 install(FILES ${PROJECT_SOURCE_DIR}/release/licenses/gcc-runtime.txt
               ${PROJECT_SOURCE_DIR}/release/licenses/mingw-w64-runtime.txt
         DESTINATION licenses COMPONENT release)

@@ -1,7 +1,8 @@
-# cmake -DCPACK=cpack -DCONFIG=CPackConfig.cmake -DWORK=dir -DEPOCH=seconds -DVERSION=x.y.z
+# cmake -DCPACK=cpack -DCONFIG=CPackConfig.cmake -DSOURCE_DIR=dir -DWORK=dir -DEPOCH=seconds -DVERSION=x.y.z
 #       -DOBJDUMP=objdump -DEXPORT_CHECK=CheckModuleExports.cmake -P check_package.cmake
 # Makes the release package into WORK and checks what it holds: exactly the module,
-# the install note, the licence notices and SHA256SUMS, in sorted order; every
+# the install note, the project's licence (the source's LICENSE), the run-time's
+# licence notices and SHA256SUMS, in sorted order; every
 # checksum right; the module exporting the five entry points, importing only system
 # DLLs and carrying no debug information.
 cmake_minimum_required(VERSION 3.25)
@@ -33,8 +34,8 @@ if(NOT zip_sum MATCHES "^${zip_hash}  ${top}.zip\n?$")
 endif()
 
 # The entries, in the ZIP's own order.
-set(expected ${top}/INSTALL.txt ${top}/SHA256SUMS ${top}/au_plugin.dll ${top}/licenses/gcc-runtime.txt
-             ${top}/licenses/mingw-w64-runtime.txt)
+set(expected ${top}/INSTALL.txt ${top}/SHA256SUMS ${top}/au_plugin.dll ${top}/licenses/au_plugin.txt
+             ${top}/licenses/gcc-runtime.txt ${top}/licenses/mingw-w64-runtime.txt)
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   fail("cannot list ${zip}")
@@ -75,6 +76,12 @@ set(others ${expected})
 list(REMOVE_ITEM others ${top}/SHA256SUMS)
 if(NOT summed STREQUAL others)
   fail("SHA256SUMS covers [${summed}], not [${others}]")
+endif()
+
+file(READ ${root}/licenses/au_plugin.txt packaged_licence)
+file(READ ${SOURCE_DIR}/LICENSE source_licence)
+if(NOT packaged_licence STREQUAL source_licence)
+  fail("licenses/au_plugin.txt is not the source's LICENSE")
 endif()
 
 file(READ ${root}/INSTALL.txt note)

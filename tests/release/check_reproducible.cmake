@@ -23,7 +23,7 @@ file(REMOVE_RECURSE ${WORK})
 set(src ${WORK}/source-copy)
 set(bin ${WORK}/second-build)
 file(MAKE_DIRECTORY ${src})
-file(COPY ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/cmake ${SOURCE_DIR}/host ${SOURCE_DIR}/frame ${SOURCE_DIR}/au
+file(COPY ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/LICENSE ${SOURCE_DIR}/cmake ${SOURCE_DIR}/host ${SOURCE_DIR}/frame ${SOURCE_DIR}/au
           ${SOURCE_DIR}/ulaw ${SOURCE_DIR}/release
      DESTINATION ${src})
 
