@@ -107,23 +107,51 @@ QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const S
     *errorOut = "not a sound file this host reads: no header libsndfile recognises";
     return ErrFormatNotSupported;
   }
-  SndfileInfo info;
-  info.frames = sf.frames;
-  info.frameRate = sf.samplerate;
-  info.channels = sf.channels;
-  SetDeliveredSamples(sf, &info);
-  const int64_t bytes = sf.frames * sf.channels * (info.bitsPerSample / 8);
-  if (sf.frames < 0 || bytes > std::numeric_limits<int32_t>::max()) {
-    sf_close(file);
-    *errorOut = "too long: " + std::to_string(sf.frames) + " frames are more than a sound stream can hold";
-    return ErrFileTooLarge;
-  }
   if (sf.channels <= 0 || sf.samplerate <= 0) {
     sf_close(file);
     *errorOut = "no channels or no frame rate";
     return ErrFormatNotSupported;
   }
+  SndfileInfo info;
+  info.frames = sf.frames;
+  info.frameRate = sf.samplerate;
+  info.channels = sf.channels;
+  SetDeliveredSamples(sf, &info);
+  const int64_t frameBytes = static_cast<int64_t>(sf.channels) * (info.bitsPerSample / 8);
+  const int64_t maxFrames = std::numeric_limits<int32_t>::max() / frameBytes;
+  if (sf.frames == SF_COUNT_MAX) {
+    if (QelResult r = CountFrames(file, sf.channels, maxFrames + 1, &info.frames, errorOut)) {
+      sf_close(file);
+      return r;
+    }
+  }
+  if (info.frames < 0 || info.frames > maxFrames) {
+    sf_close(file);
+    *errorOut = "too long: " + std::to_string(info.frames) + " frames are more than a sound stream can hold";
+    return ErrFileTooLarge;
+  }
   *out = new SndfileSoundStream(context, file, info, std::move(memory));
+  return kOk;
+}
+
+// A stream whose header gives no length (a FLAC stream written to a pipe) is decoded
+// once to count its frames, a block at a time so that memory stays flat, and read
+// again from its start; counting stops past limit frames, more than a stream holds.
+QelResult SndfileSoundStream::CountFrames(SNDFILE* file, int channels, int64_t limit, int64_t* framesOut,
+                                          std::string* errorOut) {
+  const sf_count_t chunk = std::max<sf_count_t>(1, static_cast<sf_count_t>(kScratchSamples) / channels);
+  std::vector<short> block(static_cast<size_t>(chunk) * static_cast<size_t>(channels));
+  int64_t frames = 0;
+  for (sf_count_t got; frames <= limit && (got = sf_readf_short(file, block.data(), chunk)) > 0;) frames += got;
+  if (sf_error(file) != SF_ERR_NO_ERROR) {
+    *errorOut = std::string("cannot be decoded: ") + sf_strerror(file);
+    return ErrFileIo;
+  }
+  if (sf_seek(file, 0, SEEK_SET) != 0) {
+    *errorOut = "gives no length, and cannot be read again from its start to count its frames";
+    return ErrFileIo;
+  }
+  *framesOut = frames;
   return kOk;
 }
 

@@ -67,6 +67,10 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   static QelResult Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf, std::unique_ptr<MemoryFile> memory,
                          SndfileSoundStream** out, std::string* errorOut);
 
+  // The frames of a file whose header gives no length, counted by decoding it, and the
+  // file put back at its start.
+  static QelResult CountFrames(SNDFILE* file, int channels, int64_t limit, int64_t* framesOut, std::string* errorOut);
+
   // Delivers up to count bytes from position_ on into out. libsndfile reads whole
   // frames only; a read that ends inside a frame keeps the frame's rest for the next.
   uint32_t ReadSamples(uint8_t* out, uint32_t count);
