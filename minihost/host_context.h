@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "minihost/host_ops.h"
 #include "minihost/minihost.h"
@@ -82,6 +83,11 @@ class HostContext {
     if (fileReadObserver_) fileReadObserver_(count);
   }
 
+  // Samples the converters and linear coders clipped to fit a narrower range, counted
+  // for the run to report as sox does; taking the count starts it again at 0.
+  void SamplesClipped(uint64_t count) { clippedSamples_ += count; }
+  uint64_t TakeClippedSamples() { return std::exchange(clippedSamples_, 0); }
+
  private:
   QelResult RegisterModuleClasses();
   QelResult RegisterHostCompressors();
@@ -104,6 +110,7 @@ class HostContext {
   HostServices* services_;
   std::unique_ptr<PluginModule> module_;
   std::function<void(uint64_t)> fileReadObserver_;
+  uint64_t clippedSamples_ = 0;
 };
 
 }  // namespace minihost

@@ -192,6 +192,13 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
   throw CommandError(in, "the export to " + out + " failed", r);
 }
 
+// Samples clipped in the conversion are this file's report, as sox gives it: a warning,
+// not a failure (the file is written as asked).
+void ReportClipping(Session& session, const std::string& in) {
+  const uint64_t clipped = session.context().TakeClippedSamples();
+  if (clipped != 0) session.Warn(in, std::to_string(clipped) + (clipped == 1 ? " sample" : " samples") + " clipped");
+}
+
 }  // namespace
 
 void CheckExportArgs(const ExportArgs& args) {
@@ -205,6 +212,7 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   Progress progress("exporting " + in, session.options().progress);
   const FileReadProgress reads(session, in, progress);
   OutputFile file(out);
+  session.context().TakeClippedSamples();  // what an earlier run clipped is not this file's
   {
     Source source = args.rawInput            ? OpenRawSource(session, in, args.rawShape)
                     : IsAuInput(session, in) ? OpenAuSource(session, in)
@@ -229,4 +237,5 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   }
   session.CheckModuleUnloadable();
   file.Commit();
+  ReportClipping(session, in);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "minihost/host_context.h"
+
 namespace minihost {
 
 namespace {
@@ -34,7 +36,7 @@ uint32_t LinearCompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t*
     std::memcpy(out, in, bytes);
     RecodeInPlace(input_, encoding_.stored, out, units);
   } else {
-    ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out);
+    context().SamplesClipped(ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out));
   }
   return bytes;
 }

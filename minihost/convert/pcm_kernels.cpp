@@ -11,9 +11,11 @@ namespace {
 
 // A value at 16-bit scale narrowed to 8 bits, signed: rounded to the nearest step
 // (halves up, as sox narrows without dither) and clipped at the top, where rounding
-// would pass 127. Flooring would leave every narrowed sound half a step low.
-inline int Narrow8(int v) {
+// would pass 127 (a clip, as sox counts it). Flooring would leave every narrowed
+// sound half a step low.
+inline int Narrow8(int v, int* clipped) {
   const int n = (v + 128) >> 8;
+  *clipped = n > 127;
   return n > 127 ? 127 : n;
 }
 
@@ -26,23 +28,33 @@ template <>
 struct Coding<SampleCoding::kSigned8> {
   static constexpr int kBytes = 1;
   static int Load(const uint8_t* p) { return static_cast<int8_t>(p[0]) * 256; }
-  static void Store(uint8_t* p, int v) { p[0] = static_cast<uint8_t>(Narrow8(v)); }
+  // Each Store and StoreUnit answers 1 where the value was clipped to fit, else 0.
+  static int Store(uint8_t* p, int v) {
+    int clipped;
+    p[0] = static_cast<uint8_t>(Narrow8(v, &clipped));
+    return clipped;
+  }
 };
 
 template <>
 struct Coding<SampleCoding::kUnsigned8> {
   static constexpr int kBytes = 1;
   static int Load(const uint8_t* p) { return (p[0] - 128) * 256; }
-  static void Store(uint8_t* p, int v) { p[0] = static_cast<uint8_t>(Narrow8(v) + 128); }
+  static int Store(uint8_t* p, int v) {
+    int clipped;
+    p[0] = static_cast<uint8_t>(Narrow8(v, &clipped) + 128);
+    return clipped;
+  }
 };
 
 template <>
 struct Coding<SampleCoding::kSigned16Big> {
   static constexpr int kBytes = 2;
   static int Load(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>((p[0] << 8) | p[1])); }
-  static void Store(uint8_t* p, int v) {
+  static int Store(uint8_t* p, int v) {
     p[0] = static_cast<uint8_t>(v >> 8);
     p[1] = static_cast<uint8_t>(v);
+    return 0;
   }
 };
 
@@ -50,19 +62,21 @@ template <>
 struct Coding<SampleCoding::kSigned16Little> {
   static constexpr int kBytes = 2;
   static int Load(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))); }
-  static void Store(uint8_t* p, int v) {
+  static int Store(uint8_t* p, int v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
+    return 0;
   }
 };
 
 // ---- Every coding at full scale ------------------------------------------------------
 
 // x at full scale 1.0 as a bits-wide integer: rounded to the nearest, halves up, and
-// clipped to the width's range; a NaN is 0.
-int32_t Quantize(double x, int bits) {
+// clipped to the width's range (*clipped set to 1 then, else 0); a NaN is 0.
+int32_t Quantize(double x, int bits, int* clipped) {
   const double scale = static_cast<double>(int64_t{1} << (bits - 1));
   const double v = std::floor(x * scale + 0.5);
+  *clipped = v >= scale || v < -scale;
   if (v >= scale) return static_cast<int32_t>(scale - 1);
   if (v >= -scale) return static_cast<int32_t>(v);
   if (v < -scale) return static_cast<int32_t>(-scale);
@@ -85,7 +99,11 @@ struct NarrowUnits : Coding<C> {
   static constexpr bool kNarrow = true;
   static constexpr bool kFloat = false;
   static double LoadUnit(const uint8_t* p) { return Coding<C>::Load(p) / 32768.0; }
-  static void StoreUnit(uint8_t* p, double x) { Coding<C>::Store(p, Quantize(x, Bits) * (1 << (16 - Bits))); }
+  static int StoreUnit(uint8_t* p, double x) {
+    int clipped;
+    Coding<C>::Store(p, Quantize(x, Bits, &clipped) * (1 << (16 - Bits)));
+    return clipped;
+  }
 };
 
 template <int Bytes, bool Big>
@@ -100,7 +118,11 @@ struct IntegerUnits {
     if (v >= (int64_t{1} << (kBits - 1))) v -= int64_t{1} << kBits;
     return static_cast<double>(v) / kScale;
   }
-  static void StoreUnit(uint8_t* p, double x) { StoreBytes(p, static_cast<uint32_t>(Quantize(x, kBits)), Bytes, Big); }
+  static int StoreUnit(uint8_t* p, double x) {
+    int clipped;
+    StoreBytes(p, static_cast<uint32_t>(Quantize(x, kBits, &clipped)), Bytes, Big);
+    return clipped;
+  }
 };
 
 template <class T, bool Big>
@@ -115,7 +137,7 @@ struct FloatUnits {
     std::memcpy(&v, &bits, sizeof v);
     return static_cast<double>(v);
   }
-  static void StoreUnit(uint8_t* p, double x) {
+  static int StoreUnit(uint8_t* p, double x) {
     // A finite double beyond the float's range is its infinity, as IEEE rounding has it.
     const double top = static_cast<double>(std::numeric_limits<T>::max());
     if (x > top) x = std::numeric_limits<double>::infinity();
@@ -124,6 +146,7 @@ struct FloatUnits {
     Bits bits;
     std::memcpy(&bits, &v, sizeof bits);
     StoreBytes(p, bits, kBytes, Big);
+    return 0;  // a float holds any value, if not its precision
   }
 };
 
@@ -288,21 +311,24 @@ bool RecodesInPlace(SampleCoding in, SampleCoding out) {
   return BytesOf(in) == BytesOf(out) && IsFloat(in) == IsFloat(out);
 }
 
-void ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t frames, int inChannels,
-                   int outChannels, uint8_t* dst) {
+size_t ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t frames, int inChannels,
+                     int outChannels, uint8_t* dst) {
+  size_t clipped = 0;
   WithCoding(in, [&](auto i) {
     WithCoding(out, [&](auto o) {
       using I = decltype(i);
       using O = decltype(o);
       if constexpr (I::kNarrow && O::kNarrow) {
         MapFrames<I>(src, frames, inChannels, outChannels,
-                     [dst](size_t k, int v) { O::Store(dst + k * O::kBytes, v); });
+                     [dst, &clipped](size_t k, int v) { clipped += O::Store(dst + k * O::kBytes, v); });
       } else {
-        MapFrames<AtFullScale<I>>(src, frames, inChannels, outChannels,
-                                  [dst](size_t k, double v) { O::StoreUnit(dst + k * O::kBytes, v); });
+        MapFrames<AtFullScale<I>>(src, frames, inChannels, outChannels, [dst, &clipped](size_t k, double v) {
+          clipped += O::StoreUnit(dst + k * O::kBytes, v);
+        });
       }
     });
   });
+  return clipped;
 }
 
 void FramesToFloats(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, float* dst) {
@@ -318,11 +344,13 @@ void FramesToFloats(SampleCoding in, const uint8_t* src, size_t frames, int inCh
   });
 }
 
-void FloatsToSamples(const float* src, size_t samples, SampleCoding out, uint8_t* dst) {
+size_t FloatsToSamples(const float* src, size_t samples, SampleCoding out, uint8_t* dst) {
+  size_t clipped = 0;
   WithCoding(out, [&](auto o) {
     using O = decltype(o);
-    for (size_t i = 0; i < samples; ++i) O::StoreUnit(dst + i * O::kBytes, src[i]);
+    for (size_t i = 0; i < samples; ++i) clipped += O::StoreUnit(dst + i * O::kBytes, src[i]);
   });
+  return clipped;
 }
 
 void RecodeInPlace(SampleCoding in, SampleCoding out, uint8_t* data, size_t samples) {

@@ -47,14 +47,16 @@ uint8_t SilenceByte(SampleCoding coding);
 // numbers at the same width, in another byte order or, at 8 bits, another sign.
 bool RecodesInPlace(SampleCoding in, SampleCoding out);
 
-// frames of inChannels samples in `in` to frames of outChannels samples in `out`.
-void ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t frames, int inChannels,
-                   int outChannels, uint8_t* dst);
+// frames of inChannels samples in `in` to frames of outChannels samples in `out`. The
+// number of samples clipped to fit the output's range (none where it is a float).
+size_t ConvertFrames(SampleCoding in, SampleCoding out, const uint8_t* src, size_t frames, int inChannels,
+                     int outChannels, uint8_t* dst);
 // The same, into floats at full scale 1.0 (for the resampler): every coding's samples
 // up to 24 bits exactly, wider ones to a float's 24 bits of precision.
 void FramesToFloats(SampleCoding in, const uint8_t* src, size_t frames, int inChannels, int outChannels, float* dst);
-// Floats at full scale into samples of a coding, rounded and clipped as ConvertFrames does.
-void FloatsToSamples(const float* src, size_t samples, SampleCoding out, uint8_t* dst);
+// Floats at full scale into samples of a coding, rounded and clipped as ConvertFrames
+// does; the number clipped.
+size_t FloatsToSamples(const float* src, size_t samples, SampleCoding out, uint8_t* dst);
 // Recodes samples in place where RecodesInPlace(in, out) (sign flip or byte order);
 // nothing when equal.
 void RecodeInPlace(SampleCoding in, SampleCoding out, uint8_t* data, size_t samples);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "minihost/host_context.h"
+
 namespace minihost {
 
 namespace {
@@ -89,7 +91,7 @@ void PcmStream::StoreFloats(float* samples, size_t count, uint8_t* out) {
     };
     for (size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(samples[i] + (uniform() - uniform()) * step);
   }
-  FloatsToSamples(samples, count, out_.coding, out);
+  context().SamplesClipped(FloatsToSamples(samples, count, out_.coding, out));
 }
 
 QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
@@ -134,8 +136,8 @@ QelResult PcmStream::ProduceConverted(uint8_t* out, int64_t frames) {
     int64_t got = 0;
     if (QelResult r = ReadFrames(inBuffer_.get(), std::min(frames - done, inCapacity_), &got)) return r;
     if (got == 0) break;
-    ConvertFrames(in_.coding, out_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels,
-                  out + done * outFrameBytes_);
+    context().SamplesClipped(ConvertFrames(in_.coding, out_.coding, inBuffer_.get(), static_cast<size_t>(got),
+                                           in_.channels, out_.channels, out + done * outFrameBytes_));
     done += got;
   }
   return done == frames ? kOk : ErrSourceEndedEarly;

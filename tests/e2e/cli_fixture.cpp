@@ -15,8 +15,9 @@ namespace fs = std::filesystem;
 std::string ModulePath() { return E2E_MODULE_PATH; }
 std::string SamplesDir() { return E2E_SAMPLES_DIR; }
 
-RunResult RunCli(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"--module", ModulePath(), "--quiet"};
+RunResult RunCli(const std::vector<std::string>& args, bool quiet) {
+  std::vector<std::string> all = {"--module", ModulePath()};
+  if (quiet) all.push_back("--quiet");
   all.insert(all.end(), args.begin(), args.end());
   std::ostringstream out;
   std::ostringstream err;

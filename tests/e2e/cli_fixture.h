@@ -24,8 +24,9 @@ struct RunResult {
   std::string err;
 };
 
-// `minihost --module MODULE --quiet args...`, run in this process.
-RunResult RunCli(const std::vector<std::string>& args);
+// `minihost --module MODULE --quiet args...`, run in this process; without --quiet
+// where quiet is false, so that warnings reach err.
+RunResult RunCli(const std::vector<std::string>& args, bool quiet = true);
 
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
