@@ -194,6 +194,29 @@ def replaced_file_keeps_mode_and_owner(r):
 
 
 @case(posix_only=True)
+def replaced_file_keeps_its_mode_and_a_new_one_gets_the_umask(r):
+    # Neither mode is the temporary file's own 0600, so that a copy skipped or forced
+    # to it shows.
+    for command, name in (("import", "kept.raw"), ("export", "kept.au")):
+        for mode in (0o640, 0o664, 0o750):
+            write(r.path(name), b"old")
+            os.chmod(r.path(name), mode)
+            expect_success(r.run([command, tone(r), name]))
+            got = stat.S_IMODE(os.stat(r.path(name)).st_mode)
+            check(got == mode, f"{command} over a file of mode {oct(mode)}: mode {oct(got)}")
+            check(read(r.path(name)) != b"old", f"{command}: {name} not replaced")
+    for command, name in (("import", "new.raw"), ("export", "new.au")):
+        for mask in (0o022, 0o027, 0o002):
+            if os.path.exists(r.path(name)):
+                os.remove(r.path(name))
+            result = r.run([command, tone(r), name], preexec_fn=lambda: os.umask(mask))
+            expect_success(result)
+            got = stat.S_IMODE(os.stat(r.path(name)).st_mode)
+            check(got == 0o666 & ~mask, f"{command} to a new file under umask {oct(mask)}: mode {oct(got)}")
+    check(r.leftovers(["kept.raw", "kept.au", "new.raw", "new.au"]) == [], "a temporary file was left behind")
+
+
+@case(posix_only=True)
 def unwritable_files_and_folders_refused_for_an_unprivileged_user(r):
     need_root()
     if shutil.which("runuser") is None:
@@ -457,6 +480,15 @@ def input_over_2_gib_and_folders_are_refused_with_the_reason(r):
     for words in (["import", "huge.au", "out.raw"], ["export", "huge.au", "out.au"], ["info", "huge.au"]):
         expect_failure(r.run(words), "huge.au", ["2^31-1 bytes"])
     os.remove(r.path("huge.au"))
+    # At the limit: a file of 2^31 bytes is one too many; one of 2^31 - 1 is read
+    # (info reads only its header).
+    sparse_au(r.path("limit.au"), 2 ** 31 - 24)
+    expect_failure(r.run(["info", "limit.au"]), "limit.au", ["is too large to read", "holds 2147483648 bytes"])
+    sparse_au(r.path("limit.au"), 2 ** 31 - 1 - 24)
+    at_limit = r.run(["info", "limit.au"])
+    expect_success(at_limit)
+    check(b"data size: 2147483623" in at_limit.stdout, f"info of 2^31 - 1 bytes: {at_limit.stdout!r}")
+    os.remove(r.path("limit.au"))
     os.mkdir(r.path("folder"))
     for words in (["import", "folder", "out.raw"], ["export", "folder", "out.au"], ["info", "folder"]):
         expect_failure(r.run(words), "folder", ["is a directory"])

@@ -60,13 +60,19 @@ TEST_P(ImportModes, DeliversWhatTheModeAsksFor) {
   const ImportCase& c = GetParam();
   const Bytes file = AuFile(c.source.encoding, c.source.rate, c.source.channels, c.source.data, "an annotation");
   const std::string in = Make("in.au", file);
-  const std::string out = Path("out.raw");
-  Succeed({"import", in, out, "--receptor", c.receptor, "--mode", ModeName(c.mode)});
-  const Bytes got = ReadFile(out);
-  switch (c.mode) {
-    case Mode::kDecoded: EXPECT_EQ(got, c.source.decoded); break;
-    case Mode::kData: EXPECT_EQ(got, c.source.data); break;
-    case Mode::kFile: EXPECT_EQ(got, file); break;
+  // --strict refuses only a file cut short: a whole one imports as without it.
+  for (const bool strict : {false, true}) {
+    SCOPED_TRACE(strict ? "--strict" : "not strict");
+    const std::string out = Path(strict ? "strict.raw" : "out.raw");
+    std::vector<std::string> args = {"import", in, out, "--receptor", c.receptor, "--mode", ModeName(c.mode)};
+    if (strict) args.insert(args.begin(), "--strict");
+    Succeed(args);
+    const Bytes got = ReadFile(out);
+    switch (c.mode) {
+      case Mode::kDecoded: EXPECT_EQ(got, c.source.decoded); break;
+      case Mode::kData: EXPECT_EQ(got, c.source.data); break;
+      case Mode::kFile: EXPECT_EQ(got, file); break;
+    }
   }
 }
 
