@@ -5,7 +5,6 @@
 #include "cli/base/command_error.h"
 #include "cli/base/usage_error.h"
 #include "cli/command_table.h"
-#include "cli/commands.h"
 #include "cli/files/platform.h"
 #include "cli/session/session.h"
 
@@ -15,53 +14,31 @@ constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// The commands that need no module: help and version. True when the line was one.
-bool RunWithoutModule(const CommandTable& table, std::ostream& out) {
-  if (table.helpAsked()) {
-    out << table.Help(table.command());
-    return true;
-  }
-  if (table.versionAsked() || table.command() == "version") {
-    PrintVersion(out);
-    return true;
-  }
-  if (table.command() == "help") {
-    out << table.Help(table.help.command);
-    return true;
-  }
-  if (table.command().empty()) throw UsageError("no command given; try minihost --help");
-  return false;
-}
-
-void CheckBeforeLoading(const CommandTable& table) {
-  if (table.command() == "import") CheckImportArgs(table.import);
-  if (table.command() == "export") CheckExportArgs(table.exportArgs);
-}
-
-void RunCommand(const CommandTable& table, Session& session, std::ostream& out, std::ostream& err) {
-  const std::string& command = table.command();
-  if (command == "info") return RunInfo(session, table.info, out, err);
-  if (command == "import") return RunImport(session, table.import, out);
-  if (command == "export") return RunExport(session, table.exportArgs, out);
-  if (command == "classes") return RunClasses(session, out);
-  if (command == "registry") return RunRegistry(session, out);
-  throw UsageError(command + ": unknown command; try minihost --help");
-}
-
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const char* argv0) {
   CommandTable table;
   table.Parse(args);
-  if (RunWithoutModule(table, out)) return kExitDone;
-  CheckBeforeLoading(table);
+  if (table.helpAsked()) {
+    out << table.Help(table.command() ? table.command()->name : "");
+    return kExitDone;
+  }
+  const CommandArgs& asked = table.args;
+  // --version is the version command, whatever else the line names.
+  const Command* command = asked.versionAsked ? FindCommand("version") : table.command();
+  if (!command) throw UsageError("no command given; try minihost --help");
+  if (command->check) command->check(asked);
+  if (!command->needsModule) {
+    command->run({asked, table, nullptr, out, err});
+    return kExitDone;
+  }
 
   GlobalOptions options;
-  options.modulePath = table.global.modulePath.empty() ? DefaultModulePath(argv0) : table.global.modulePath;
-  options.quiet = table.global.quiet;
+  options.modulePath = asked.global.modulePath.empty() ? DefaultModulePath(argv0) : asked.global.modulePath;
+  options.quiet = asked.global.quiet;
   options.progress = !options.quiet && StderrIsTerminal();
-  options.strict = table.global.strict;
+  options.strict = asked.global.strict;
   options.warnings = &err;
   Session session(options);
-  RunCommand(table, session, out, err);
+  command->run({asked, table, &session, out, err});
   session.CheckModuleUnloadable();
   out.flush();
   return kExitDone;

@@ -1,5 +1,5 @@
-// What the command line asks of each command, as its option table fills it in
-// (cli/command_table.cpp). A field keeps its initial value when the option is not
+// What the command line asks of each command, as its options fill it in
+// (cli/command_options.cpp). A field keeps its initial value when the option is not
 // given.
 #pragma once
 
@@ -50,4 +50,14 @@ struct ExportArgs {
 
 struct HelpArgs {
   std::string command;  // empty: the whole program
+};
+
+// Everything a line asks, whichever command it names.
+struct CommandArgs {
+  GlobalArgs global;
+  bool versionAsked = false;  // --version
+  InfoArgs info;
+  ImportArgs import;
+  ExportArgs exportArgs;
+  HelpArgs help;
 };

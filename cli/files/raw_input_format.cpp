@@ -1,8 +1,6 @@
 #include "cli/files/raw_input_format.h"
 
-#include <cerrno>
-#include <cstdlib>
-
+#include "cli/base/whole_number.h"
 #include "minihost/convert/pcm_stream.h"
 
 const std::vector<RawSampleType>& RawSampleTypes() {
@@ -21,19 +19,6 @@ std::string RawSampleTypeNames() {
   return names;
 }
 
-namespace {
-
-bool ParseWhole(const std::string& text, int32_t high, int32_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || v < 1 || v > high) return false;
-  *value = static_cast<int32_t>(v);
-  return true;
-}
-
-}  // namespace
-
 std::string ParseRawInputFormat(const std::string& text, minihost::RawSoundShape* shape) {
   const size_t first = text.find(',');
   const size_t second = first == std::string::npos ? std::string::npos : text.find(',', first + 1);
@@ -49,8 +34,9 @@ std::string ParseRawInputFormat(const std::string& text, minihost::RawSoundShape
       known = true;
     }
   if (!known) return "sample type " + type + " is not one of " + RawSampleTypeNames();
-  if (!ParseWhole(rate, 1000000, &shape->frameRate)) return "rate " + rate + " is not a whole number from 1 to 1000000";
-  if (!ParseWhole(channels, minihost::PcmStream::kMaxChannels, &shape->channels))
+  if (!ParseWholeNumber(rate, 1, 1000000, &shape->frameRate))
+    return "rate " + rate + " is not a whole number from 1 to 1000000";
+  if (!ParseWholeNumber(channels, 1, minihost::PcmStream::kMaxChannels, &shape->channels))
     return "channels " + channels + " is not a whole number from 1 to " +
            std::to_string(minihost::PcmStream::kMaxChannels);
   return "";

@@ -1,0 +1,148 @@
+#include "cli/command_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+#include "cli/base/option_refused.h"
+#include "cli/base/whole_number.h"
+#include "cli/export/export_encoding.h"
+#include "cli/files/raw_input_format.h"
+#include "minihost/convert/pcm_stream.h"
+
+namespace {
+
+std::string JoinNames(const std::vector<std::string>& names, const char* separator) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : separator) + name;
+  return text;
+}
+
+// A whole number in [1, high] or "keep"; anything else is refused with the option's name.
+ShapeChoice ParseShape(const std::string& option, const std::string& text, int32_t high, const char* what) {
+  ShapeChoice choice;
+  if (text == "keep") {
+    choice.kind = ShapeChoice::Kind::kKeep;
+    return choice;
+  }
+  if (!ParseWholeNumber(text, 1, high, &choice.value))
+    throw OptionRefused(
+        option, text + " is not " + what + ": give a whole number from 1 to " + std::to_string(high) + ", or keep");
+  choice.kind = ShapeChoice::Kind::kValue;
+  return choice;
+}
+
+CLI::Option* AddShapeOption(CLI::App* command, const std::string& name, ShapeChoice& choice, int32_t high,
+                            const char* what, const std::string& help) {
+  return command
+      ->add_option_function<std::string>(
+          name, [name, &choice, high, what](const std::string& text) { choice = ParseShape(name, text, high, what); },
+          help)
+      ->type_name(name == "--rate" ? "HZ|keep" : "N|keep");
+}
+
+// The option takes one of names and nothing else, compared as written (so that a
+// number's option refuses "abc" as it refuses "7"); the set shows in the option's
+// type name, not twice.
+CLI::Option* OneOf(CLI::Option* option, const std::vector<std::string>& names) {
+  const std::string name = option->get_name();
+  option->check(CLI::Validator(
+      [name, names](std::string& text) -> std::string {
+        if (std::find(names.begin(), names.end(), text) == names.end())
+          throw OptionRefused(name, text + " not in {" + JoinNames(names, ",") + "}");
+        return std::string();
+      },
+      ""));
+  return option->type_name(JoinNames(names, "|"));
+}
+
+}  // namespace
+
+void AddInfoOptions(CLI::App* command, CommandArgs& all) {
+  InfoArgs& args = all.info;
+  command->add_option("FILE", args.files, "AU files, one or more")->type_name("")->required();
+  command->add_flag("--json", args.json, "one JSON object per file (an array for several), for scripts");
+}
+
+void AddImportOptions(CLI::App* command, CommandArgs& all) {
+  ImportArgs& args = all.import;
+  command->add_option("IN", args.in, "the AU file")->type_name("")->required();
+  command
+      ->add_option("OUT", args.out,
+                   "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
+                   "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused; "
+                   "-: standard output (raw bytes, or a WAV file with --type wav)")
+      ->type_name("")
+      ->required();
+  // sox's -t, for the output only: the one way to ask for a WAV file where the name
+  // cannot say it (standard output, a FIFO, a name without an extension).
+  OneOf(command->add_option("-t,--type", args.type,
+                            "the kind of OUT where its name does not say it: wav: a WAV file of decoded sound; raw: "
+                            "the bytes (default: OUT's extension; raw for - and names without one); a name that "
+                            "says another kind is refused"),
+        {"wav", "raw"});
+  OneOf(command->add_option("--receptor", args.receptor, "how the host receives the sound: as a stream or in buffers"),
+        {"stream", "buffer"})
+      ->capture_default_str();
+  OneOf(command->add_option(
+            "--mode", args.mode,
+            "decoded: linear samples (a WAV file for OUT.wav or --type wav); data: the sound data as stored; file: "
+            "every byte of the file"),
+        {"decoded", "data", "file"})
+      ->capture_default_str();
+}
+
+void AddExportOptions(CLI::App* command, CommandArgs& all) {
+  ExportArgs& args = all.exportArgs;
+  command->add_option("IN", args.in, "an AU file, a file libsndfile reads, or raw samples with --input")
+      ->type_name("")
+      ->required();
+  command
+      ->add_option("OUT", args.out,
+                   "the AU file to write: OUT.au, OUT.snd or a name without an extension; a name of another kind, "
+                   "such as OUT.wav, is refused")
+      ->type_name("")
+      ->required();
+  AddShapeOption(command, "--rate", args.rate, 1000000, "a rate",
+                 "frame rate of the output; keep: the input's (default: the writer's, 8000)");
+  // The host mixes channels up to its converter's limit: a count past it is refused
+  // here, in the words of every other bad value, rather than by the export.
+  AddShapeOption(command, "--channels", args.channels, minihost::PcmStream::kMaxChannels, "a channel count",
+                 "channels of the output, at most " + std::to_string(minihost::PcmStream::kMaxChannels) +
+                     "; keep: the input's (default: the writer's, 1)");
+  std::vector<int32_t> widths = ExportBitWidths();
+  std::sort(widths.begin(), widths.end());
+  std::vector<std::string> widthNames;
+  std::string alone;  // what a lone --bits picks, from the same table as the choice itself
+  for (int32_t w : widths) {
+    widthNames.push_back(std::to_string(w));
+    const ExportEncoding* picked = ChooseExportEncoding(w, "");
+    alone += (alone.empty() ? "" : ", ") + std::to_string(w) + " " +
+             (IsNullId(picked->compressorId) ? std::string("linear") : std::string(picked->compressor));
+  }
+  OneOf(command->add_option(
+            "--bits", args.bits,
+            "bits per sample; alone, the first encoding of that width: " + alone + " (default: the writer's, 8)"),
+        widthNames);
+  OneOf(command->add_option("--compressor", args.compressor,
+                            "how samples are coded; none: linear (8 or 16 bits); pcm24, pcm32: linear, "
+                            "float, double: IEEE floats, by the host's codecs (default: the writer's, ulaw)"),
+        ExportCompressorNames());
+  command->add_flag("--dither", args.dither,
+                    "triangular dither of one step where samples are narrowed (to 8 bits, from a float, "
+                    "after a rate change); off: rounded to the nearest");
+  command
+      ->add_option_function<std::string>(
+          "--input",
+          [&args](const std::string& text) {
+            const std::string wrong = ParseRawInputFormat(text, &args.rawShape);
+            if (!wrong.empty()) throw OptionRefused("--input", wrong);
+            args.rawInput = true;
+          },
+          "IN holds headerless samples of this type, rate and channel count, as sox's -t raw")
+      ->type_name(RawSampleTypeNames() + ",HZ,N");
+}
+
+void AddHelpOptions(CLI::App* command, CommandArgs& all) {
+  command->add_option("COMMAND", all.help.command, "the command to explain")->type_name("");
+}
