@@ -12,6 +12,7 @@
 #include "minihost/codecs/linear_compressor.h"
 #include "minihost/codecs/linear_decompressor.h"
 #include "minihost/codecs/linear_encodings.h"
+#include "minihost/format/au_file_format.h"
 #include "minihost/module/class_instance.h"
 #include "minihost/module/module_library.h"
 #include "minihost/module/plugin_module.h"
@@ -129,7 +130,7 @@ QelResult HostContext::RegisterHostCompressor(const ClassId& classId, const char
 }
 
 QelResult HostContext::RegisterHostCompressors() {
-  if (QelResult r = RegisterHostCompressor(AlawClassId, "alaw", kAlawCompressorId)) return r;
+  if (QelResult r = RegisterHostCompressor(AlawClassId, "alaw", kAuAlaw8)) return r;
   for (const LinearEncoding& e : kLinearEncodings) {
     if (QelResult r = RegisterHostCompressor(e.classId, e.name, e.code)) return r;
   }

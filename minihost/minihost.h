@@ -63,7 +63,6 @@ std::string DescribeResult(QelResult code);
 // IQelCompressionInfo, and is registered under IQelSoundDecompress with
 // "CompressorFormat" AuClassId, "CompressorName" "alaw", "CompressorID" 27.
 inline constexpr ClassId AlawClassId = {0x5c0e8a31, 0x2b7d, 0x4f60, {0x9a, 0x14, 0xc3, 0x58, 0x7e, 0x02, 0xd1, 0x6b}};
-inline constexpr int32_t kAlawCompressorId = 27;
 
 // The host's linear codecs for the wider AU encodings, each registered as A-law is,
 // under its "CompressorName" and with the AU encoding as its "CompressorID": 24-bit

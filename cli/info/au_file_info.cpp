@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "au/au_format.h"
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/au_input.h"
 #include "cli/session/compressor_names.h"
 #include "cli/session/session.h"
+#include "minihost/format/au_file_format.h"
 
 namespace {
 
-constexpr uint32_t kUnknownDataSize = 0xFFFFFFFFu;
+constexpr int64_t kHeaderBytes = static_cast<int64_t>(minihost::kAuHeaderBytes);
 // An annotation is shown up to this many bytes; the header can set aside gigabytes.
 constexpr int64_t kAnnotationShown = 64 * 1024;
 
@@ -31,28 +31,17 @@ std::vector<uint8_t> ReadStart(IQelByteStream* stream, int64_t count) {
   return bytes;
 }
 
-AuHeaderWords WordsOf(const std::vector<uint8_t>& bytes) {
-  AuHeaderWords w;
-  w.magic = LoadBigEndian32(&bytes[0]);
-  w.dataOffset = LoadBigEndian32(&bytes[4]);
-  w.dataSize = LoadBigEndian32(&bytes[8]);
-  w.encoding = LoadBigEndian32(&bytes[12]);
-  w.sampleRate = LoadBigEndian32(&bytes[16]);
-  w.channels = LoadBigEndian32(&bytes[20]);
-  return w;
-}
-
 // Where the data the header describes lies against the file's end: what the header
 // promises past it is missing.
 void MeasureData(AuFileInfo& info) {
   const int64_t offset = info.header.dataOffset;
-  info.annotationSize = std::max<int64_t>(0, offset - kAuHeaderSize);
+  info.annotationSize = std::max<int64_t>(0, offset - kHeaderBytes);
   info.dataBytes = info.unknownSize ? std::max<int64_t>(0, info.fileSize - offset) : info.header.dataSize;
   info.missingBytes = std::max<int64_t>(0, offset + info.dataBytes - info.fileSize);
 }
 
 void MeasureDuration(AuFileInfo& info) {
-  const AuEncoding* encoding = FindAuEncoding(static_cast<int32_t>(info.header.encoding));
+  const minihost::AuEncoding* encoding = minihost::FindAuEncoding(info.header.encoding);
   if (!encoding || encoding->bitsPerSample <= 0) return;
   info.bitsPerSample = encoding->bitsPerSample;
   if (info.header.channels == 0) return;
@@ -63,7 +52,7 @@ void MeasureDuration(AuFileInfo& info) {
 
 void CompareWithParse(AuFileInfo& info) {
   const SoundFormat& f = info.parsed;
-  const AuHeaderWords& w = info.header;
+  const minihost::AuHeaderWords& w = info.header;
   auto compare = [&info](const char* field, uint32_t word, int32_t parsed) {
     if (static_cast<int64_t>(word) != parsed) info.differences.push_back({field, word, parsed});
   };
@@ -94,28 +83,27 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
   Check(stream->GetEnd(&end), path, "cannot find the file's size");
   info.fileSize = end;
 
-  std::vector<uint8_t> start = ReadStart(stream.get(), kAuHeaderSize);
-  if (start.size() < static_cast<size_t>(kAuHeaderSize)) {
-    std::vector<uint8_t> device = ReadDeviceStart(path, kAuHeaderSize);
+  std::vector<uint8_t> start = ReadStart(stream.get(), kHeaderBytes);
+  if (start.size() < static_cast<size_t>(kHeaderBytes)) {
+    std::vector<uint8_t> device = ReadDeviceStart(path, kHeaderBytes);
     if (device.size() > start.size()) start = std::move(device);
   }
-  if (start.size() < static_cast<size_t>(kAuHeaderSize))
+  if (start.size() < static_cast<size_t>(kHeaderBytes))
     throw CommandError(path,
                        "too short for an AU header: " + std::to_string(start.size()) + " bytes, the header alone is 24",
                        ErrEndOfData);
-  info.header = WordsOf(start);
-  if (info.header.magic != kAuMagic)
+  info.header = minihost::ReadAuHeader(start.data());
+  if (info.header.magic != minihost::kAuFileMagic)
     throw CommandError(path, "not an AU file: it begins with " + HexBytes(start.data(), 4) + ", not \".snd\"",
                        ErrBadFileFormat);
-  info.fileSize = std::max<int64_t>(info.fileSize, kAuHeaderSize);  // a device that gave a header has one
-  info.unknownSize = info.header.dataSize == kUnknownDataSize;
+  info.fileSize = std::max<int64_t>(info.fileSize, kHeaderBytes);  // a device that gave a header has one
+  info.unknownSize = info.header.dataSize == minihost::kAuUnknownDataSize;
   MeasureData(info);
   MeasureDuration(info);
 
-  const int64_t annotationEnd = kAuHeaderSize + std::min(info.annotationSize, kAnnotationShown);
+  const int64_t annotationEnd = kHeaderBytes + std::min(info.annotationSize, kAnnotationShown);
   const std::vector<uint8_t> head = ReadStart(stream.get(), annotationEnd);
-  if (head.size() > static_cast<size_t>(kAuHeaderSize))
-    info.annotation.assign(head.begin() + kAuHeaderSize, head.end());
+  if (head.size() > static_cast<size_t>(kHeaderBytes)) info.annotation.assign(head.begin() + kHeaderBytes, head.end());
 
   {
     HostRef<IQelStreamReader> reader = session.NewAu<IQelStreamReader>();

@@ -10,17 +10,9 @@
 
 #include "host/qel_results.h"
 #include "host/sound_format.h"
+#include "minihost/format/au_file_format.h"
 
 class Session;
-
-struct AuHeaderWords {
-  uint32_t magic = 0;
-  uint32_t dataOffset = 0;
-  uint32_t dataSize = 0;
-  uint32_t encoding = 0;
-  uint32_t sampleRate = 0;
-  uint32_t channels = 0;
-};
 
 // A field where the module's parse and the file's word disagree.
 struct ParsedDifference {
@@ -32,7 +24,7 @@ struct ParsedDifference {
 struct AuFileInfo {
   std::string path;
   int64_t fileSize = 0;  // bytes the file holds
-  AuHeaderWords header;
+  minihost::AuHeaderWords header;
   bool unknownSize = false;         // the size word has all bits set: the data runs to the end
   std::vector<uint8_t> annotation;  // the bytes from the header's end to the data (as many as the file has)
   int64_t annotationSize = 0;       // the bytes the header sets aside for them

@@ -14,6 +14,7 @@
 #include "cli/info/au_file_info.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/session.h"
+#include "minihost/format/au_file_format.h"
 #include "minihost/minihost.h"
 
 namespace {
@@ -83,7 +84,7 @@ std::string DescribeParse(const AuFileInfo& info) {
 }
 
 void PrintText(Session& session, const AuFileInfo& info, std::ostream& out) {
-  const AuHeaderWords& h = info.header;
+  const minihost::AuHeaderWords& h = info.header;
   out << "file: " << info.path << "\n";
   out << "magic: .snd\n";
   out << "data offset: " << h.dataOffset << "\n";
@@ -92,7 +93,7 @@ void PrintText(Session& session, const AuFileInfo& info, std::ostream& out) {
   } else {
     out << "data size: " << h.dataSize << "\n";
   }
-  out << "encoding: " << h.encoding << " (" << AuEncodingName(static_cast<int32_t>(h.encoding)) << ")\n";
+  out << "encoding: " << h.encoding << " (" << minihost::AuEncodingName(h.encoding) << ")\n";
   out << "sample rate: " << h.sampleRate << "\n";
   out << "channels: " << h.channels << "\n";
   out << "annotation: " << DescribeAnnotation(info) << "\n";
@@ -114,7 +115,7 @@ Json OrNull(bool known, double value) {
 }
 
 Json ToJson(const AuFileInfo& info) {
-  const AuHeaderWords& h = info.header;
+  const minihost::AuHeaderWords& h = info.header;
   std::string text;
   const bool isText = AnnotationText(info.annotation, &text);
   Json j;
@@ -124,7 +125,7 @@ Json ToJson(const AuFileInfo& info) {
   j["data_size"] = info.unknownSize ? Json(nullptr) : Json(h.dataSize);
   j["data_size_word"] = h.dataSize;
   j["encoding"] = h.encoding;
-  j["encoding_name"] = AuEncodingName(static_cast<int32_t>(h.encoding));
+  j["encoding_name"] = minihost::AuEncodingName(h.encoding);
   j["sample_rate"] = h.sampleRate;
   j["channels"] = h.channels;
   j["annotation"] = isText ? Json(text) : Json(nullptr);

@@ -3,36 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "au/au_format.h"
 #include "cli/session/session.h"
+#include "minihost/format/au_file_format.h"
 
 namespace {
-
-// The encoding numbers of the AU format as its header defines them.
-constexpr AuEncoding kEncodings[] = {
-    {1, "8-bit G.711 mu-law", 8},
-    {2, "8-bit linear PCM", 8},
-    {3, "16-bit linear PCM", 16},
-    {4, "24-bit linear PCM", 24},
-    {5, "32-bit linear PCM", 32},
-    {6, "32-bit IEEE float", 32},
-    {7, "64-bit IEEE float", 64},
-    {8, "fragmented sample data", 0},
-    {10, "DSP program", 0},
-    {11, "8-bit fixed point", 8},
-    {12, "16-bit fixed point", 16},
-    {13, "24-bit fixed point", 24},
-    {14, "32-bit fixed point", 32},
-    {18, "16-bit linear with emphasis", 16},
-    {19, "16-bit linear compressed", 16},
-    {20, "16-bit linear with emphasis and compression", 16},
-    {21, "music kit DSP commands", 0},
-    {23, "4-bit G.721 ADPCM", 4},
-    {24, "G.722 ADPCM", 0},
-    {25, "3-bit G.723 ADPCM", 3},
-    {26, "5-bit G.723 ADPCM", 5},
-    {27, "8-bit G.711 A-law", 8},
-};
 
 bool IntegerValue(const minihost::DictValue& value, int32_t* out) {
   if (value.type != kDictInteger || value.bytes.size() != sizeof *out) return false;
@@ -48,19 +22,10 @@ bool IdValue(const minihost::DictValue& value, ClassId* out) {
 
 }  // namespace
 
-const AuEncoding* FindAuEncoding(int32_t code) {
-  for (const AuEncoding& e : kEncodings)
-    if (e.code == code) return &e;
-  return nullptr;
-}
-
-const char* AuEncodingName(int32_t code) {
-  const AuEncoding* e = FindAuEncoding(code);
-  return e ? e->name : "unknown";
-}
-
 std::vector<int32_t> DecodedAuEncodings(Session& session) {
-  std::vector<int32_t> codes = {kAuEncodingLinear8, kAuEncodingLinear16};
+  std::vector<int32_t> codes;
+  for (const minihost::AuEncoding& e : minihost::kAuEncodings)
+    if (e.coder == minihost::AuCoder::kModuleLinear) codes.push_back(e.number);
   for (const minihost::RegistryEntryView& entry : session.host().RegistryEntries()) {
     if (entry.interfaceId != IID_IQelSoundDecompress) continue;
     ClassId family = NullId;
@@ -85,6 +50,6 @@ bool HostDecodes(Session& session, int32_t code) {
 std::string DescribeAuEncodings(const std::vector<int32_t>& codes) {
   std::string text;
   for (int32_t code : codes)
-    text += (text.empty() ? "" : ", ") + std::to_string(code) + " (" + AuEncodingName(code) + ")";
+    text += (text.empty() ? "" : ", ") + std::to_string(code) + " (" + minihost::AuEncodingName(code) + ")";
   return text;
 }

@@ -3,22 +3,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "au/au_format.h"
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
 #include "cli/files/platform.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/session.h"
+#include "minihost/format/au_file_format.h"
 
 namespace {
 
-constexpr uint32_t kUnknownDataSize = 0xFFFFFFFFu;
-
 struct RawHeader {
-  uint8_t bytes[kAuHeaderSize] = {};
+  uint8_t bytes[minihost::kAuHeaderBytes] = {};
   uint32_t length = 0;  // bytes the file gave, up to 24
 
-  uint32_t Word(int index) const { return LoadBigEndian32(bytes + 4 * index); }
+  minihost::AuHeaderWords Words() const { return minihost::ReadAuHeader(bytes); }
 };
 
 RawHeader ReadRawHeader(IQelByteStream* stream) {
@@ -39,13 +37,13 @@ RawHeader ReadRawHeader(IQelByteStream* stream) {
   if (raw.length < sizeof raw.bytes)
     throw CommandError(
         path, "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24", r);
-  if (raw.Word(0) != kAuMagic)
+  if (raw.Words().magic != minihost::kAuFileMagic)
     throw CommandError(path, "not an AU file: it begins with " + HexBytes(raw.bytes, 4) + ", not \".snd\"",
                        ErrBadFileFormat);
-  const int32_t encoding = static_cast<int32_t>(raw.Word(3));
-  if (!HostDecodes(session, encoding))
+  const uint32_t encoding = raw.Words().encoding;
+  if (!HostDecodes(session, static_cast<int32_t>(encoding)))
     throw CommandError(path,
-                       "its encoding, " + std::to_string(raw.Word(3)) + " (" + AuEncodingName(encoding) +
+                       "its encoding, " + std::to_string(encoding) + " (" + minihost::AuEncodingName(encoding) +
                            "), is not one this host decodes; it decodes " +
                            DescribeAuEncodings(DecodedAuEncodings(session)),
                        r);
@@ -58,7 +56,7 @@ void CheckDataLiesInFile(AuInput& input, bool strict) {
   const SoundFormat& f = input.format;
   const std::string& path = input.path;
   const int64_t offset = static_cast<uint32_t>(f.iDataOffset);  // the header's word, unsigned
-  if (offset < kAuHeaderSize)
+  if (offset < static_cast<int64_t>(minihost::kAuHeaderBytes))
     throw CommandError(path, "data offset " + std::to_string(offset) + " lies inside the 24-byte header",
                        ErrBadFileFormat);
   if (offset > input.fileSize)
@@ -93,10 +91,12 @@ void CheckDataLiesInFile(AuInput& input, bool strict) {
 // 4294967295, not -1.
 void CheckShape(const AuInput& input, const RawHeader& raw) {
   if (input.format.iNumChannels <= 0)
-    throw CommandError(input.path, std::to_string(raw.Word(5)) + " channels: a sound needs from 1 to 2147483647",
+    throw CommandError(input.path,
+                       std::to_string(raw.Words().channels) + " channels: a sound needs from 1 to 2147483647",
                        ErrBadFileFormat);
   if (input.format.iFrameRate <= 0)
-    throw CommandError(input.path, "sample rate " + std::to_string(raw.Word(4)) + " is not a rate (1 to 2147483647 Hz)",
+    throw CommandError(input.path,
+                       "sample rate " + std::to_string(raw.Words().sampleRate) + " is not a rate (1 to 2147483647 Hz)",
                        ErrBadFileFormat);
 }
 
@@ -116,7 +116,8 @@ bool HasAuMagic(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   uint8_t magic[4] = {};
-  const bool au = std::fread(magic, 1, sizeof magic, f) == sizeof magic && LoadBigEndian32(magic) == kAuMagic;
+  const bool au =
+      std::fread(magic, 1, sizeof magic, f) == sizeof magic && minihost::LoadAuWord(magic) == minihost::kAuFileMagic;
   std::fclose(f);
   return au;
 }
@@ -146,8 +147,8 @@ AuInput InspectAuFile(Session& session, const std::string& path) {
   // A parse from fewer than 24 bytes is no parse, whatever the module answered.
   if (raw.length < sizeof raw.bytes) ThrowParseFailure(session, path, Failed(parsed) ? parsed : ErrEndOfData, raw);
   if (Failed(parsed)) ThrowParseFailure(session, path, parsed, raw);
-  input.encoding = static_cast<int32_t>(raw.Word(3));
-  input.unknownSize = raw.Word(2) == kUnknownDataSize;
+  input.encoding = static_cast<int32_t>(raw.Words().encoding);
+  input.unknownSize = raw.Words().dataSize == minihost::kAuUnknownDataSize;
   CheckShape(input, raw);
   CheckDataLiesInFile(input, session.options().strict);
   if (input.Truncated())

@@ -2,13 +2,14 @@
 
 #include "minihost/codecs/alaw_coding.h"
 #include "minihost/codecs/coded_format.h"
+#include "minihost/format/au_file_format.h"
 #include "minihost/minihost.h"
 
 namespace minihost {
 
 QelResult QEL_CALL AlawDecompressor::CheckFormat(IQelValueDict* formatDict) {
   if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-  return CheckAuEncoding(formatDict, kAlawCompressorId);
+  return CheckAuEncoding(formatDict, kAuAlaw8);
 }
 
 uint32_t AlawDecompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {

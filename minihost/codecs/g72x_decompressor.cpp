@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "au/au_format.h"
 #include "minihost/codecs/block_filter.h"
 #include "minihost/codecs/coded_format.h"
+#include "minihost/format/au_file_format.h"
 #include "minihost/services/format_dict.h"
 
 namespace minihost {
@@ -46,13 +46,14 @@ QelResult QEL_CALL G72xDecompressor::Setup(int32_t, int32_t, IQelValueDict* form
   if (QelResult r = GetFormat(formatDict, &f)) return r;
   if (f.iNumChannels != 1 || f.iDataSize < 0 || f.iFrameRate <= 0) return ErrFormatNotSupported;
   CloseFile();
-  const uint32_t words[6] = {kAuMagic,
-                             kHeaderBytes,
-                             static_cast<uint32_t>(f.iDataSize),
-                             static_cast<uint32_t>(encoding_.code),
-                             static_cast<uint32_t>(f.iFrameRate),
-                             1};
-  for (int i = 0; i < 6; ++i) StoreBigEndian32(header_ + 4 * i, words[i]);
+  AuHeaderWords words;
+  words.magic = kAuFileMagic;
+  words.dataOffset = kHeaderBytes;
+  words.dataSize = static_cast<uint32_t>(f.iDataSize);
+  words.encoding = static_cast<uint32_t>(encoding_.code);
+  words.sampleRate = static_cast<uint32_t>(f.iFrameRate);
+  words.channels = 1;
+  WriteAuHeader(words, header_);
   dataBytes_ = f.iDataSize;
   position_ = 0;
   window_.clear();

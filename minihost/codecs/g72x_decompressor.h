@@ -37,7 +37,7 @@ class G72xDecompressor final : public HostObject<G72xDecompressor, IQelSoundDeco
   int64_t ReadFile(uint8_t* to, int64_t count);
 
  private:
-  static constexpr int64_t kHeaderBytes = 24;
+  static constexpr int64_t kHeaderBytes = kAuHeaderBytes;
   static constexpr uint32_t kFramesPerConvert = 8 * kG72xBlockSamples;
   // Coded bytes kept behind the read position, for libsndfile's seeks back while it
   // opens the file; what lies further back is let go of.

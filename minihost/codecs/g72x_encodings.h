@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "minihost/format/au_file_format.h"
 #include "minihost/minihost.h"
 
 namespace minihost {
@@ -20,9 +21,9 @@ struct G72xEncoding {
 inline constexpr int32_t kG72xBlockSamples = 120;
 
 inline constexpr G72xEncoding kG72xEncodings[] = {
-    {G721ClassId, "g721", 23, 60},
-    {G723_24ClassId, "g723_24", 25, 45},
-    {G723_40ClassId, "g723_40", 26, 75},
+    {G721ClassId, "g721", kAuG721, 60},
+    {G723_24ClassId, "g723_24", kAuG723_24, 45},
+    {G723_40ClassId, "g723_40", kAuG723_40, 75},
 };
 
 // The entry of a class; null for a class that is none of these.

@@ -10,6 +10,7 @@
 
 #include "host/qel_types.h"
 #include "minihost/convert/pcm_kernels.h"
+#include "minihost/format/au_file_format.h"
 
 namespace minihost {
 
@@ -22,10 +23,10 @@ struct LinearEncoding {
 };
 
 inline constexpr LinearEncoding kLinearEncodings[] = {
-    {Pcm24ClassId, "pcm24", 4, SampleCoding::kSigned24Big, SampleCoding::kSigned24Little},
-    {Pcm32ClassId, "pcm32", 5, SampleCoding::kSigned32Big, SampleCoding::kSigned32Little},
-    {Float32ClassId, "float", 6, SampleCoding::kFloat32Big, SampleCoding::kFloat32Little},
-    {Float64ClassId, "double", 7, SampleCoding::kFloat64Big, SampleCoding::kFloat64Little},
+    {Pcm24ClassId, "pcm24", kAuLinear24, SampleCoding::kSigned24Big, SampleCoding::kSigned24Little},
+    {Pcm32ClassId, "pcm32", kAuLinear32, SampleCoding::kSigned32Big, SampleCoding::kSigned32Little},
+    {Float32ClassId, "float", kAuFloat32, SampleCoding::kFloat32Big, SampleCoding::kFloat32Little},
+    {Float64ClassId, "double", kAuFloat64, SampleCoding::kFloat64Big, SampleCoding::kFloat64Little},
 };
 
 // The entry of a class; null for a class that is none of these.
