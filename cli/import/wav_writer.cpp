@@ -10,13 +10,41 @@ namespace {
 constexpr uint32_t kRiffSizeOffset = 4;
 constexpr uint32_t kFormatPcm = 1;
 constexpr uint32_t kFormatFloat = 3;
-// PCM has the plain 16-byte format chunk; any other format the 18-byte one, whose
-// last field (the size of an extension, 0) readers look for, and a fact chunk with
-// the number of frames.
+constexpr uint32_t kFormatExtensible = 0xFFFE;
+// PCM has the plain 16-byte format chunk; float the 18-byte one, whose last field (the
+// size of an extension, 0) readers look for; the extensible format the 40-byte one,
+// whose extension holds the valid bits, the channel mask and the sub-format. Floats
+// also get a fact chunk with the number of frames.
 constexpr uint32_t kPcmFormatChunk = 16;
 constexpr uint32_t kExtendedFormatChunk = 18;
+constexpr uint32_t kExtensibleFormatChunk = 40;
+constexpr uint32_t kExtensionSize = kExtensibleFormatChunk - kExtendedFormatChunk;
 constexpr uint32_t kFactChunk = 8 + 4;
-constexpr uint32_t kLargestHeader = 12 + 8 + kExtendedFormatChunk + kFactChunk + 8;
+constexpr uint32_t kLargestHeader = 12 + 8 + kExtensibleFormatChunk + kFactChunk + 8;
+// The sub-format GUID of the extensible format after its first two bytes, which hold
+// the plain format code (1 PCM, 3 float).
+constexpr uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                        0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+// The extensible format is for what the plain one leaves open: more than two
+// channels, whose speakers it names, and samples wider than 16 bits, whose valid bits
+// it gives. Mono and stereo 8- and 16-bit files keep the plain format every reader knows.
+bool NeedsExtensible(int32_t channels, int32_t bitsPerSample) { return channels > 2 || bitsPerSample > 16; }
+
+// The speakers of the usual layouts, as sox and libsndfile write them: mono at the
+// front centre, stereo, quad (front and back pairs), 5.1; 7.1 as sox writes it (5.1 and
+// the side pair; libsndfile writes the front-of-centre pair instead, which players call
+// 7.1 wide). Other counts have no usual layout: no speakers named, as both peers write them.
+uint32_t ChannelMask(int32_t channels) {
+  switch (channels) {
+    case 1: return 0x4;
+    case 2: return 0x3;
+    case 4: return 0x33;
+    case 6: return 0x3F;
+    case 8: return 0x63F;
+    default: return 0;
+  }
+}
 
 void Store16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -44,7 +72,9 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
         "cannot write a WAV file of " + std::to_string(channels) + " channels at " + std::to_string(frameRate) + " Hz",
         ErrFormatNotSupported);
   const uint32_t blockAlign = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bitsPerSample / 8);
-  const uint32_t formatChunk = floating ? kExtendedFormatChunk : kPcmFormatChunk;
+  const bool extensible = NeedsExtensible(channels, bitsPerSample);
+  const uint32_t plainFormat = floating ? kFormatFloat : kFormatPcm;
+  const uint32_t formatChunk = extensible ? kExtensibleFormatChunk : floating ? kExtendedFormatChunk : kPcmFormatChunk;
   headerSize_ = 12 + 8 + formatChunk + (floating ? kFactChunk : 0) + 8;
   blockAlign_ = blockAlign;
   uint8_t header[kLargestHeader] = {};
@@ -52,13 +82,20 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
   Store32(header + kRiffSizeOffset, 0);
   std::memcpy(header + 8, "WAVEfmt ", 8);
   Store32(header + 16, formatChunk);
-  Store16(header + 20, floating ? kFormatFloat : kFormatPcm);
+  Store16(header + 20, extensible ? kFormatExtensible : plainFormat);
   Store16(header + 22, static_cast<uint32_t>(channels));
   Store32(header + 24, static_cast<uint32_t>(frameRate));
   Store32(header + 28, static_cast<uint32_t>(frameRate) * blockAlign);
   Store16(header + 32, blockAlign);
   Store16(header + 34, static_cast<uint32_t>(bitsPerSample));
-  uint8_t* data = header + 20 + formatChunk;  // the extension's size, where there is one, stays 0
+  if (extensible) {
+    Store16(header + 36, kExtensionSize);
+    Store16(header + 38, static_cast<uint32_t>(bitsPerSample));  // every bit of the sample is valid
+    Store32(header + 40, ChannelMask(channels));
+    Store16(header + 44, plainFormat);
+    std::memcpy(header + 46, kSubFormatTail, sizeof kSubFormatTail);
+  }
+  uint8_t* data = header + 20 + formatChunk;  // the extension's size of a plain float format stays 0
   if (floating) {
     std::memcpy(data, "fact", 4);
     Store32(data + 4, 4);

@@ -1,4 +1,4 @@
-// A PCM WAV file written as the samples arrive: the header goes out first with the
+// A WAV file written as the samples arrive: the header goes out first with the
 // sizes of the sound announced, and Finish() patches them only where the sound came to
 // another size, so that an output that cannot seek (a pipe, standard output) still
 // gets a whole file.
@@ -13,8 +13,9 @@ class WavWriter {
  public:
   // bitsPerSample is 8 (unsigned samples), 16, 24 or 32 (signed little-endian), or,
   // floating, 32 or 64 (IEEE floats, little-endian): the host's own layouts, which are
-  // also WAV's: format 1 for integers, 3 for floats, without the extensible format
-  // (sox, libsndfile and ffmpeg read every width so).
+  // also WAV's: format 1 for integers, 3 for floats, in the extensible format (0xFFFE,
+  // with the valid bits, the channel mask and that format as its sub-format) for more
+  // than two channels or more than 16 bits.
   // announcedSize: the bytes of sound expected (its whole frames are announced).
   WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample, bool floating,
             uint64_t announcedSize);

@@ -272,8 +272,9 @@ def standard_output_for_every_command(r):
 
 
 def wav_parts(data):
-    """(format tag, channels, rate, bits, sound bytes) of a WAV file, checking that its
-    RIFF and data sizes are those of the bytes that came: a pipe cannot be patched."""
+    """(format tag, channels, rate, bits, sound bytes) of a WAV file, the tag of the
+    extensible format being its sub-format's, checking that its RIFF and data sizes are
+    those of the bytes that came: a pipe cannot be patched."""
     check(data[:4] == b"RIFF" and data[8:12] == b"WAVE", f"not a WAV file: {data[:12]!r}")
     check(struct.unpack("<I", data[4:8])[0] == len(data) - 8, "the RIFF size is not the file's")
     at, fmt = 12, None
@@ -282,6 +283,8 @@ def wav_parts(data):
         body = data[at + 8:at + 8 + size]
         if tag == b"fmt ":
             fmt = struct.unpack("<HHIIHH", body[:16])
+            if fmt[0] == 0xFFFE:  # extensible: the samples' format is the sub-format's code
+                fmt = (struct.unpack("<H", body[24:26])[0],) + fmt[1:]
         elif tag == b"data":
             check(fmt is not None, "the data chunk comes before the fmt chunk")
             check(len(body) == size, f"the data chunk announces {size} bytes, {len(body)} came")

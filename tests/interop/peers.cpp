@@ -27,6 +27,7 @@ std::string Quote(const std::string& path) {
 
 std::string Sox() { return Quote(INTEROP_SOX); }
 std::string Ffmpeg() { return Quote(INTEROP_FFMPEG); }
+std::string Ffprobe() { return Quote(INTEROP_FFPROBE); }
 
 SndfileRead ReadWithSndfile(const std::string& path) {
   SndfileRead r;

@@ -18,6 +18,7 @@ std::string Quote(const std::string& path);
 
 std::string Sox();
 std::string Ffmpeg();
+std::string Ffprobe();
 
 // A file as libsndfile reads it: its info and every sample as 16-bit.
 struct SndfileRead {

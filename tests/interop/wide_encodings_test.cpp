@@ -141,7 +141,8 @@ TEST_P(WidePeerFiles, ImportEqualsLibsndfilesReadingAtFullPrecision) {
     ASSERT_EQ(w.exitCode, 0) << w.err;
     const WideRead got = ReadWideWithSndfile(wav);
     ASSERT_TRUE(got.ok) << got.error;
-    EXPECT_EQ(got.info.format, SF_FORMAT_WAV | p.encoding->subformat);
+    // Samples wider than 16 bits are written in the extensible format.
+    EXPECT_EQ(got.info.format, SF_FORMAT_WAVEX | p.encoding->subformat);
     EXPECT_EQ(got.info.samplerate, p.shape->rate);
     EXPECT_EQ(got.info.channels, p.shape->channels);
     EXPECT_EQ(got.bytes, reference.bytes);
