@@ -95,6 +95,23 @@ INSTANTIATE_TEST_SUITE_P(Targets, TargetKindTest,
                                            TargetKind{"TakesAKilobyteAWrite", false, 1000}),
                          [](const auto& info) { return info.param.name; });
 
+// A target that claims one byte more than each Write offered took all of it and no
+// more: nothing is offered twice, and nothing past the data is offered at all.
+TEST_F(WriteAuFileTest, TargetClaimingMoreThanOfferedIsTakenToHaveTakenTheOffer) {
+  sound.sourceFormat = LinearFormat(8000, 16, 8000, 1);
+  const std::vector<uint8_t> data = Pattern(4000);
+  Convert(MulawFormat(4000, 8000, 1), data);
+  sound.compressorCode = 1;
+  target.overReport = 1;
+
+  ASSERT_EQ(Write(), kOk);
+
+  EXPECT_EQ(target.written.size(), 24u + 4000u);
+  EXPECT_EQ(target.writeRequests, (std::vector<uint32_t>{4, 4, 4, 4, 4, 4, 4000}));
+  EXPECT_EQ(Header(), HeaderBytes(4000, 1, 8000, 1));
+  EXPECT_EQ(DataWritten(), data);
+}
+
 TEST_F(WriteAuFileTest, ConverterIsAskedForTheReceivedSoundShapedByTheExportOptions) {
   sound.sourceFormat = LinearFormat(2000, 16, 22050, 2);
   Convert(MulawFormat(500), Pattern(500));

@@ -120,6 +120,33 @@ TEST_F(ReaderTest, SetMediaItemHoldsOneReferenceToTheItemSet) {
   EXPECT_EQ(reader->SetMediaItem(&item), kOk);  // given back by the destructor in tear-down
 }
 
+// A media item whose count reaching 0 is noted: a real one is destroyed then.
+class DestructibleItem final : public Counted<IQelMediaItem> {
+ public:
+  bool destroyed = false;
+  int32_t QEL_CALL Release() override {
+    const int32_t left = Counted<IQelMediaItem>::Release();
+    if (left == 0) destroyed = true;
+    return left;
+  }
+  QelResult QEL_CALL GetName(char* buffer, int32_t size) override {
+    if (size > 0) buffer[0] = '\0';
+    return kOk;
+  }
+};
+
+TEST_F(ReaderTest, SettingAgainTheItemItHoldsTheLastReferenceToKeepsTheItem) {
+  DestructibleItem held;
+  ASSERT_EQ(reader->SetMediaItem(&held), kOk);
+  held.Release();  // the reader's reference is now the last one
+  EXPECT_EQ(reader->SetMediaItem(&held), kOk);
+  EXPECT_FALSE(held.destroyed) << "the item was released before its new reference was taken";
+  EXPECT_EQ(held.refs, 1);
+  held.AddRef();  // the test's own again, so that the item outlives the reader
+  EXPECT_EQ(reader->SetMediaItem(nullptr), kOk);
+  EXPECT_TRUE(held.Balanced());
+}
+
 TEST_F(ReaderTest, ImportOptionsAreANewEmptyDictionaryEachTime) {
   IQelValueDict* first = nullptr;
   IQelValueDict* second = nullptr;

@@ -131,6 +131,17 @@ TEST_F(CompressorTest, SplitSampleWaitsThroughAnEmptyRead) {
   EXPECT_EQ(output.written, (Bytes{0xCE, 0x72, 0x02}));
 }
 
+// The end of the data ends the sample it split: a source that goes on after it (a
+// stream that grew) starts a new sample, not the second half of the old one.
+TEST_F(CompressorTest, HalfSampleBeforeTheEndOfDataIsNotCarriedIntoTheNextData) {
+  Feed(16, Bytes{0xE8, 0x03, 0x77});  // 1000, then half a sample
+  EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
+  ASSERT_EQ(output.written, (Bytes{0xCE}));
+  source.data.insert(source.data.end(), {0x9C, 0xFF});  // -100
+  EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
+  EXPECT_EQ(output.written, (Bytes{0xCE, 0x72}));
+}
+
 TEST_F(CompressorTest, PartialWriteKeepsTheRestAndHoldsUpCoding) {
   const Bytes input = reference::PatternBytes(10000);
   Feed(8, input);
