@@ -1,0 +1,104 @@
+// The output naming rule: the kind of file a name's extension promises, and which
+// names each command refuses for what it writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/base/usage_error.h"
+#include "cli/files/output_naming.h"
+
+namespace {
+
+struct NameCase {
+  const char* path;
+  OutputKind kind;
+};
+
+TEST(OutputNaming, TheKindIsTheLastExtensionOfTheFilesOwnName) {
+  for (const NameCase& c : std::vector<NameCase>{
+           {"out.wav", OutputKind::kWav},
+           {"OUT.WAV", OutputKind::kWav},
+           {"out.Wave", OutputKind::kWav},
+           {"out.au", OutputKind::kAu},
+           {"out.snd", OutputKind::kAu},
+           {"out.raw", OutputKind::kRaw},
+           {"out.pcm", OutputKind::kRaw},
+           {"out.aiff", OutputKind::kOther},
+           {"out.flac", OutputKind::kOther},
+           {"take.au.wav", OutputKind::kWav},
+           {"take.wav.au", OutputKind::kAu},
+           // Extensions of no kind of file stay free for raw bytes.
+           {"out.ulaw", OutputKind::kNone},
+           {"out.s16", OutputKind::kNone},
+           {"out.wav2", OutputKind::kNone},
+           {"out", OutputKind::kNone},
+           {"out.", OutputKind::kNone},
+           {"-", OutputKind::kNone},
+           // A leading dot only hides a file; a folder's extension is not the file's.
+           {".wav", OutputKind::kNone},
+           {"dir/.au", OutputKind::kNone},
+           {"dir.wav/out", OutputKind::kNone},
+           {"dir.au\\out", OutputKind::kNone},
+           {"dir.d/out.au", OutputKind::kAu},
+       }) {
+    EXPECT_EQ(NamedOutputKind(c.path), c.kind) << c.path;
+  }
+}
+
+struct CheckCase {
+  const char* name;
+  const char* command;
+  const char* path;
+  OutputKind written;
+  const char* askedBy;
+  const char* refusal;  // empty: the name is taken
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputNameCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(OutputNameCheck, RefusesOnlyANameOfAnotherKind) {
+  const CheckCase& c = GetParam();
+  try {
+    CheckOutputName(c.command, c.path, c.written, c.askedBy);
+    EXPECT_STREQ(c.refusal, "") << "the name was taken";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(e.what(), std::string(c.refusal));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OutputNameCheck,
+    ::testing::ValuesIn(std::vector<CheckCase>{
+        {"ImportWavAsWav", "import", "a.wav", OutputKind::kWav, "", ""},
+        {"ImportRawAsRaw", "import", "a.raw", OutputKind::kRaw, "", ""},
+        {"ImportRawWithoutExtension", "import", "a", OutputKind::kRaw, "", ""},
+        {"ImportRawAsUlaw", "import", "a.ulaw", OutputKind::kRaw, "", ""},
+        {"ImportWavWithoutExtension", "import", "-", OutputKind::kWav, "--type wav", ""},
+        // The AU file as it is is a file of bytes too.
+        {"ImportFileAsRaw", "import", "a.raw", OutputKind::kAu, "", ""},
+        {"ImportFileAsAu", "import", "a.AU", OutputKind::kAu, "", ""},
+        {"ExportAuAsAu", "export", "a.snd", OutputKind::kAu, "", ""},
+        {"ImportRawAsAu", "import", "a.au", OutputKind::kRaw, "",
+         "import: a.au: the name says .au, but import writes raw bytes without a header here; name it .raw or .pcm "
+         "(export writes AU files; import --mode file copies one)"},
+        {"ImportWavAsRaw", "import", "a.pcm", OutputKind::kWav, "",
+         "import: a.pcm: the name says .pcm, but import writes a WAV file here; name it .wav (import writes raw "
+         "bytes)"},
+        {"ImportRawAsFlac", "import", "a.flac", OutputKind::kRaw, "",
+         "import: a.flac: the name says .flac, but import writes raw bytes without a header here; name it .raw or "
+         ".pcm (no command writes that kind)"},
+        {"ExportAuAsRaw", "export", "a.raw", OutputKind::kAu, "",
+         "export: a.raw: the name says .raw, but export writes an AU file here; name it .au (import writes raw "
+         "bytes)"},
+        {"ExportAuAsWav", "export", "a.WAV", OutputKind::kAu, "",
+         "export: a.WAV: the name says .wav, but export writes an AU file here; name it .au (import writes WAV "
+         "files of decoded sound)"},
+        {"TypeWavAsRaw", "import", "a.raw", OutputKind::kWav, "--type wav",
+         "import: a.raw: the name says .raw, but --type wav asks for a WAV file; name it .wav, or leave --type wav "
+         "out"},
+    }),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
