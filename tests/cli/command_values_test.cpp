@@ -66,6 +66,10 @@ TEST(CommandValues, EveryOtherWordIsRefusedNamingTheOption) {
            {{"--rate", "-8000"}, "-8000 is not a rate"},
            {{"--rate", "8000x"}, "8000x is not a rate"},
            {{"--rate", "8e3"}, "8e3 is not a rate"},
+           // Digits only: no sign, no space, no other base.
+           {{"--rate", "+8000"}, "+8000 is not a rate"},
+           {{"--rate", " 8000"}, " 8000 is not a rate"},
+           {{"--rate", "0x1F40"}, "0x1F40 is not a rate"},
            {{"--rate", "Keep"}, "Keep is not a rate"},
            {{"--rate", "99999999999999999999"}, "99999999999999999999 is not a rate"},
            {{"--channels", "1025"}, "1025 is not a channel count: give a whole number from 1 to 1024, or keep"},

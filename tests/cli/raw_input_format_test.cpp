@@ -58,6 +58,8 @@ TEST(RawInputFormat, RefusesWithWhatIsWrong) {
            {"u8,8000,0", "channels 0" + notChannels},
            {"u8,8000,1025", "channels 1025" + notChannels},
            {"u8,8000,2x", "channels 2x" + notChannels},
+           {"u8,+8000,1", "rate +8000 is not a whole number from 1 to 1000000"},
+           {"u8,8000, 2", "channels  2" + notChannels},
            {"u8,8000,", "channels " + notChannels},
        }) {
     minihost::RawSoundShape shape;
