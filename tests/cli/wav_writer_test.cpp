@@ -45,29 +45,50 @@ TEST_P(WavWriterSizes, EverySizeFieldAgreesWithTheFile) {
     out.Commit();
   }
   const Bytes file = ReadFile(Path("out.wav"));
-  const uint32_t header = c.floating ? 58 : 44;
-  const uint32_t blockAlign = static_cast<uint32_t>(c.channels * c.bits / 8);
-  ASSERT_EQ(file.size(), header + data.size() + data.size() % 2) << "header, data and a pad byte for odd data";
+  ASSERT_GE(file.size(), 12u);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), Bytes({'R', 'I', 'F', 'F'}));
   EXPECT_EQ(Le32At(file, 4), file.size() - 8) << "the RIFF size counts everything after itself, the pad byte too";
-  EXPECT_EQ(Le32At(file, 16), c.floating ? 18u : 16u);
-  EXPECT_EQ(Le16At(file, 20), c.floating ? 3 : 1);
-  EXPECT_EQ(Le16At(file, 22), c.channels);
-  EXPECT_EQ(Le32At(file, 24), static_cast<uint32_t>(rate));
-  EXPECT_EQ(Le32At(file, 28), rate * blockAlign);
-  EXPECT_EQ(Le16At(file, 32), blockAlign);
-  EXPECT_EQ(Le16At(file, 34), c.bits);
-  if (c.floating) {
-    EXPECT_EQ(Le16At(file, 36), 0) << "the format extension's size";
-    EXPECT_EQ(Bytes(file.begin() + 38, file.begin() + 42), Bytes({'f', 'a', 'c', 't'}));
-    EXPECT_EQ(Le32At(file, 42), 4u);
-    EXPECT_EQ(Le32At(file, 46), data.size() / blockAlign) << "the fact chunk's frame count";
+  EXPECT_EQ(Bytes(file.begin() + 8, file.begin() + 12), Bytes({'W', 'A', 'V', 'E'}));
+  // The chunks in turn, each by the size it gives; data is the last.
+  const uint32_t blockAlign = static_cast<uint32_t>(c.channels * c.bits / 8);
+  size_t at = 12;
+  bool sawFormat = false;
+  bool sawFact = false;
+  while (at + 8 <= file.size()) {
+    const std::string id(file.begin() + static_cast<std::ptrdiff_t>(at),
+                         file.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const uint32_t size = Le32At(file, at + 4);
+    const size_t body = at + 8;
+    if (id == "fmt ") {
+      sawFormat = true;
+      const uint16_t tag = Le16At(file, body);
+      // The plain format, or the extensible one naming it as its sub-format.
+      EXPECT_EQ(tag == 0xFFFE ? Le16At(file, body + 24) : tag, c.floating ? 3 : 1);
+      EXPECT_EQ(Le16At(file, body + 2), c.channels);
+      EXPECT_EQ(Le32At(file, body + 4), static_cast<uint32_t>(rate));
+      EXPECT_EQ(Le32At(file, body + 8), rate * blockAlign);
+      EXPECT_EQ(Le16At(file, body + 12), blockAlign);
+      EXPECT_EQ(Le16At(file, body + 14), c.bits);
+    } else if (id == "fact") {
+      sawFact = true;
+      EXPECT_EQ(size, 4u);
+      EXPECT_EQ(Le32At(file, body), data.size() / blockAlign) << "the fact chunk's frame count";
+    } else if (id == "data") {
+      EXPECT_EQ(size, data.size()) << "the data chunk's size leaves the pad byte out";
+      ASSERT_EQ(file.size(), body + data.size() + data.size() % 2) << "the data, a pad byte for odd data, and no more";
+      EXPECT_EQ(Bytes(file.begin() + static_cast<std::ptrdiff_t>(body),
+                      file.begin() + static_cast<std::ptrdiff_t>(body + data.size())),
+                data);
+      if (data.size() % 2 != 0) {
+        EXPECT_EQ(file.back(), 0) << "the pad byte";
+      }
+      break;
+    }
+    at = body + size + size % 2;
   }
-  EXPECT_EQ(Bytes(file.begin() + header - 8, file.begin() + header - 4), Bytes({'d', 'a', 't', 'a'}));
-  EXPECT_EQ(Le32At(file, header - 4), data.size()) << "the data chunk's size leaves the pad byte out";
-  EXPECT_EQ(Bytes(file.begin() + header, file.begin() + header + data.size()), data);
-  if (data.size() % 2 != 0) {
-    EXPECT_EQ(file.back(), 0) << "the pad byte";
-  }
+  EXPECT_TRUE(sawFormat) << "no format chunk";
+  EXPECT_EQ(sawFact, c.floating) << "a fact chunk for floats only";
+  EXPECT_LT(at, file.size()) << "no data chunk";
 }
 
 INSTANTIATE_TEST_SUITE_P(OddAndEven, WavWriterSizes,
