@@ -15,6 +15,7 @@ skipped.
 
 import argparse
 import os
+import re
 import shutil
 import signal
 import stat
@@ -411,6 +412,66 @@ def size_limit_is_a_clear_failure(r):
         check(read(r.path(name)) == b"before", f"{name}: the existing output was changed")
     kept = ["big.au", "out.raw", "out.au"]
     check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
+
+
+def slow_import(r, words, stderr):
+    """Runs words (an import into the FIFO "slow"), reading the FIFO slowly, so that the
+    run lasts over a second; its exit status."""
+    if not os.path.exists(r.path("slow")):
+        os.mkfifo(r.path("slow"))
+    process = subprocess.Popen(r.args.emulator + [r.args.program] + words, cwd=r.folder, stderr=stderr)
+    with open(r.path("slow"), "rb") as fifo:
+        while fifo.read(64 * 1024):
+            time.sleep(0.05)
+    return process.wait(timeout=120)
+
+
+def on_terminal(r, run):
+    """What run(stderr) writes to stderr when stderr is a terminal."""
+    master, slave = os.openpty()
+    got = []
+
+    def drain():
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                return
+            if not chunk:
+                return
+            got.append(chunk)
+
+    reader = threading.Thread(target=drain)
+    reader.start()
+    try:
+        status = run(slave)
+    finally:
+        os.close(slave)
+        reader.join(timeout=10)
+        os.close(master)
+    return status, b"".join(got).decode(errors="replace")
+
+
+@case(posix_only=True)
+def progress_is_shown_on_a_terminal_for_a_long_run_only(r):
+    sparse_au(r.path("big.au"), 2_000_000)
+    words = ["import", "big.au", "slow"]
+    status, shown = on_terminal(r, lambda err: slow_import(r, words, err))
+    check(status == 0, f"exit {status}: {shown!r}")
+    percents = [int(p) for p in re.findall(r"\rminihost: importing big\.au +(\d+)%", shown)]
+    check(percents, f"no progress shown on a terminal: {shown!r}")
+    check(percents == sorted(percents) and percents[-1] <= 100, f"progress not rising to at most 100%: {percents}")
+    # The line is cleared at the end, leaving the terminal as it was.
+    check(re.search(r"\r +\r$", shown), f"the progress line was not cleared: {shown[-60:]!r}")
+    status, shown = on_terminal(r, lambda err: slow_import(r, ["--quiet"] + words, err))
+    check(status == 0 and shown == "", f"--quiet: exit {status}, shown {shown!r}")
+    status, shown = on_terminal(
+        r, lambda err: subprocess.run(r.args.emulator + [r.args.program, "import", tone(r), "quick.raw"], cwd=r.folder,
+                                      stderr=err).returncode)
+    check(status == 0 and shown == "", f"a short run: exit {status}, shown {shown!r}")
+    with open(r.path("stderr.txt"), "wb") as err:
+        status = slow_import(r, words, err)
+    check(status == 0 and read(r.path("stderr.txt")) == b"", f"stderr not a terminal: {read(r.path('stderr.txt'))!r}")
 
 
 # ---- Inputs ---------------------------------------------------------------------------
