@@ -13,6 +13,7 @@
 #include "minihost/codecs/linear_decompressor.h"
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/host_names.h"
 #include "minihost/module/class_instance.h"
 #include "minihost/module/module_library.h"
 #include "minihost/module/plugin_module.h"

@@ -9,8 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "host/qel_interfaces.h"
+#include "host/qel_results.h"
+#include "minihost/fault_plan.h"
 #include "minihost/host_ops.h"
-#include "minihost/minihost.h"
+#include "minihost/host_stats.h"
 #include "minihost/services/registry.h"
 
 namespace minihost {

@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "minihost/minihost.h"
+#include "host/qel_interfaces.h"
+#include "minihost/host_classes.h"
+#include "minihost/host_names.h"
+#include "minihost/host_results.h"
 
 namespace minihost {
 

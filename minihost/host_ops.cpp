@@ -1,7 +1,7 @@
 #include "minihost/host_ops.h"
 
 #include "host/qel_results.h"
-#include "minihost/minihost.h"
+#include "minihost/host_results.h"
 
 namespace minihost {
 

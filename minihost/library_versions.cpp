@@ -1,7 +1,5 @@
 #include "minihost/library_versions.h"
 
-#include "minihost/minihost.h"
-
 #if MINIHOST_HAVE_SNDFILE
 #include <sndfile.h>
 #endif

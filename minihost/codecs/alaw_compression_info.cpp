@@ -1,6 +1,8 @@
 #include "minihost/codecs/alaw_compression_info.h"
 
+#include "minihost/host_classes.h"
 #include "minihost/host_context.h"
+#include "minihost/sample_layout.h"
 #include "minihost/services/format_dict.h"
 
 namespace minihost {

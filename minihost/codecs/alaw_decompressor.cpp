@@ -1,9 +1,10 @@
 #include "minihost/codecs/alaw_decompressor.h"
 
+#include "host/qel_interfaces.h"
 #include "minihost/codecs/alaw_coding.h"
 #include "minihost/codecs/coded_format.h"
 #include "minihost/format/au_file_format.h"
-#include "minihost/minihost.h"
+#include "minihost/host_classes.h"
 
 namespace minihost {
 

@@ -1,6 +1,6 @@
 #include "minihost/codecs/coded_format.h"
-
-#include "minihost/minihost.h"
+#include "host/qel_interfaces.h"
+#include "host/qel_results.h"
 
 namespace minihost {
 

@@ -1,6 +1,7 @@
 #include "minihost/codecs/g72x_compression_info.h"
 
 #include "minihost/host_context.h"
+#include "minihost/sample_layout.h"
 #include "minihost/services/format_dict.h"
 
 namespace minihost {

@@ -1,7 +1,5 @@
 #include "minihost/codecs/g72x_encodings.h"
 
-#include "minihost/minihost.h"
-
 namespace minihost {
 
 const G72xEncoding* FindG72xEncoding(const ClassId& classId) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "minihost/format/au_file_format.h"
-#include "minihost/minihost.h"
+#include "minihost/host_classes.h"
 
 namespace minihost {
 

@@ -1,5 +1,6 @@
 #include "minihost/codecs/linear_compression_info.h"
 
+#include "minihost/host_classes.h"
 #include "minihost/host_context.h"
 #include "minihost/services/format_dict.h"
 

@@ -11,6 +11,7 @@
 #include "host/qel_types.h"
 #include "minihost/convert/pcm_kernels.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/host_classes.h"
 
 namespace minihost {
 

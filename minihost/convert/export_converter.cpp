@@ -3,10 +3,14 @@
 #include <cstring>
 
 #include "frame/host_ref.h"
+#include "host/qel_interfaces.h"
+#include "host/qel_results.h"
 #include "minihost/codecs/codec_stage.h"
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/convert/pcm_stream.h"
-#include "minihost/minihost.h"
+#include "minihost/host_classes.h"
+#include "minihost/host_results.h"
+#include "minihost/sample_layout.h"
 #include "minihost/services/value_dict.h"
 #include "minihost/streams/sound_data_stream.h"
 

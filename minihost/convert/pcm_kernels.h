@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "minihost/minihost.h"
+#include "minihost/sample_layout.h"
 
 namespace minihost {
 

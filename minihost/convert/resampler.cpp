@@ -1,6 +1,7 @@
 #include "minihost/convert/resampler.h"
 
-#include "minihost/minihost.h"
+#include "host/qel_results.h"
+#include "minihost/host_results.h"
 
 #if MINIHOST_HAVE_SOXR
 #include <soxr.h>

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "host/qel_ids.h"
-#include "minihost/minihost.h"
+#include "minihost/host_classes.h"
 
 namespace minihost {
 

@@ -2,6 +2,7 @@
 
 #include "host/qel_ids.h"
 #include "minihost/host_context.h"
+#include "minihost/host_names.h"
 #include "minihost/module/module_instance.h"
 
 namespace minihost {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "host/module.h"
-#include "minihost/minihost.h"
+#include "host/qel_interfaces.h"
+#include "minihost/class_description.h"
 #include "minihost/module/module_library.h"
 
 namespace minihost {

@@ -1,7 +1,10 @@
 #include "minihost/readers/linear_sound_reader.h"
 
+#include "host/qel_interfaces.h"
+#include "host/qel_results.h"
+#include "minihost/host_classes.h"
 #include "minihost/host_context.h"
-#include "minihost/minihost.h"
+#include "minihost/sample_layout.h"
 
 namespace minihost {
 

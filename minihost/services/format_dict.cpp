@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "minihost/minihost.h"
+#include "host/qel_interfaces.h"
+#include "host/qel_results.h"
+#include "minihost/sample_layout.h"
 #include "minihost/services/registry.h"
 #include "minihost/services/value_dict.h"
 

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "host/qel_interfaces.h"
+#include "host/qel_results.h"
+#include "minihost/host.h"
+#include "minihost/host_classes.h"
 #include "minihost/host_iids.h"
-#include "minihost/minihost.h"
 #include "minihost/services/file_media_item.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"

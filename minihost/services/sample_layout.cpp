@@ -1,7 +1,9 @@
 // The host's sample layouts and the records of sound the host makes.
 #include <cstring>
 
-#include "minihost/minihost.h"
+#include "host/qel_interfaces.h"
+#include "minihost/host_classes.h"
+#include "minihost/sample_layout.h"
 #include "minihost/streams/sound_source.h"
 
 namespace minihost {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "minihost/dict_value.h"
 #include "minihost/host_object.h"
-#include "minihost/minihost.h"
 
 namespace minihost {
 

@@ -1,7 +1,6 @@
 #include "minihost/sndfile/sndfile_reader.h"
 
 #include "minihost/host_context.h"
-#include "minihost/minihost.h"
 
 namespace minihost {
 

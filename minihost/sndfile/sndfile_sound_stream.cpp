@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "minihost/minihost.h"
+#include "minihost/host_results.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the host's layout is little-endian; reading straight into the caller's buffer needs a swap here"

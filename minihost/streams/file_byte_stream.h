@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "minihost/host.h"
 #include "minihost/host_object.h"
-#include "minihost/minihost.h"
 
 namespace minihost {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "minihost/host_results.h"
 #include "minihost/streams/filter_sink.h"
 
 namespace minihost {

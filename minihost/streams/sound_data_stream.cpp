@@ -1,4 +1,5 @@
 #include "minihost/streams/sound_data_stream.h"
+#include "minihost/host_results.h"
 
 namespace minihost {
 

@@ -4,8 +4,9 @@
 #pragma once
 
 #include "host/qel_interfaces.h"
+#include "host/qel_results.h"
 #include "minihost/host_iids.h"
-#include "minihost/minihost.h"
+#include "minihost/sample_layout.h"
 
 namespace minihost {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "minihost/minihost.h"
+#include "minihost/fault_plan.h"
 
 namespace minihost {
 

@@ -5,6 +5,7 @@
 #if MINIHOST_HAVE_SNDFILE
 
 #include "frame/host_ref.h"
+#include "minihost/minihost.h"
 #include "minihost/sndfile/sndfile_reader.h"
 #include "minihost/sndfile/sndfile_sound_stream.h"
 #include "tests/e2e/cli_fixture.h"

@@ -1,0 +1,32 @@
+// The host's own result codes, and the names and messages of every code the host or
+// the module answers.
+#pragma once
+
+#include <string>
+
+#include "host/qel_results.h"
+#include "host/qel_types.h"
+
+namespace minihost {
+
+// The module passes host failures through unchanged, so these reach the caller too.
+inline constexpr QelResult ErrFileNotFound = static_cast<QelResult>(0x80041F01u);
+inline constexpr QelResult ErrFileIo = static_cast<QelResult>(0x80041F02u);
+inline constexpr QelResult ErrNoRateConversion = static_cast<QelResult>(0x80041F03u);
+inline constexpr QelResult ErrFileTooLarge = static_cast<QelResult>(0x80041F04u);
+inline constexpr QelResult ErrNotOpen = static_cast<QelResult>(0x80041F05u);
+inline constexpr QelResult ErrModuleLoad = static_cast<QelResult>(0x80041F06u);
+// A source gave out before the size it announced (a file that shrank while it was
+// read, a stream that delivered less than its end said). The host never pads such a
+// sound with silence: the read fails with this code.
+inline constexpr QelResult ErrSourceEndedEarly = static_cast<QelResult>(0x80041F07u);
+// The resampler cannot convert between the two frame rates asked for.
+inline constexpr QelResult ErrRateRatio = static_cast<QelResult>(0x80041F08u);
+
+// Name and message of a result code, of the module's table or of the host's; null
+// for a code neither knows.
+const QelResultInfo* FindAnyResultInfo(QelResult code);
+// "ErrName 0x8004...." (or "0x........" alone for an unknown code).
+std::string DescribeResult(QelResult code);
+
+}  // namespace minihost
