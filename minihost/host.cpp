@@ -1,7 +1,7 @@
 // Host: the public face of a HostContext.
 #include "minihost/host_context.h"
 #include "minihost/host_iids.h"
-#include "minihost/module/plugin_module.h"
+#include "minihost/module/loaded_module.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"
 #include "minihost/services/value_dict.h"

@@ -3,7 +3,7 @@
 #include "frame/host_ref.h"
 #include "minihost/convert/pcm_kernels.h"
 #include "minihost/host_context.h"
-#include "minihost/module/class_instance.h"
+#include "minihost/module/instance_ref.h"
 #include "minihost/services/format_dict.h"
 #include "minihost/services/value_dict.h"
 #include "minihost/streams/filter_stream.h"

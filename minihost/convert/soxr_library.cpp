@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "minihost/module/lazy_library.h"
+#include "minihost/libraries/lazy_library.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "minihost/module/class_instance.h"
+#include "minihost/module/instance_ref.h"
 
 #include "minihost/host_context.h"
-#include "minihost/module/plugin_module.h"
+#include "minihost/module/loaded_module.h"
 
 namespace minihost {
 

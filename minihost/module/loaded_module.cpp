@@ -1,9 +1,9 @@
-#include "minihost/module/plugin_module.h"
+#include "minihost/module/loaded_module.h"
 
 #include "host/qel_ids.h"
 #include "minihost/host_context.h"
 #include "minihost/host_names.h"
-#include "minihost/module/module_instance.h"
+#include "minihost/module/instance_block.h"
 
 namespace minihost {
 

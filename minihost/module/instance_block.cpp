@@ -1,4 +1,4 @@
-#include "minihost/module/module_instance.h"
+#include "minihost/module/instance_block.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "minihost/module/module_library.h"
+#include "minihost/libraries/dynamic_library.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "minihost/module/module_library.h"
+#include "minihost/libraries/dynamic_library.h"
 
 namespace minihost {
 

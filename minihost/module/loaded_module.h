@@ -8,7 +8,7 @@
 #include "host/module.h"
 #include "host/qel_interfaces.h"
 #include "minihost/class_description.h"
-#include "minihost/module/module_library.h"
+#include "minihost/libraries/dynamic_library.h"
 
 namespace minihost {
 
