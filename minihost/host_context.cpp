@@ -93,7 +93,7 @@ HostStats HostContext::stats() const {
 QelResult HostContext::LoadModule(const std::string& path) {
   if (module_) return ErrAlreadyOpen;
   loadError_.clear();
-  auto module = std::make_unique<PluginModule>();
+  auto module = std::make_unique<LoadedModule>();
   QelResult r = module->Load(path, allocator_, &loadError_);
   if (r != kOk) {
     module->Unload(0);
@@ -156,7 +156,7 @@ std::string HostContext::FileForClass(const ClassId& classId) const {
 
 QelResult HostContext::CreateInstance(const ClassId& classId, const InterfaceId& iid, void** out) {
   *out = nullptr;
-  ClassInstance instance;
+  InstanceRef instance;
   if (QelResult r = instance.Make(*this, classId)) return r;
   return instance.QueryInterface(iid, out);
 }

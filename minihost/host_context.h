@@ -22,7 +22,7 @@ class FileLookup;
 class HandleMemory;
 class HostAllocator;
 class HostServices;
-class PluginModule;
+class LoadedModule;
 class Registrar;
 
 class HostContext {
@@ -33,7 +33,7 @@ class HostContext {
   HostContext& operator=(const HostContext&) = delete;
 
   QelResult LoadModule(const std::string& path);
-  PluginModule* module() const { return module_.get(); }
+  LoadedModule* module() const { return module_.get(); }
   const std::string& loadError() const { return loadError_; }
 
   // A new instance of classId, of the module or of the host, asked for iid.
@@ -111,7 +111,7 @@ class HostContext {
   FileLookup* fileLookup_;
   Registrar* registrar_;
   HostServices* services_;
-  std::unique_ptr<PluginModule> module_;
+  std::unique_ptr<LoadedModule> module_;
   std::function<void(uint64_t)> fileReadObserver_;
   uint64_t clippedSamples_ = 0;
 };

@@ -41,7 +41,7 @@ struct CodecParts {
 template <class Filter>
 QelResult MakeCodecParts(HostContext& context, const ClassId& compressorId, const SoundFormat& format,
                          bool uncheckedAccepted, CodecParts<Filter>* parts) {
-  ClassInstance instance;
+  InstanceRef instance;
   if (QelResult r = instance.Make(context, compressorId)) return r;
   if (QelResult r = instance.Query(parts->filter.Out())) return r;
   if (QelResult r = instance.Query(parts->info.Out())) return r;

@@ -10,13 +10,13 @@
 
 namespace minihost {
 
-ModuleLibrary::~ModuleLibrary() { Close(); }
+DynamicLibrary::~DynamicLibrary() { Close(); }
 
 #if defined(_WIN32)
 
-bool ModuleLibrary::Open(const std::string& path, std::string* error) { return OpenInstalled(path, error); }
+bool DynamicLibrary::Open(const std::string& path, std::string* error) { return OpenInstalled(path, error); }
 
-bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
+bool DynamicLibrary::OpenInstalled(const std::string& name, std::string* error) {
   Close();
   HMODULE module = LoadLibraryA(name.c_str());
   if (module == nullptr) {
@@ -27,12 +27,12 @@ bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
   return true;
 }
 
-void* ModuleLibrary::Symbol(const char* name) const {
+void* DynamicLibrary::Symbol(const char* name) const {
   if (handle_ == nullptr) return nullptr;
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-void ModuleLibrary::Close() {
+void DynamicLibrary::Close() {
   if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
   handle_ = nullptr;
 }
@@ -45,12 +45,12 @@ std::string ProgramPath() {
 
 #else
 
-bool ModuleLibrary::Open(const std::string& path, std::string* error) {
+bool DynamicLibrary::Open(const std::string& path, std::string* error) {
   // A path without a slash would be searched for; the host loads the file it was given.
   return OpenInstalled(path.find('/') == std::string::npos ? "./" + path : path, error);
 }
 
-bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
+bool DynamicLibrary::OpenInstalled(const std::string& name, std::string* error) {
   Close();
   handle_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
@@ -61,9 +61,9 @@ bool ModuleLibrary::OpenInstalled(const std::string& name, std::string* error) {
   return true;
 }
 
-void* ModuleLibrary::Symbol(const char* name) const { return handle_ != nullptr ? dlsym(handle_, name) : nullptr; }
+void* DynamicLibrary::Symbol(const char* name) const { return handle_ != nullptr ? dlsym(handle_, name) : nullptr; }
 
-void ModuleLibrary::Close() {
+void DynamicLibrary::Close() {
   if (handle_ != nullptr) dlclose(handle_);
   handle_ = nullptr;
 }

@@ -1,4 +1,4 @@
-// ModuleLibrary: a dynamic library opened by path, and its symbols by name. The one
+// DynamicLibrary: a dynamic library opened by path, and its symbols by name. The one
 // place that speaks to the platform's loader (dlopen or LoadLibrary).
 #pragma once
 
@@ -6,12 +6,12 @@
 
 namespace minihost {
 
-class ModuleLibrary {
+class DynamicLibrary {
  public:
-  ModuleLibrary() = default;
-  ~ModuleLibrary();
-  ModuleLibrary(const ModuleLibrary&) = delete;
-  ModuleLibrary& operator=(const ModuleLibrary&) = delete;
+  DynamicLibrary() = default;
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
   // False, with the loader's own message in *error, when the library cannot be loaded.
   bool Open(const std::string& path, std::string* error);

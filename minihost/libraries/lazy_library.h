@@ -29,7 +29,7 @@ class LazyLibrary {
   const std::string& LoadError() const { return error_; }
 
  private:
-  ModuleLibrary library_;
+  DynamicLibrary library_;
   std::string error_;
 };
 

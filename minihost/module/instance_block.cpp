@@ -8,12 +8,12 @@
 
 namespace minihost {
 
-const InstanceTable ModuleInstance::kTable = {ModuleInstance::QueryInterfaceThunk, ModuleInstance::AddRefThunk,
-                                              ModuleInstance::ReleaseThunk};
+const InstanceTable InstanceBlock::kTable = {InstanceBlock::QueryInterfaceThunk, InstanceBlock::AddRefThunk,
+                                             InstanceBlock::ReleaseThunk};
 
-InstanceHeader* ModuleInstance::Make(HostContext& context, const ClassId& classId, int32_t size,
-                                     InstanceDestroyHook destroyHook, DllGetInterfaceFn getInterface) {
-  auto* control = new (std::nothrow) ModuleInstance;
+InstanceHeader* InstanceBlock::Make(HostContext& context, const ClassId& classId, int32_t size,
+                                    InstanceDestroyHook destroyHook, DllGetInterfaceFn getInterface) {
+  auto* control = new (std::nothrow) InstanceBlock;
   void* block = std::calloc(1, static_cast<size_t>(size));
   if (control == nullptr || block == nullptr) {
     delete control;
@@ -33,15 +33,15 @@ InstanceHeader* ModuleInstance::Make(HostContext& context, const ClassId& classI
   return header;
 }
 
-void ModuleInstance::Discard(InstanceHeader* instance) {
-  ModuleInstance* control = &Of(instance);
+void InstanceBlock::Discard(InstanceHeader* instance) {
+  InstanceBlock* control = &Of(instance);
   control->context_->InstanceDestroyed();
   std::free(instance);
   delete control;
 }
 
-QelResult QEL_CALL ModuleInstance::QueryInterfaceThunk(InstanceHeader* self, const InterfaceId* iid, void** out) {
-  ModuleInstance& control = Of(self);
+QelResult QEL_CALL InstanceBlock::QueryInterfaceThunk(InstanceHeader* self, const InterfaceId* iid, void** out) {
+  InstanceBlock& control = Of(self);
   if (QelResult r = control.context_->Pass(HostOp::kQueryInterface)) {
     *out = nullptr;
     return r;
@@ -51,10 +51,10 @@ QelResult QEL_CALL ModuleInstance::QueryInterfaceThunk(InstanceHeader* self, con
   return r;
 }
 
-int32_t QEL_CALL ModuleInstance::AddRefThunk(InstanceHeader* self) { return ++Of(self).refs_; }
+int32_t QEL_CALL InstanceBlock::AddRefThunk(InstanceHeader* self) { return ++Of(self).refs_; }
 
-int32_t QEL_CALL ModuleInstance::ReleaseThunk(InstanceHeader* self) {
-  ModuleInstance& control = Of(self);
+int32_t QEL_CALL InstanceBlock::ReleaseThunk(InstanceHeader* self) {
+  InstanceBlock& control = Of(self);
   const int32_t n = --control.refs_;
   if (n == 0) {
     control.destroyHook_(self);

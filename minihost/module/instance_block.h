@@ -1,4 +1,4 @@
-// ModuleInstance: the host's bookkeeping of one class instance of the module. The
+// InstanceBlock: the host's side of one class instance of the module. The
 // instance block itself is exactly the size the module asked for and begins with the
 // InstanceHeader; its hostPrivate field points here. The instance's table answers
 // QueryInterface through DllGetInterface with the instance's class id.
@@ -12,7 +12,7 @@ namespace minihost {
 
 class HostContext;
 
-class ModuleInstance {
+class InstanceBlock {
  public:
   // The instance, with one reference for the caller; null when memory is short.
   static InstanceHeader* Make(HostContext& context, const ClassId& classId, int32_t size,
@@ -21,8 +21,8 @@ class ModuleInstance {
   static void Discard(InstanceHeader* instance);
 
  private:
-  ModuleInstance() = default;
-  static ModuleInstance& Of(InstanceHeader* instance) { return *static_cast<ModuleInstance*>(instance->hostPrivate); }
+  InstanceBlock() = default;
+  static InstanceBlock& Of(InstanceHeader* instance) { return *static_cast<InstanceBlock*>(instance->hostPrivate); }
   static QelResult QEL_CALL QueryInterfaceThunk(InstanceHeader* self, const InterfaceId* iid, void** out);
   static int32_t QEL_CALL AddRefThunk(InstanceHeader* self);
   static int32_t QEL_CALL ReleaseThunk(InstanceHeader* self);

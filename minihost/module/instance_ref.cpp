@@ -5,14 +5,14 @@
 
 namespace minihost {
 
-QelResult ClassInstance::Make(HostContext& context, const ClassId& classId) {
+QelResult InstanceRef::Make(HostContext& context, const ClassId& classId) {
   Reset();
   if (HostContext::IsHostClass(classId)) {
     context_ = &context;
     classId_ = classId;
     return kOk;
   }
-  PluginModule* module = context.module();
+  LoadedModule* module = context.module();
   if (module == nullptr || module->FindClass(classId) == nullptr) return ErrClassUnavailable;
   if (QelResult r = module->NewInstance(context, classId, &moduleInstance_)) return r;
   context_ = &context;
@@ -20,7 +20,7 @@ QelResult ClassInstance::Make(HostContext& context, const ClassId& classId) {
   return kOk;
 }
 
-QelResult ClassInstance::QueryInterface(const InterfaceId& iid, void** out) {
+QelResult InstanceRef::QueryInterface(const InterfaceId& iid, void** out) {
   if (context_ == nullptr) {
     *out = nullptr;
     return ErrClassUnavailable;
@@ -29,7 +29,7 @@ QelResult ClassInstance::QueryInterface(const InterfaceId& iid, void** out) {
   return context_->CreateHostObject(classId_, iid, out);
 }
 
-void ClassInstance::Reset() {
+void InstanceRef::Reset() {
   if (moduleInstance_ != nullptr) moduleInstance_->Release();
   moduleInstance_ = nullptr;
   context_ = nullptr;

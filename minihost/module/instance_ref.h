@@ -1,6 +1,6 @@
-// ClassInstance: one instance of a class, of the module or of the host, from which
-// several interfaces can be asked (a compressor's filter and its compression info).
-// Holds the instance's reference; interface objects asked from it hold their own.
+// InstanceRef: the one reference a caller holds to an instance of a class, of the module
+// or of the host, from which several interfaces can be asked (a compressor's filter and
+// its compression info); interface objects asked from it hold their own.
 #pragma once
 
 #include "host/module.h"
@@ -9,12 +9,12 @@ namespace minihost {
 
 class HostContext;
 
-class ClassInstance {
+class InstanceRef {
  public:
-  ClassInstance() = default;
-  ~ClassInstance() { Reset(); }
-  ClassInstance(const ClassInstance&) = delete;
-  ClassInstance& operator=(const ClassInstance&) = delete;
+  InstanceRef() = default;
+  ~InstanceRef() { Reset(); }
+  InstanceRef(const InstanceRef&) = delete;
+  InstanceRef& operator=(const InstanceRef&) = delete;
 
   // Makes an instance of classId; ErrClassUnavailable when neither the host nor the
   // module provides the class.

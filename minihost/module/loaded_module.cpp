@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxClassRecords = 4096;
 
 template <class Fn>
-bool Resolve(const ModuleLibrary& library, const char* name, Fn* out, std::string* error) {
+bool Resolve(const DynamicLibrary& library, const char* name, Fn* out, std::string* error) {
   *out = reinterpret_cast<Fn>(library.Symbol(name));
   if (*out == nullptr) *error = std::string("the module does not export ") + name;
   return *out != nullptr;
@@ -21,9 +21,9 @@ bool Resolve(const ModuleLibrary& library, const char* name, Fn* out, std::strin
 
 }  // namespace
 
-PluginModule::~PluginModule() { library_.Keep(); }
+LoadedModule::~LoadedModule() { library_.Keep(); }
 
-QelResult PluginModule::Load(const std::string& path, IQelAllocator* allocator, std::string* error) {
+QelResult LoadedModule::Load(const std::string& path, IQelAllocator* allocator, std::string* error) {
   if (!library_.Open(path, error)) return ErrModuleLoad;
   path_ = path;
   if (!Resolve(library_, "DllGetClassForm", &getClassForm_, error) ||
@@ -37,7 +37,7 @@ QelResult PluginModule::Load(const std::string& path, IQelAllocator* allocator, 
   return ListClasses(allocator, error);
 }
 
-QelResult PluginModule::ListClasses(IQelAllocator* allocator, std::string* error) {
+QelResult LoadedModule::ListClasses(IQelAllocator* allocator, std::string* error) {
   ClassInfoRecord* records = nullptr;
   if (QelResult r = getClassInfo_(allocator, &records)) {
     *error = "DllGetClassInfo failed";
@@ -83,13 +83,13 @@ QelResult PluginModule::ListClasses(IQelAllocator* allocator, std::string* error
   return result;
 }
 
-const ClassDescription* PluginModule::FindClass(const ClassId& classId) const {
+const ClassDescription* LoadedModule::FindClass(const ClassId& classId) const {
   for (const ClassDescription& c : classes_)
     if (c.classId == classId) return &c;
   return nullptr;
 }
 
-bool PluginModule::ClassOffers(const ClassId& classId, const InterfaceId& iid) const {
+bool LoadedModule::ClassOffers(const ClassId& classId, const InterfaceId& iid) const {
   const ClassDescription* c = FindClass(classId);
   if (c == nullptr) return false;
   for (const InterfaceDescription& i : c->interfaces)
@@ -97,7 +97,7 @@ bool PluginModule::ClassOffers(const ClassId& classId, const InterfaceId& iid) c
   return false;
 }
 
-QelResult PluginModule::NewInstance(HostContext& context, const ClassId& classId, InstanceHeader** out) {
+QelResult LoadedModule::NewInstance(HostContext& context, const ClassId& classId, InstanceHeader** out) {
   *out = nullptr;
   int32_t size = 0;
   InstanceCreateHook create = nullptr;
@@ -106,24 +106,24 @@ QelResult PluginModule::NewInstance(HostContext& context, const ClassId& classId
   // The header is the host's: an instance must at least hold it.
   if (size < static_cast<int32_t>(sizeof(InstanceHeader)) || create == nullptr || destroy == nullptr)
     return ErrBadParameter;
-  InstanceHeader* instance = ModuleInstance::Make(context, classId, size, destroy, getInterface_);
+  InstanceHeader* instance = InstanceBlock::Make(context, classId, size, destroy, getInterface_);
   if (instance == nullptr) return ErrOutOfMemory;
   if (QelResult r = create(instance)) {
     // The destroy hook belongs to instances whose creation succeeded.
-    ModuleInstance::Discard(instance);
+    InstanceBlock::Discard(instance);
     return r;
   }
   *out = instance;
   return kOk;
 }
 
-QelResult PluginModule::CanUnloadNow() const { return canUnloadNow_ != nullptr ? canUnloadNow_() : kOk; }
+QelResult LoadedModule::CanUnloadNow() const { return canUnloadNow_ != nullptr ? canUnloadNow_() : kOk; }
 
-QelResult PluginModule::GetClassObject(const ClassId* classId, const InterfaceId* iid, void** out) const {
+QelResult LoadedModule::GetClassObject(const ClassId* classId, const InterfaceId* iid, void** out) const {
   return getClassObject_ != nullptr ? getClassObject_(classId, iid, out) : ErrNotOpen;
 }
 
-void PluginModule::Unload(int32_t liveInstances) {
+void LoadedModule::Unload(int32_t liveInstances) {
   if (!library_.isOpen()) return;
   if (liveInstances == 0 && CanUnloadNow() == kOk) {
     library_.Close();

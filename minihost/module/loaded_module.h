@@ -1,4 +1,4 @@
-// PluginModule: the loaded module, reached only through its five exports; the classes
+// LoadedModule: the loaded module, reached only through its five exports; the classes
 // it lists; and the class instances the host makes of them.
 #pragma once
 
@@ -14,12 +14,12 @@ namespace minihost {
 
 class HostContext;
 
-class PluginModule {
+class LoadedModule {
  public:
-  PluginModule() = default;
-  ~PluginModule();
-  PluginModule(const PluginModule&) = delete;
-  PluginModule& operator=(const PluginModule&) = delete;
+  LoadedModule() = default;
+  ~LoadedModule();
+  LoadedModule(const LoadedModule&) = delete;
+  LoadedModule& operator=(const LoadedModule&) = delete;
 
   // Loads the library, resolves the five exports and lists the classes, freeing the
   // class-information array with allocator, which the module allocated it from.
@@ -44,7 +44,7 @@ class PluginModule {
  private:
   QelResult ListClasses(IQelAllocator* allocator, std::string* error);
 
-  ModuleLibrary library_;
+  DynamicLibrary library_;
   std::string path_;
   DllGetClassFormFn getClassForm_ = nullptr;
   DllGetClassInfoFn getClassInfo_ = nullptr;
