@@ -85,7 +85,7 @@ void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
   const InterfaceId& kind = ReceptorKindNamed(args.receptor);
   const bool wav = KindWritten(args) == OutputKind::kWav;
 
-  const AuInput input = InspectAuFile(session, in);
+  const AuInput input = InspectAuFile(session, in, mode == ImportMode::kDecoded);
   OutputFile file(out);
   file.OpenForWriting();
   Progress progress("importing " + in, session.options().progress);

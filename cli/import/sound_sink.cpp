@@ -36,6 +36,9 @@ void SoundSink::Begin(const SoundFormat& format) {
     wavWriter_ = std::make_unique<WavWriter>(file_, format.iFrameRate, format.iNumChannels, format.iBitsPerSample,
                                              floating, expected_);
     unit_ = static_cast<uint32_t>(format.iBitsPerSample / 8) * static_cast<uint32_t>(format.iNumChannels);
+  } else if (mode_ == ImportMode::kDecoded && limited_ && format.iBitsPerSample >= 8 && format.iNumChannels > 0) {
+    // Of a file cut short, raw output too keeps whole frames, as a WAV file and sox do.
+    unit_ = static_cast<uint32_t>(format.iBitsPerSample / 8) * static_cast<uint32_t>(format.iNumChannels);
   }
 }
 
@@ -102,7 +105,7 @@ void SoundSink::Finish() {
                            " bytes its format gives",
                        ErrEndOfData);
   // A WAV file holds whole frames only; raw output keeps every byte that came, but of a
-  // file cut short only its whole samples.
+  // file cut short only its whole frames.
   if (!wavWriter_ && !limited_ && !partial_.empty()) Emit(partial_.data(), partial_.size());
   partial_.clear();
   if (wavWriter_) wavWriter_->Finish();

@@ -38,6 +38,8 @@ void MeasureData(AuFileInfo& info) {
   info.annotationSize = std::max<int64_t>(0, offset - kHeaderBytes);
   info.dataBytes = info.unknownSize ? std::max<int64_t>(0, info.fileSize - offset) : info.header.dataSize;
   info.missingBytes = std::max<int64_t>(0, offset + info.dataBytes - info.fileSize);
+  if (!info.unknownSize && info.header.dataSize == 0)
+    info.uncountedBytes = std::max<int64_t>(0, info.fileSize - offset);
 }
 
 void MeasureDuration(AuFileInfo& info) {
@@ -116,5 +118,7 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
     if (!IsNullId(info.parsed.Compressor)) info.compressor = CompressorName(session, info.parsed.Compressor);
   }
   info.decoded = HostDecodes(session, static_cast<int32_t>(info.header.encoding));
+  info.importProblem =
+      FindImportRefusal(session, start.data(), info.parseResult, info.parsed, info.fileSize, true).reason;
   return info;
 }

@@ -36,8 +36,10 @@ struct AuFileInfo {
   QelResult parseResult = kOk;      // the module's ParseHeader
   SoundFormat parsed{};             // its record, when it parsed
   std::vector<ParsedDifference> differences;
-  bool decoded = false;    // this host decodes the encoding
-  std::string compressor;  // the compressor the module named, if any
+  bool decoded = false;        // this host decodes the encoding
+  std::string compressor;      // the compressor the module named, if any
+  int64_t uncountedBytes = 0;  // bytes after the header that a data size of 0 leaves out
+  std::string importProblem;   // why import refuses the file (import's own checks); empty: it imports
 };
 
 // Throws CommandError for a file that cannot be read, is shorter than a header or

@@ -1,6 +1,6 @@
 // info FILE... [--json]: the header of each AU file, word by word, with what the file
 // really holds and what the module's parser made of it; as "name: value" lines, or
-// as JSON for scripts (one object per file, an array for several). A file that
+// as JSON for scripts (an array of one object per file). A file that
 // cannot be read is reported in its turn, and the run fails once all are shown.
 #include <nlohmann/json.hpp>
 
@@ -90,6 +90,8 @@ void PrintText(Session& session, const AuFileInfo& info, std::ostream& out) {
   out << "data offset: " << h.dataOffset << "\n";
   if (info.unknownSize) {
     out << "data size: unknown (" << info.dataBytes << " bytes to the end of the file)\n";
+  } else if (info.uncountedBytes > 0) {
+    out << "data size: 0 (" << info.uncountedBytes << " bytes follow the header, which it does not count)\n";
   } else {
     out << "data size: " << h.dataSize << "\n";
   }
@@ -105,6 +107,7 @@ void PrintText(Session& session, const AuFileInfo& info, std::ostream& out) {
     out << "missing: " << info.missingBytes << " bytes (the file ends before the data the header gives)\n";
   out << "decoded by this host: " << DescribeDecoding(session, info) << "\n";
   out << "parsed by the module: " << DescribeParse(info) << "\n";
+  out << "imports: " << (info.importProblem.empty() ? "yes" : "no (" + info.importProblem + ")") << "\n";
 }
 
 // A whole number stays one in the JSON (8, not 8.0).
@@ -156,6 +159,9 @@ Json ToJson(const AuFileInfo& info) {
   for (const ParsedDifference& d : info.differences)
     differences.push_back(Json{{"field", d.field}, {"file", d.file}, {"parsed", d.parsed}});
   j["differences"] = differences;
+  j["uncounted_bytes"] = info.uncountedBytes;
+  j["importable"] = info.importProblem.empty();
+  j["import_problem"] = info.importProblem.empty() ? Json(nullptr) : Json(info.importProblem);
   return j;
 }
 
@@ -185,6 +191,8 @@ void RunInfo(Session& session, const InfoArgs& args, std::ostream& out, std::ost
       err << FormatCommandError(e) << "\n";
     }
   }
-  if (args.json) out << (all.size() == 1 ? all.front() : all).dump(2) << "\n";
+  // An array whatever the number of files, so that a glob matching one file gives a
+  // script the same shape.
+  if (args.json) out << all.dump(2) << "\n";
   if (failed) throw FailureReported();
 }

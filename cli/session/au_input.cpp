@@ -1,5 +1,7 @@
 #include "cli/session/au_input.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -7,8 +9,10 @@
 #include "cli/base/hex_text.h"
 #include "cli/files/platform.h"
 #include "cli/session/au_encodings.h"
+#include "cli/session/compressor_names.h"
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/host_context.h"
 
 namespace {
 
@@ -31,76 +35,104 @@ RawHeader ReadRawHeader(IQelByteStream* stream) {
   return header;
 }
 
-// Turns the module's refusal of a header into what a user can act on. length is the
-// bytes the file gave (a device may give more than its size says).
-[[noreturn]] void ThrowParseFailure(Session& session, const std::string& path, QelResult r, const RawHeader& raw) {
-  if (raw.length < sizeof raw.bytes)
-    throw CommandError(
-        path, "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24", r);
-  if (raw.Words().magic != minihost::kAuFileMagic)
-    throw CommandError(path, "not an AU file: it begins with " + HexBytes(raw.bytes, 4) + ", not \".snd\"",
-                       ErrBadFileFormat);
-  const uint32_t encoding = raw.Words().encoding;
-  if (!HostDecodes(session, static_cast<int32_t>(encoding)))
-    throw CommandError(path,
-                       "its encoding, " + std::to_string(encoding) + " (" + minihost::AuEncodingName(encoding) +
-                           "), is not one this host decodes; it decodes " +
-                           DescribeAuEncodings(DecodedAuEncodings(session)),
-                       r);
-  throw CommandError(path, "cannot read the AU header", r);
-}
-
-// A header that gives more data than the file holds: the file was cut short. As sox
-// and libsndfile do, what it holds is read (--strict refuses it).
-void CheckDataLiesInFile(AuInput& input, bool strict) {
-  const SoundFormat& f = input.format;
-  const std::string& path = input.path;
-  const int64_t offset = static_cast<uint32_t>(f.iDataOffset);  // the header's word, unsigned
-  if (offset < static_cast<int64_t>(minihost::kAuHeaderBytes))
-    throw CommandError(path, "data offset " + std::to_string(offset) + " lies inside the 24-byte header",
-                       ErrBadFileFormat);
-  if (offset > input.fileSize)
-    throw CommandError(path,
-                       "data offset " + std::to_string(offset) + " lies beyond the end of the file (" +
-                           std::to_string(input.fileSize) + " bytes)",
-                       ErrBadFileFormat);
-  const int64_t available = input.fileSize - offset;
-  if (input.unknownSize) {
-    input.dataBytes = available;
-    return;
-  }
-  const int64_t size = f.iDataSize;
-  if (size < 0)
-    throw CommandError(path, "data size " + std::to_string(static_cast<uint32_t>(size)) + " is not a size",
-                       ErrBadFileFormat);
-  if (size > available) {
-    if (strict)
-      throw CommandError(path,
-                         "the header gives " + std::to_string(size) + " data bytes, but the file holds only " +
-                             std::to_string(available) + " after the header (--strict refuses a file cut short)",
-                         ErrEndOfData);
-    input.declaredBytes = size;
-    input.dataBytes = available;
-    return;
-  }
-  input.declaredBytes = size;
-  input.dataBytes = size;
+// Turns the module's refusal of a whole header into what a user can act on.
+ImportRefusal ParseRefusal(Session& session, QelResult r, const uint8_t* bytes) {
+  const minihost::AuHeaderWords words = minihost::ReadAuHeader(bytes);
+  if (words.magic != minihost::kAuFileMagic)
+    return {"not an AU file: it begins with " + HexBytes(bytes, 4) + ", not \".snd\"", ErrBadFileFormat};
+  if (!HostDecodes(session, static_cast<int32_t>(words.encoding)))
+    return {"its encoding, " + std::to_string(words.encoding) + " (" + minihost::AuEncodingName(words.encoding) +
+                "), is not one this host decodes; it decodes " + DescribeAuEncodings(DecodedAuEncodings(session)),
+            r};
+  return {"cannot read the AU header", r};
 }
 
 // The header's own words, unsigned as the file holds them: a rate of 0xFFFFFFFF is
 // 4294967295, not -1.
-void CheckShape(const AuInput& input, const RawHeader& raw) {
-  if (input.format.iNumChannels <= 0)
-    throw CommandError(input.path,
-                       std::to_string(raw.Words().channels) + " channels: a sound needs from 1 to 2147483647",
-                       ErrBadFileFormat);
-  if (input.format.iFrameRate <= 0)
-    throw CommandError(input.path,
-                       "sample rate " + std::to_string(raw.Words().sampleRate) + " is not a rate (1 to 2147483647 Hz)",
-                       ErrBadFileFormat);
+ImportRefusal ShapeRefusal(const SoundFormat& format, const minihost::AuHeaderWords& words) {
+  if (format.iNumChannels <= 0)
+    return {std::to_string(words.channels) + " channels: a sound needs from 1 to 2147483647", ErrBadFileFormat};
+  if (format.iFrameRate <= 0)
+    return {"sample rate " + std::to_string(words.sampleRate) + " is not a rate (1 to 2147483647 Hz)",
+            ErrBadFileFormat};
+  return {};
+}
+
+// Where the data lies against the file. A header that gives more data than the file
+// holds (a file cut short) is read as far as it goes, as sox and libsndfile read it,
+// unless --strict refuses it.
+ImportRefusal PlacementRefusal(const SoundFormat& format, bool unknownSize, int64_t fileSize, bool strict) {
+  const int64_t offset = static_cast<uint32_t>(format.iDataOffset);  // the header's word, unsigned
+  if (offset < static_cast<int64_t>(minihost::kAuHeaderBytes))
+    return {"data offset " + std::to_string(offset) + " lies inside the 24-byte header", ErrBadFileFormat};
+  if (offset > fileSize)
+    return {"data offset " + std::to_string(offset) + " lies beyond the end of the file (" + std::to_string(fileSize) +
+                " bytes)",
+            ErrBadFileFormat};
+  if (unknownSize) return {};
+  const int64_t size = format.iDataSize;
+  if (size < 0)
+    return {"data size " + std::to_string(static_cast<uint32_t>(size)) + " is not a size", ErrBadFileFormat};
+  const int64_t available = fileSize - offset;
+  if (size > available && strict)
+    return {"the header gives " + std::to_string(size) + " data bytes, but the file holds only " +
+                std::to_string(available) + " after the header (--strict refuses a file cut short)",
+            ErrEndOfData};
+  return {};
+}
+
+// The decoder the header names must take the sound's shape (the ADPCM decoders take
+// mono only), as it is asked when the import sets it up.
+ImportRefusal DecoderRefusal(Session& session, const SoundFormat& format) {
+  if (IsNullId(format.Compressor)) return {};
+  HostRef<IQelSoundDecompress> decoder;
+  HostRef<IQelValueDict> dict;
+  HostRef<IQelSoundServices> sound;
+  minihost::HostContext& context = session.context();
+  if (Failed(context.CreateInstance(format.Compressor, IID_IQelSoundDecompress, decoder.OutVoid())) ||
+      Failed(context.CreateInstance(SoundServicesClassId, IID_IQelSoundServices, sound.OutVoid())) ||
+      Failed(sound->NewDictFromFormat(&format, dict.Out())))
+    return {};  // what cannot be asked is left to the import itself
+  const QelResult r = decoder->CheckFormat(dict.get());
+  if (!Failed(r)) return {};
+  return {"the " + CompressorName(session, format.Compressor) + " decoder cannot decode " +
+              std::to_string(format.iNumChannels) + (format.iNumChannels == 1 ? " channel" : " channels") + " at " +
+              std::to_string(format.iFrameRate) + " Hz",
+          r};
+}
+
+// Sets how much of the data the file holds, and what the header says of it.
+void MeasureData(AuInput& input) {
+  const int64_t available = input.fileSize - static_cast<uint32_t>(input.format.iDataOffset);
+  if (input.unknownSize) {
+    input.dataBytes = available;
+    return;
+  }
+  input.declaredBytes = input.format.iDataSize;
+  input.dataBytes = std::min<int64_t>(input.declaredBytes, available);
+  input.uncountedBytes = input.declaredBytes == 0 ? available : 0;
+}
+
+// The bytes of data an import reads from a file cut short: whole frames, where the
+// encoding's frames are whole bytes.
+int64_t BytesImported(const AuInput& input) {
+  const minihost::AuEncoding* encoding = minihost::FindAuEncoding(input.encoding);
+  if (!encoding || encoding->bitsPerSample <= 0 || std::fmod(encoding->bitsPerSample, 8) != 0) return input.dataBytes;
+  const int64_t frameBytes = static_cast<int64_t>(encoding->bitsPerSample / 8) * input.format.iNumChannels;
+  return frameBytes > 0 ? input.dataBytes / frameBytes * frameBytes : input.dataBytes;
 }
 
 }  // namespace
+
+ImportRefusal FindImportRefusal(Session& session, const uint8_t* header, QelResult parsed, const SoundFormat& format,
+                                int64_t fileSize, bool decoding) {
+  if (Failed(parsed)) return ParseRefusal(session, parsed, header);
+  const minihost::AuHeaderWords words = minihost::ReadAuHeader(header);
+  const bool unknownSize = words.dataSize == minihost::kAuUnknownDataSize;
+  if (ImportRefusal r = ShapeRefusal(format, words)) return r;
+  if (ImportRefusal r = PlacementRefusal(format, unknownSize, fileSize, session.options().strict)) return r;
+  return decoding ? DecoderRefusal(session, format) : ImportRefusal{};
+}
 
 std::vector<uint8_t> ReadDeviceStart(const std::string& path, size_t count) {
   if (!IsCharacterDevice(path)) return {};
@@ -122,7 +154,7 @@ bool HasAuMagic(const std::string& path) {
   return au;
 }
 
-AuInput InspectAuFile(Session& session, const std::string& path) {
+AuInput InspectAuFile(Session& session, const std::string& path, bool decoding) {
   AuInput input;
   input.path = path;
   std::memset(&input.format, 0, sizeof input.format);
@@ -145,14 +177,22 @@ AuInput InspectAuFile(Session& session, const std::string& path) {
     }
   }
   // A parse from fewer than 24 bytes is no parse, whatever the module answered.
-  if (raw.length < sizeof raw.bytes) ThrowParseFailure(session, path, Failed(parsed) ? parsed : ErrEndOfData, raw);
-  if (Failed(parsed)) ThrowParseFailure(session, path, parsed, raw);
+  if (raw.length < sizeof raw.bytes)
+    throw CommandError(path,
+                       "too short for an AU header: " + std::to_string(raw.length) + " bytes, the header alone is 24",
+                       Failed(parsed) ? parsed : ErrEndOfData);
+  if (ImportRefusal r = FindImportRefusal(session, raw.bytes, parsed, input.format, input.fileSize, decoding))
+    throw CommandError(path, r.reason, r.code);
   input.encoding = static_cast<int32_t>(raw.Words().encoding);
   input.unknownSize = raw.Words().dataSize == minihost::kAuUnknownDataSize;
-  CheckShape(input, raw);
-  CheckDataLiesInFile(input, session.options().strict);
+  MeasureData(input);
   if (input.Truncated())
     session.Warn(path, "the header gives " + std::to_string(input.declaredBytes) + " data bytes, the file holds " +
-                           std::to_string(input.dataBytes) + "; importing " + std::to_string(input.dataBytes));
+                           std::to_string(input.dataBytes) + "; importing " + std::to_string(BytesImported(input)));
+  // A recording whose header was never finished (a size of 0 written at its start)
+  // holds sound the header does not count; the module reads what the header says.
+  if (input.uncountedBytes > 0)
+    session.Warn(path, "the header gives 0 data bytes, the file holds " + std::to_string(input.uncountedBytes) +
+                           " bytes after it that the header does not count; importing none");
   return input;
 }

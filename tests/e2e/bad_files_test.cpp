@@ -175,13 +175,15 @@ TEST_F(CliTest, FileCutShortImportsWhatItHolds) {
   Succeed({"export", coded, Path("coded.au")});
   EXPECT_EQ(AuData(ReadFile(Path("coded.au"))), mulaw);
 
-  // Stereo 16-bit, cut inside a sample: the whole samples, and the whole frames in a WAV file.
+  // Stereo 16-bit, cut inside a sample: the whole frames, raw as in a WAV file, as sox reads it.
   const std::vector<int16_t> samples = {100, -100, 200, -200, 300};
   Bytes stored = Be16(samples);
   stored.push_back(0x12);
   const std::string linear = Make("linear.au", AuFileWithSizeWord(3, 8000, 2, stored, 400));
   Succeed({"import", linear, Path("linear.raw")});
-  EXPECT_EQ(FromLe16(ReadFile(Path("linear.raw"))), samples);
+  EXPECT_EQ(FromLe16(ReadFile(Path("linear.raw"))), std::vector<int16_t>({100, -100, 200, -200}));
+  Succeed({"import", linear, Path("linear_buffer.raw"), "--receptor", "buffer"});
+  EXPECT_EQ(FromLe16(ReadFile(Path("linear_buffer.raw"))), std::vector<int16_t>({100, -100, 200, -200}));
   Succeed({"import", linear, Path("linear.wav")});
   EXPECT_EQ(ReadFile(Path("linear.wav")), WavFile(8000, 2, 16, Le16({100, -100, 200, -200})));
 }

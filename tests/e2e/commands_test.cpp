@@ -35,7 +35,8 @@ TEST_F(CliTest, InfoPrintsEveryHeaderWord) {
                        "frames: 4096\n"
                        "duration: 0.512\n"
                        "decoded by this host: yes, through ulaw\n"
-                       "parsed by the module: as the file says\n");
+                       "parsed by the module: as the file says\n"
+                       "imports: yes\n");
 }
 
 Bytes WithWord(Bytes file, size_t word, uint32_t value) {
@@ -133,10 +134,14 @@ TEST_F(CliTest, InfoOfSeveralFiles) {
                        "(ErrEndOfData 0x80040054)\n");
 }
 
-TEST_F(CliTest, InfoJsonOfOneFileIsAnObject) {
+// One file gives an array of one, so that a glob matching one file keeps the shape.
+TEST_F(CliTest, InfoJsonOfOneFileIsAnArrayOfOneObject) {
   const std::string in = Make("in.au", Cut(AuFile(1, 8000, 1, AllBytes(4), "note \"x\""), 36 + 1000));
   const RunResult r = Succeed({"info", "--json", in});
-  const nlohmann::json j = nlohmann::json::parse(r.out);
+  const nlohmann::json all = nlohmann::json::parse(r.out);
+  ASSERT_TRUE(all.is_array()) << r.out;
+  ASSERT_EQ(all.size(), 1u);
+  const nlohmann::json& j = all[0];
   ASSERT_TRUE(j.is_object()) << r.out;
   EXPECT_EQ(j["file"], in);
   EXPECT_EQ(j["magic"], ".snd");
@@ -164,6 +169,9 @@ TEST_F(CliTest, InfoJsonOfOneFileIsAnObject) {
   EXPECT_EQ(j["parsed"]["bits_per_sample"], 8);
   EXPECT_TRUE(j["differences"].is_array());
   EXPECT_TRUE(j["differences"].empty());
+  EXPECT_EQ(j["uncounted_bytes"], 0);
+  EXPECT_EQ(j["importable"], true);
+  EXPECT_TRUE(j["import_problem"].is_null());
 }
 
 TEST_F(CliTest, InfoJsonOfSeveralFilesIsAnArrayWithErrorObjects) {
@@ -209,10 +217,10 @@ TEST_F(CliTest, InfoJsonOfSeveralFilesIsAnArrayWithErrorObjects) {
 TEST_F(CliTest, InfoJsonEscapesEveryString) {
   const std::string note = "say \"hi\" \\ \t\r\n";
   const std::string in = Make("note.au", AuFile(2, 8000, 1, AllBytes(1), note));
-  EXPECT_EQ(nlohmann::json::parse(Succeed({"info", in, "--json"}).out)["annotation"], note);
+  EXPECT_EQ(nlohmann::json::parse(Succeed({"info", in, "--json"}).out)[0]["annotation"], note);
 #if !defined(_WIN32)
   const std::string named = Make("q\"uote\\tab\t.au", AuFile(2, 8000, 1, AllBytes(1)));
-  EXPECT_EQ(nlohmann::json::parse(Succeed({"info", named, "--json"}).out)["file"], named);
+  EXPECT_EQ(nlohmann::json::parse(Succeed({"info", named, "--json"}).out)[0]["file"], named);
 #endif
 }
 

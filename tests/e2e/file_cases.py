@@ -521,13 +521,17 @@ def standard_input_for_every_command(r):
 @case()
 def file_cut_short_imports_with_one_warning(r):
     data = bytes(range(256)) * 4
-    write(r.path("cut.au"), au_file(1, 8000, 1, data[:999], size_word=2000))
-    warning = "minihost: cut.au: warning: the header gives 2000 data bytes, the file holds 999; importing 999\n"
-    for words in (["import", "cut.au", "cut.raw"], ["import", "cut.au", "cut.wav"], ["export", "cut.au", "cut2.au"]):
-        result = subprocess.run(r.args.emulator + [r.args.program] + words, cwd=r.folder, capture_output=True)
-        check(result.returncode == 0, f"{words}: exit {result.returncode}: {result.stderr!r}")
-        check(result.stderr.decode().replace("\r\n", "\n") == warning, f"{words}: stderr {result.stderr!r}")
-    check(len(read(r.path("cut.raw"))) == 2 * 999, "the import is not the 999 samples the file holds")
+    # (encoding, channels, the data bytes whose sound is imported: whole frames, the raw output's size)
+    for encoding, channels, imported, raw_size in ((1, 1, 999, 2 * 999), (3, 2, 996, 996)):
+        write(r.path("cut.au"), au_file(encoding, 8000, channels, data[:999], size_word=2000))
+        warning = ("minihost: cut.au: warning: the header gives 2000 data bytes, the file holds 999; "
+                   f"importing {imported}\n")
+        for words in (["import", "cut.au", "cut.raw"], ["import", "cut.au", "cut.wav"],
+                      ["export", "cut.au", "cut2.au"]):
+            result = subprocess.run(r.args.emulator + [r.args.program] + words, cwd=r.folder, capture_output=True)
+            check(result.returncode == 0, f"{words}: exit {result.returncode}: {result.stderr!r}")
+            check(result.stderr.decode().replace("\r\n", "\n") == warning, f"{words}: stderr {result.stderr!r}")
+        check(len(read(r.path("cut.raw"))) == raw_size, f"encoding {encoding}: the import is not the whole frames")
     quiet = r.run(["import", "cut.au", "quiet.raw"])
     check(quiet.returncode == 0 and quiet.stderr == b"", f"--quiet still warns: {quiet.stderr!r}")
     strict = r.run(["--strict", "import", "cut.au", "strict.raw"])
