@@ -1,6 +1,7 @@
 #include "cli/import/wav_writer.h"
 
 #include <cstring>
+#include <string>
 
 #include "cli/base/command_error.h"
 #include "cli/files/output_file.h"
@@ -56,6 +57,26 @@ void Store32(uint8_t* p, uint32_t v) {
   Store16(p + 2, v >> 16);
 }
 
+// The format chunk holds the bytes of a frame in 16 bits and the bytes of a second in
+// 32: a sound whose figures do not fit would be written with wrapped ones, which readers
+// take for another sound or for none.
+void RefuseWhatTheHeaderCannotSay(const OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample,
+                                  uint32_t blockAlign) {
+  const std::string sound = std::to_string(channels) + " channels of " + std::to_string(bitsPerSample) + " bits at " +
+                            std::to_string(frameRate) + " Hz";
+  if (blockAlign > 0xFFFF)
+    throw CommandError(file.target(),
+                       "cannot write a WAV file of " + sound + ": its block align (" + std::to_string(blockAlign) +
+                           " bytes a frame) does not fit the header's 16-bit field",
+                       ErrFormatNotSupported);
+  const uint64_t byteRate = static_cast<uint64_t>(frameRate) * blockAlign;
+  if (byteRate > 0xFFFFFFFFu)
+    throw CommandError(file.target(),
+                       "cannot write a WAV file of " + sound + ": its byte rate (" + std::to_string(byteRate) +
+                           " bytes a second) does not fit the header's 32-bit field",
+                       ErrFormatNotSupported);
+}
+
 }  // namespace
 
 bool WavWriter::Writes(int32_t bitsPerSample, bool floating) {
@@ -72,6 +93,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
         "cannot write a WAV file of " + std::to_string(channels) + " channels at " + std::to_string(frameRate) + " Hz",
         ErrFormatNotSupported);
   const uint32_t blockAlign = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bitsPerSample / 8);
+  RefuseWhatTheHeaderCannotSay(file, frameRate, channels, bitsPerSample, blockAlign);
   const bool extensible = NeedsExtensible(channels, bitsPerSample);
   const uint32_t plainFormat = floating ? kFormatFloat : kFormatPcm;
   const uint32_t formatChunk = extensible ? kExtensibleFormatChunk : floating ? kExtendedFormatChunk : kPcmFormatChunk;
