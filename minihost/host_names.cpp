@@ -20,6 +20,7 @@ constexpr QelResultInfo kHostResults[] = {
     {ErrModuleLoad, "ErrModuleLoad", "module cannot be loaded"},
     {ErrSourceEndedEarly, "ErrSourceEndedEarly", "the source ended before the size it announced"},
     {ErrRateRatio, "ErrRateRatio", "the resampler cannot convert between these frame rates"},
+    {ErrResamplerMemory, "ErrResamplerMemory", "the resampler would need more memory than its budget"},
 };
 
 struct NamedId {

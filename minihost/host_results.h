@@ -22,6 +22,8 @@ inline constexpr QelResult ErrModuleLoad = static_cast<QelResult>(0x80041F06u);
 inline constexpr QelResult ErrSourceEndedEarly = static_cast<QelResult>(0x80041F07u);
 // The resampler cannot convert between the two frame rates asked for.
 inline constexpr QelResult ErrRateRatio = static_cast<QelResult>(0x80041F08u);
+// The resampler would need more memory than the host lets one take.
+inline constexpr QelResult ErrResamplerMemory = static_cast<QelResult>(0x80041F09u);
 
 // Name and message of a result code, of the module's table or of the host's; null
 // for a code neither knows.

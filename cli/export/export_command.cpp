@@ -134,6 +134,23 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
   return options;
 }
 
+std::string Mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
+
+// The resampler's memory grows with the ratio and the channels: a request beyond its
+// budget is refused with both figures.
+void CheckResamplerMemory(IQelValueDict* options, int32_t sourceRate, int32_t targetRate, const std::string& in) {
+  int32_t channels = 0;
+  if (Failed(options->Get(kDictInteger, &channels, sizeof channels, "PrefNumChannels")) || channels <= 0) return;
+  if (minihost::Resampler::WithinBudget(sourceRate, targetRate, channels)) return;
+  throw CommandError(in,
+                     "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) + " Hz at " +
+                         std::to_string(channels) + " channels needs " +
+                         Mebibytes(minihost::Resampler::MemoryNeed(sourceRate, targetRate, channels)) +
+                         " of memory for the resampler, beyond its budget of " +
+                         Mebibytes(minihost::Resampler::kMemoryBudget) + "; ask for fewer channels or a nearer rate",
+                     minihost::ErrResamplerMemory);
+}
+
 // A rate conversion the host cannot make is refused before anything is written:
 // without libsoxr none, and with it none beyond the resampler's largest factor.
 void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, const std::string& in) {
@@ -141,7 +158,10 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
   if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, "PrefFrameRate")) || targetRate == sourceRate)
     return;
   if (MINIHOST_HAVE_SOXR) {
-    if (minihost::Resampler::RatioSupported(sourceRate, targetRate)) return;
+    if (minihost::Resampler::RatioSupported(sourceRate, targetRate)) {
+      CheckResamplerMemory(options, sourceRate, targetRate, in);
+      return;
+    }
     throw CommandError(in,
                        "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
                            " Hz is beyond the resampler: it converts frame rates by a factor of at most " +
@@ -185,6 +205,9 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
   if (r == minihost::ErrNoRateConversion)
     throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
   if (r == minihost::ErrRateRatio) throw CommandError(in, "the frame rate cannot be converted as asked", r);
+  if (r == ErrOutOfMemory) throw CommandError(in, "out of memory", r);
+  if (r == minihost::ErrResamplerMemory)
+    throw CommandError(in, "the frame rate cannot be converted within the resampler's memory budget", r);
   if (r == minihost::ErrSourceEndedEarly)
     throw CommandError(
         in, "the file ended before the size it had when the export began: it was cut short while being read", r);

@@ -1,5 +1,7 @@
 #include "minihost/convert/resampler.h"
 
+#include <cstdlib>
+
 #include "host/qel_results.h"
 #include "minihost/host_results.h"
 
@@ -16,7 +18,50 @@ bool Resampler::RatioSupported(int32_t inRate, int32_t outRate) {
   return high <= low * kMaxRatio;
 }
 
+// libsoxr 0.1.3's peak memory, measured (getrusage's maximum resident size under
+// prlimit) over ratios from 2 to 500000 each way and 1 to 1024 channels, at its very
+// high quality, which takes about twice what its high quality does; the figures are
+// rounded up from the largest seen. The resampler's state is per channel: a fixed part,
+// a part for each halving of the rate on the way down, and, on the way up, the output
+// of one block of its last stage, in step with the ratio. The size of the blocks it is
+// handed does not change these figures.
+namespace {
+constexpr int64_t kChannelBytes = 320 * 1024;
+constexpr int64_t kBytesPerHalving = 96 * 1024;
+constexpr int64_t kBytesPerUpRatio = 136;
+}  // namespace
+
+int64_t Resampler::MemoryNeed(int32_t inRate, int32_t outRate, int channels) {
+  if (inRate <= 0 || outRate <= 0 || channels <= 0) return 0;
+  int64_t perChannel = kChannelBytes;
+  if (outRate > inRate) {
+    perChannel += kBytesPerUpRatio * ((static_cast<int64_t>(outRate) + inRate - 1) / inRate);
+  } else {
+    for (int64_t rate = outRate; rate < inRate; rate *= 2) perChannel += kBytesPerHalving;
+  }
+  return perChannel * channels;
+}
+
+bool Resampler::WithinBudget(int32_t inRate, int32_t outRate, int channels) {
+  return MemoryNeed(inRate, outRate, channels) <= kMemoryBudget;
+}
+
 #if MINIHOST_HAVE_SOXR
+
+namespace {
+
+// libsoxr does not check its allocations: one that fails inside it is a crash. The
+// need is asked of the allocator first, so that a process that cannot have it (under
+// an address-space limit) is refused cleanly. The block is given back at once; left
+// untouched, it never takes real memory.
+bool MemoryAvailable(int64_t bytes) {
+  void* probe = std::malloc(static_cast<size_t>(bytes));
+  if (probe == nullptr) return false;
+  std::free(probe);
+  return true;
+}
+
+}  // namespace
 
 Resampler::~Resampler() {
   if (state_ != nullptr) soxr_delete(static_cast<soxr_t>(state_));
@@ -27,6 +72,8 @@ bool Resampler::Available() { return true; }
 QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wide) {
   if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
   if (!RatioSupported(inRate, outRate)) return ErrRateRatio;
+  if (!WithinBudget(inRate, outRate, channels)) return ErrResamplerMemory;
+  if (!MemoryAvailable(MemoryNeed(inRate, outRate, channels))) return ErrOutOfMemory;
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   // No dither: the same input always gives the same output.
   soxr_quality_spec_t quality = soxr_quality_spec(wide ? SOXR_VHQ : SOXR_HQ, 0);

@@ -25,7 +25,17 @@ class Resampler {
   static constexpr int64_t kMaxRatio = 500000;
   static bool RatioSupported(int32_t inRate, int32_t outRate);
 
-  // ErrRateRatio for rates beyond kMaxRatio of each other. wide: the sound is wider
+  // The memory a resampler of these rates and channels may take at its peak, in bytes,
+  // and the most that a resampler may be made to take: a request beyond the budget is
+  // refused before anything is made, whatever memory the machine has, so that a small
+  // file cannot ask for all of it.
+  static int64_t MemoryNeed(int32_t inRate, int32_t outRate, int channels);
+  static constexpr int64_t kMemoryBudget = int64_t{1} << 30;
+  static bool WithinBudget(int32_t inRate, int32_t outRate, int channels);
+
+  // ErrRateRatio for rates beyond kMaxRatio of each other, ErrResamplerMemory for a
+  // need beyond kMemoryBudget, ErrOutOfMemory where the process cannot have the memory
+  // it needs (the library does not check its own allocations). wide: the sound is wider
   // than 16 bits, and is converted at libsoxr's very high quality (28 bits) instead of
   // its high quality (20 bits), which is more than 16-bit sound holds.
   QelResult Open(int32_t inRate, int32_t outRate, int channels, bool wide = false);

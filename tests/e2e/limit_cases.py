@@ -53,6 +53,60 @@ def wav_header_fields_that_cannot_hold_the_sound_are_refused(r):
     check(read(r.path("out.wav"))[32:34] == b"\xff\xff", "65535 channels of 8 bits: block align not 65535")
 
 
+def linear8(frames, channels):
+    return bytes((i * 37) % 256 for i in range(frames * channels))
+
+
+def needs_resampler(r, result):
+    if b"needs libsoxr" in result.stderr:
+        raise SystemExit(file_cases.SKIP)  # a build without a resampler refuses every rate change
+
+
+@case()
+def resampling_beyond_the_memory_budget_is_refused_with_need_and_budget(r):
+    # (rate, channels, the rate asked for, the need the message gives): files of a few
+    # hundred bytes whose conversion took gigabytes. Each run is limited to 2 GiB of
+    # address space, so that a refusal that does not come is stopped by the limit.
+    cases = [
+        (5, 1024, 1000000, "26883 MiB"),
+        (2, 1024, 1000000, "66727 MiB"),
+        (5, 265, 1000000, "6957 MiB"),
+        (1, 16, 500000, "1043 MiB"),
+    ]
+    for rate, channels, target, need in cases:
+        write(r.path("in.au"), au_file(2, rate, channels, linear8(2, channels)))
+        result = r.run(["export", "in.au", "out.au", "--rate", str(target), "--channels", "keep"],
+                       preexec_fn=address_space_limit(2 << 20))
+        needs_resampler(r, result)
+        expect_failure(result, "in.au", [f"converting {rate} Hz to {target} Hz at {channels} channels needs {need}",
+                                         "beyond its budget of 1024 MiB", "ErrResamplerMemory"])
+        check(r.leftovers(["in.au"]) == [], f"{channels} channels at {rate} Hz left {r.leftovers(['in.au'])}")
+
+
+@case()
+def resampling_within_the_budget_converts_within_it(r):
+    # 2 Hz to 1 MHz at 15 channels, the most the budget takes at that ratio, converts in
+    # an address space of the budget and a half.
+    write(r.path("in.au"), au_file(3, 2, 15, linear16([1000, -1000, 3000, -3000] * 15)))
+    result = r.run(["export", "in.au", "out.au", "--rate", "1000000", "--channels", "keep", "--bits", "16"],
+                   preexec_fn=address_space_limit(3 << 19))
+    needs_resampler(r, result)
+    expect_success(result)
+    check(len(read(r.path("out.au"))) == 24 + 4 * 500000 * 15 * 2, "2 Hz to 1 MHz is not 2000000 frames")
+
+
+@case()
+def resampling_without_the_memory_it_needs_fails_cleanly(r):
+    # Under an address-space limit below the resampler's need, the library is never
+    # asked to allocate what it would not check: exit 1, one line, nothing left.
+    write(r.path("in.au"), au_file(2, 1, 1024, linear8(4, 1024)))
+    result = r.run(["export", "in.au", "out.au", "--rate", "5000", "--channels", "keep", "--bits", "16"],
+                   preexec_fn=address_space_limit(600 << 10))
+    needs_resampler(r, result)
+    expect_failure(result, "in.au", ["out of memory", "ErrOutOfMemory"])
+    check(r.leftovers(["in.au"]) == [], f"left {r.leftovers(['in.au'])}")
+
+
 def main():
     file_cases.CASES.clear()
     file_cases.CASES.update(CASES)
