@@ -62,7 +62,7 @@ def needs_resampler(r, result):
         raise SystemExit(file_cases.SKIP)  # a build without a resampler refuses every rate change
 
 
-@case()
+@case(posix_only=True)
 def resampling_beyond_the_memory_budget_is_refused_with_need_and_budget(r):
     # (rate, channels, the rate asked for, the need the message gives): files of a few
     # hundred bytes whose conversion took gigabytes. Each run is limited to 2 GiB of
@@ -83,7 +83,7 @@ def resampling_beyond_the_memory_budget_is_refused_with_need_and_budget(r):
         check(r.leftovers(["in.au"]) == [], f"{channels} channels at {rate} Hz left {r.leftovers(['in.au'])}")
 
 
-@case()
+@case(posix_only=True)
 def resampling_within_the_budget_converts_within_it(r):
     # 2 Hz to 1 MHz at 15 channels, the most the budget takes at that ratio, converts in
     # an address space of the budget and a half.
@@ -95,7 +95,7 @@ def resampling_within_the_budget_converts_within_it(r):
     check(len(read(r.path("out.au"))) == 24 + 4 * 500000 * 15 * 2, "2 Hz to 1 MHz is not 2000000 frames")
 
 
-@case()
+@case(posix_only=True)
 def resampling_without_the_memory_it_needs_fails_cleanly(r):
     # Under an address-space limit below the resampler's need, the library is never
     # asked to allocate what it would not check: exit 1, one line, nothing left.
