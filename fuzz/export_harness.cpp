@@ -229,7 +229,7 @@ template <class T>
 QelResult ReadBack(IQelValueDict* options, int32_t type, const char* key, T* value, bool* found) {
   *found = false;
   const QelResult r = options->Get(type, value, sizeof *value, key);
-  if (r == minihost::kNoSuchKey) return kOk;
+  if (r == minihost::ErrNoSuchKey) return kOk;
   if (r == kOk) *found = true;
   return r;
 }

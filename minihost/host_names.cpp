@@ -21,6 +21,7 @@ constexpr QelResultInfo kHostResults[] = {
     {ErrSourceEndedEarly, "ErrSourceEndedEarly", "the source ended before the size it announced"},
     {ErrRateRatio, "ErrRateRatio", "the resampler cannot convert between these frame rates"},
     {ErrResamplerMemory, "ErrResamplerMemory", "the resampler would need more memory than its budget"},
+    {ErrNoSuchKey, "ErrNoSuchKey", "the dictionary holds no such key"},
 };
 
 struct NamedId {

@@ -24,6 +24,10 @@ inline constexpr QelResult ErrSourceEndedEarly = static_cast<QelResult>(0x80041F
 inline constexpr QelResult ErrRateRatio = static_cast<QelResult>(0x80041F08u);
 // The resampler would need more memory than the host lets one take.
 inline constexpr QelResult ErrResamplerMemory = static_cast<QelResult>(0x80041F09u);
+// A dictionary of the host's holds no value under the key asked for (or holds one of
+// another type): what Get and Remove answer, so that a reader that can do without the
+// key tells that apart from a call the dictionary refused (ErrBadParameter).
+inline constexpr QelResult ErrNoSuchKey = static_cast<QelResult>(0x80041F0Au);
 
 // Name and message of a result code, of the module's table or of the host's; null
 // for a code neither knows.

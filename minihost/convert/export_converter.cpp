@@ -37,7 +37,7 @@ QelResult ReadOption(IQelValueDict* options, int32_t type, const char* key, T* v
   if (options == nullptr) return kOk;
   T v;
   const QelResult r = options->Get(type, &v, sizeof v, key);
-  if (r == kNoSuchKey) return kOk;
+  if (r == ErrNoSuchKey) return kOk;
   if (r != kOk) return r;
   *value = v;
   if (found != nullptr) *found = true;

@@ -65,7 +65,7 @@ QelResult PutFormat(IQelValueDict* dict, const SoundFormat& format, const Regist
   // A dictionary rewritten from coded to linear sound must not keep the old code; one
   // that never had a code has nothing to remove.
   const QelResult removed = dict->Remove(kOutputFormatIdKey);
-  return removed == kNoSuchKey ? kOk : removed;
+  return removed == ErrNoSuchKey ? kOk : removed;
 }
 
 QelResult GetFormat(IQelValueDict* dict, SoundFormat* format) {
@@ -83,7 +83,7 @@ QelResult GetFormat(IQelValueDict* dict, SoundFormat* format) {
   // A dictionary from elsewhere may not carry the host's key: then the data is as
   // stored. A read that fails otherwise must not pass the data off in the wrong layout.
   const QelResult layoutRead = dict->Get(kDictInteger, &layout, 4, kSampleLayoutKey);
-  if (layoutRead != kOk && layoutRead != kNoSuchKey) return layoutRead;
+  if (layoutRead != kOk && layoutRead != ErrNoSuchKey) return layoutRead;
   if (layoutRead == kOk && layout == static_cast<int32_t>(SampleLayout::kHost))
     SetSampleLayout(&f, SampleLayout::kHost);
   *format = f;

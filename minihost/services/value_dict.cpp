@@ -34,14 +34,14 @@ QelResult QEL_CALL ValueDict::CountKeys(int32_t* countOut) {
 QelResult QEL_CALL ValueDict::Remove(const char* key) {
   if (QelResult r = Check(HostOp::kDictRemove)) return r;
   if (key == nullptr) return ErrBadParameter;
-  return values_.erase(key) == 1 ? kOk : kNoSuchKey;
+  return values_.erase(key) == 1 ? kOk : ErrNoSuchKey;
 }
 
 QelResult QEL_CALL ValueDict::Get(int32_t type, void* buffer, int32_t size, const char* key) {
   if (QelResult r = Check(HostOp::kDictGet)) return r;
   if (key == nullptr || buffer == nullptr) return ErrBadParameter;
   const Value* v = Find(key, type);
-  if (v == nullptr) return kNoSuchKey;
+  if (v == nullptr) return ErrNoSuchKey;
   const int32_t stored = static_cast<int32_t>(v->bytes.size());
   switch (type) {
     case kDictInteger:

@@ -9,13 +9,9 @@
 
 #include "minihost/dict_value.h"
 #include "minihost/host_object.h"
+#include "minihost/host_results.h"
 
 namespace minihost {
-
-// What Get answers for a key the dictionary does not hold (or holds with a value of
-// another type), and Remove for a key it does not hold: readers that may find a key
-// missing tell that apart from a failure by this code.
-inline constexpr QelResult kNoSuchKey = ErrBadParameter;
 
 class ValueDict final : public HostObject<ValueDict, IQelValueDict> {
  public:

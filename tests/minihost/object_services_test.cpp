@@ -107,11 +107,14 @@ TEST_F(ObjectServicesTest, DictionaryRefusesWrongTypesSizesAndMissingKeys) {
   int32_t n = 0;
   ClassId id{};
   uint8_t b[4];
-  EXPECT_EQ(d->Get(kDictInteger, &n, 4, "Missing"), ErrBadParameter);
-  EXPECT_EQ(d->Get(kDictId, &id, 16, "Integer"), ErrBadParameter);  // stored as another type
-  EXPECT_EQ(d->Get(kDictBytes, b, 4, "Bytes"), ErrBadParameter);    // the value would not fit
+  // A missing key is told apart from a refused call: a reader may do without the key.
+  EXPECT_EQ(d->Get(kDictInteger, &n, 4, "Missing"), minihost::ErrNoSuchKey);
+  EXPECT_EQ(d->Get(kDictId, &id, 16, "Integer"), minihost::ErrNoSuchKey);  // stored as another type
+  EXPECT_EQ(d->Get(kDictBytes, b, 4, "Bytes"), ErrBadParameter);           // the value would not fit
+  EXPECT_EQ(d->Get(kDictInteger, &n, 4, nullptr), ErrBadParameter);
   EXPECT_EQ(d->Remove("Integer"), kOk);
-  EXPECT_EQ(d->Remove("Integer"), ErrBadParameter);
+  EXPECT_EQ(d->Remove("Integer"), minihost::ErrNoSuchKey);
+  EXPECT_EQ(d->Remove(nullptr), ErrBadParameter);
 }
 
 TEST_F(ObjectServicesTest, DictionaryStringIsCutToTheBufferAndTerminated) {
@@ -125,7 +128,7 @@ TEST_F(ObjectServicesTest, DictionaryStringIsCutToTheBufferAndTerminated) {
   // A value put again replaces the old one, type and all.
   const int32_t one = 1;
   ASSERT_EQ(d->Put(kDictInteger, &one, 4, "Format"), kOk);
-  EXPECT_EQ(d->Get(kDictString, s, sizeof s, "Format"), ErrBadParameter);
+  EXPECT_EQ(d->Get(kDictString, s, sizeof s, "Format"), minihost::ErrNoSuchKey);
   const std::vector<minihost::DictValue> values = minihost::ListDictValues(d.get());
   ASSERT_EQ(values.size(), 1u);
   EXPECT_EQ(values[0].type, kDictInteger);

@@ -83,7 +83,7 @@ TEST_F(SoundServicesTest, OutputFormatIdComesFromTheRegisteredCompressorCode) {
   f.Compressor = NullId;
   IQelValueDict* raw = d.get();
   ASSERT_EQ(sound->FormatToDict(&f, &raw), kOk);
-  EXPECT_NE(d->Get(kDictInteger, &id, 4, "SoundFormat_OutputFormatID"), kOk);
+  EXPECT_EQ(d->Get(kDictInteger, &id, 4, "SoundFormat_OutputFormatID"), minihost::ErrNoSuchKey);
 }
 
 TEST_F(SoundServicesTest, DictToFormatNeedsEveryFieldAndLeavesTheRecordOnFailure) {
@@ -92,7 +92,7 @@ TEST_F(SoundServicesTest, DictToFormatNeedsEveryFieldAndLeavesTheRecordOnFailure
   ASSERT_EQ(d->Put(kDictInteger, &bits, 4, "SoundFormat_iBitsPerSample"), kOk);
   SoundFormat f = AuFormat(1, 2, 8, 1, 3);
   const SoundFormat before = f;
-  EXPECT_EQ(sound->DictToFormat(d.get(), &f), ErrBadParameter);
+  EXPECT_EQ(sound->DictToFormat(d.get(), &f), minihost::ErrNoSuchKey);  // the first missing field's answer
   EXPECT_EQ(std::memcmp(&f, &before, sizeof f), 0);
 }
 
