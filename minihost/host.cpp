@@ -84,22 +84,13 @@ QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQe
 }
 
 int Host::OpenFileItemError(IQelMediaItem* item) {
-  if (item == nullptr) return 0;
-  void* found = nullptr;
-  if (item->QueryInterface(&IID_HostOpenFileItem, &found) != kOk || found == nullptr) return 0;
-  auto* open = static_cast<OpenFileItem*>(found);
-  const int error = open->systemError();
-  open->Release();
-  return error;
+  const OpenFileItem* open = FindHostObject<OpenFileItem>(item, IID_HostOpenFileItem);
+  return open != nullptr ? open->systemError() : 0;
 }
 
 const std::vector<uint8_t>* Host::MemoryItemBytes(IQelMediaItem* item) {
-  if (item == nullptr) return nullptr;
-  void* found = nullptr;
-  if (item->QueryInterface(&IID_HostMemoryItem, &found) != kOk || found == nullptr) return nullptr;
-  auto* memory = static_cast<MemoryMediaItem*>(found);
-  memory->Release();
-  return &memory->bytes();
+  const MemoryMediaItem* memory = FindHostObject<MemoryMediaItem>(item, IID_HostMemoryItem);
+  return memory != nullptr ? &memory->bytes() : nullptr;
 }
 
 QelResult Host::OpenFileStream(const std::string& path, FileAccess access, IQelByteStream** out) {
@@ -125,12 +116,8 @@ QelResult Host::NewMemoryStream(const void* data, size_t size, IQelByteStream** 
 }
 
 const std::vector<uint8_t>* Host::MemoryStreamBytes(IQelByteStream* stream) {
-  if (stream == nullptr) return nullptr;
-  void* found = nullptr;
-  if (stream->QueryInterface(&IID_HostMemoryStream, &found) != kOk || found == nullptr) return nullptr;
-  auto* memory = static_cast<MemoryByteStream*>(found);
-  memory->Release();
-  return &memory->bytes();
+  const MemoryByteStream* memory = FindHostObject<MemoryByteStream>(stream, IID_HostMemoryStream);
+  return memory != nullptr ? &memory->bytes() : nullptr;
 }
 
 FaultPlan& Host::Faults() { return context_->faults(); }

@@ -2,6 +2,7 @@
 // among those it is handed back (a dictionary it made, a stream that knows its layout).
 #pragma once
 
+#include "host/qel_results.h"
 #include "host/qel_types.h"
 
 namespace minihost {
@@ -21,5 +22,25 @@ inline constexpr InterfaceId IID_HostOpenFileItem = {
 // Answers with the stream's IHostSoundSource (minihost/streams/sound_source.h).
 inline constexpr InterfaceId IID_HostSoundSource = {
     0xc47b19e0, 0x5d2a, 0x4f83, {0x8b, 0x61, 0x0e, 0x94, 0x37, 0xfa, 0x2c, 0x58}};
+
+// The host's own object of type T behind object, asked for by its private id iid (one
+// of the above): borrowed, as object is, since the reference the question gives is
+// given back at once. Null for a null object and for one that is not the host's. Where
+// failure is given it gets the question's own failure (a fault the host injects, say);
+// an object that is not the host's answers ErrNoInterface, which is no failure.
+template <class T, class I>
+T* FindHostObject(I* object, const InterfaceId& iid, QelResult* failure = nullptr) {
+  if (failure != nullptr) *failure = kOk;
+  if (object == nullptr) return nullptr;
+  void* found = nullptr;
+  const QelResult r = object->QueryInterface(&iid, &found);
+  if (r != kOk || found == nullptr) {
+    if (failure != nullptr && r != kOk && r != ErrNoInterface) *failure = r;
+    return nullptr;
+  }
+  T* self = static_cast<T*>(found);
+  self->Release();
+  return self;
+}
 
 }  // namespace minihost

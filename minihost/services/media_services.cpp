@@ -30,30 +30,18 @@ QelResult ItemPath(IQelMediaItem* item, std::string* path) {
 }
 
 // The host's memory item behind item, or null for any other item. Only a failure of the
-// question itself is returned: an item that is not one answers ErrNoInterface.
+// question itself is returned.
 QelResult FindMemoryItem(IQelMediaItem* item, MemoryMediaItem** memoryOut) {
-  *memoryOut = nullptr;
-  if (item == nullptr) return kOk;
-  void* found = nullptr;
-  const QelResult r = item->QueryInterface(&IID_HostMemoryItem, &found);
-  if (r == ErrNoInterface) return kOk;
-  if (r != kOk) return r;
-  *memoryOut = static_cast<MemoryMediaItem*>(found);
-  (*memoryOut)->Release();  // the caller holds the item
-  return kOk;
+  QelResult failure;
+  *memoryOut = FindHostObject<MemoryMediaItem>(item, IID_HostMemoryItem, &failure);
+  return failure;
 }
 
 // The host's open-file item behind item, or null for any other item; as FindMemoryItem.
 QelResult FindOpenFileItem(IQelMediaItem* item, OpenFileItem** openOut) {
-  *openOut = nullptr;
-  if (item == nullptr) return kOk;
-  void* found = nullptr;
-  const QelResult r = item->QueryInterface(&IID_HostOpenFileItem, &found);
-  if (r == ErrNoInterface) return kOk;
-  if (r != kOk) return r;
-  *openOut = static_cast<OpenFileItem*>(found);
-  (*openOut)->Release();  // the caller holds the item
-  return kOk;
+  QelResult failure;
+  *openOut = FindHostObject<OpenFileItem>(item, IID_HostOpenFileItem, &failure);
+  return failure;
 }
 
 }  // namespace

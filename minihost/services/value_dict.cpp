@@ -111,15 +111,7 @@ std::vector<DictValue> ValueDict::Values() const {
   return out;
 }
 
-ValueDict* ValueDict::FromInterface(IQelValueDict* dict) {
-  if (dict == nullptr) return nullptr;
-  void* self = nullptr;
-  if (dict->QueryInterface(&IID_HostValueDict, &self) != kOk || self == nullptr) return nullptr;
-  // Only a ValueDict answers this id, with itself and one reference.
-  auto* found = static_cast<ValueDict*>(self);
-  found->Release();
-  return found;
-}
+ValueDict* ValueDict::FromInterface(IQelValueDict* dict) { return FindHostObject<ValueDict>(dict, IID_HostValueDict); }
 
 std::vector<DictValue> ListDictValues(IQelValueDict* dict) {
   ValueDict* own = ValueDict::FromInterface(dict);

@@ -17,12 +17,7 @@ class IHostSoundSource : public IQelUnknown {
   // The stream's IHostSoundSource (borrowed, alive as long as the stream) when the
   // host made it, else null.
   static IHostSoundSource* FromStream(IQelByteStream* stream) {
-    if (stream == nullptr) return nullptr;
-    void* found = nullptr;
-    if (stream->QueryInterface(&IID_HostSoundSource, &found) != kOk || found == nullptr) return nullptr;
-    auto* source = static_cast<IHostSoundSource*>(found);
-    source->Release();
-    return source;
+    return FindHostObject<IHostSoundSource>(stream, IID_HostSoundSource);
   }
 
  protected:
