@@ -222,6 +222,27 @@ TEST_F(FileStreamTest, AFileThatShrinksWhileReadFailsTheReadRatherThanEndEarly) 
   }
 }
 
+// A file that grows while it is read ends where it ended when the stream was opened:
+// what is appended is no part of the sound the reader was told of. Reads through the
+// read-ahead buffer and reads straight into the caller's buffer both stop there.
+TEST_F(FileStreamTest, AFileThatGrowsWhileReadEndsAtItsSizeWhenOpened) {
+  const std::vector<uint8_t> original = Pattern(10000);
+  for (uint32_t chunk : {1000u, 4096u, 100000u}) {
+    SCOPED_TRACE(testing::Message() << "reads of " << chunk);
+    TempFile file("growing.bin");
+    file.Write(original);
+    HostRef<IQelByteStream> s;
+    ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
+    file.Append(std::vector<uint8_t>(5000, 0xEE));
+    QelResult last = kOk;
+    EXPECT_EQ(ReadAll(s.get(), chunk, &last), original);
+    EXPECT_EQ(last, ErrEndOfData);
+    int32_t end = 0;
+    ASSERT_EQ(s->GetEnd(&end), kOk);
+    EXPECT_EQ(end, 10000);
+  }
+}
+
 TEST_F(FileStreamTest, ClosedWriteStreamIsCompleteOnDiskAndTakesNoMore) {
   TempFile file("closed.bin");
   HostRef<IQelByteStream> out;

@@ -73,6 +73,12 @@ class TempFile {
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
+  void Append(const std::vector<uint8_t>& bytes) const {
+    std::FILE* f = std::fopen(path_.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
   std::vector<uint8_t> Read() const {
     std::vector<uint8_t> out;
     std::FILE* f = std::fopen(path_.c_str(), "rb");
