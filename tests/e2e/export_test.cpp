@@ -178,6 +178,41 @@ TEST_F(CliTest, ExportConvertsTheFrameRate) {
   EXPECT_EQ(AuData(file).size(), h.size);
 }
 
+// A coded source is passed through as it is only when its coding, rate and channels
+// all stay; a new rate or channel count has it decoded, converted and coded again.
+TEST_F(CliTest, ACodedSourceIsRecodedWhenItsRateOrChannelsChange) {
+  const std::string in = SamplesDir() + "/tone_ulaw_8k.au";
+  const Bytes source = ReadFile(in);
+  const uint32_t frames = ParseAuHeader(source).size;  // one byte a mu-law frame
+  struct Row {
+    const char* name;
+    std::vector<std::string> options;
+    uint32_t rate, channels;
+  };
+  const Row rows[] = {
+      {"same rate and channels", {}, 8000, 1},
+      {"twice the rate", {"--rate", "16000"}, 16000, 1},
+      {"half the rate", {"--rate", "4000"}, 4000, 1},
+      {"two channels", {"--channels", "2"}, 8000, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args = {"export", in, Path("out.au"), "--compressor", "ulaw"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    Succeed(args);
+    const Bytes file = ReadFile(Path("out.au"));
+    const AuHeader h = ParseAuHeader(file);
+    EXPECT_EQ(h.encoding, 1u);
+    EXPECT_EQ(h.rate, row.rate);
+    EXPECT_EQ(h.channels, row.channels);
+    EXPECT_EQ(h.size, static_cast<uint64_t>(frames) * row.rate / 8000 * row.channels);
+    EXPECT_EQ(AuData(file).size(), h.size);
+    if (row.options.empty()) {
+      EXPECT_EQ(AuData(file), AuData(source));  // passed through
+    }
+  }
+}
+
 TEST_F(CliTest, DefaultExportOfA22kFileIs8000Hz) {
   const std::string in = SamplesDir() + "/fifth_linear16_stereo_22k.au";
   Succeed({"export", in, Path("out.au")});
