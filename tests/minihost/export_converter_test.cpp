@@ -318,6 +318,34 @@ TEST_F(ExportConverterTest, FrameRateChangeDeliversExactlyTheAnnouncedFrames) {
   }
   EXPECT_GT(10 * std::log10(signal / noise), 40.0);
 }
+
+// A new rate gives the nearest whole number of frames, halves up: the announced size
+// and the frames delivered both. Short sources, so that the fraction is not lost in a
+// large count.
+TEST_F(ExportConverterTest, FrameRateChangeRoundsTheFrameCountToTheNearest) {
+  struct Row {
+    int32_t frames, inRate, outRate, want;
+  };
+  const Row rows[] = {
+      {11, 44100, 8000, 2},        // 1.995
+      {1, 16000, 8000, 1},         // one half
+      {3, 16000, 8000, 2},         // 1.5
+      {5, 8000, 11025, 7},         // 6.89
+      {10, 48000, 44100, 9},       // 9.19: down, not up
+      {44099, 44100, 8000, 8000},  // 7999.8
+      {7, 22050, 44100, 14},       // whole
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.frames << " frames at " << row.inRate << " to " << row.outRate);
+    SoundFormat out;
+    std::vector<uint8_t> got;
+    ASSERT_EQ(Convert(Little16(Tone(row.frames, row.inRate, 440.0, 8000.0)), 16, 1, row.inRate, false,
+                      {true, NullId, row.outRate, 1, 16}, &out, &got),
+              kOk);
+    EXPECT_EQ(out.iDataSize, 2 * row.want);
+    EXPECT_EQ(got.size(), 2u * static_cast<size_t>(row.want));
+  }
+}
 #else
 TEST_F(ExportConverterTest, FrameRateChangeIsRefusedWithoutAResampler) {
   SoundFormat out;
