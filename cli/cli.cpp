@@ -5,6 +5,7 @@
 #include "cli/base/command_error.h"
 #include "cli/base/usage_error.h"
 #include "cli/command_table.h"
+#include "cli/files/ending_signals.h"
 #include "cli/files/platform.h"
 #include "cli/session/session.h"
 
@@ -15,6 +16,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const char* argv0) {
+  // From the start: a copy of standard input is written before any output is opened.
+  IgnoreFileSizeSignal();
   CommandTable table;
   table.Parse(args);
   if (table.helpAsked()) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cli/base/command_error.h"
-#include "cli/files/pending_removal.h"
 #include "cli/files/platform.h"
 #include "minihost/minihost.h"
 
@@ -19,25 +18,19 @@ std::string LimitText() { return "the host's streams address at most 2^31-1 byte
 
 }  // namespace
 
-InputFiles::~InputFiles() {
-  for (auto& entry : copies_) {
-    Copy& copy = entry.second;
-    if (copy.file != nullptr) std::fclose(copy.file);
-    if (!copy.removeAt.empty()) {
-      std::remove(copy.removeAt.c_str());
-      StopRemovingOnSignal(copy.removeAt);
-    }
-  }
+InputFiles::~InputFiles() = default;
+
+InputFiles::Copy::~Copy() {
+  if (file != nullptr) std::fclose(file);
+  named.Discard();
 }
 
 const std::string& InputFiles::Readable(const std::string& name) {
   auto known = readable_.find(name);
   if (known != readable_.end()) return known->second;
   std::string path = name;
-  if (name == "-") {
-    copies_[name] = MakeCopy(name);
-    path = copies_[name].path;
-  } else {
+  bool copied = name == "-";
+  if (!copied) {
     const PathState state = InspectPath(name);
     switch (state.kind) {
       case PathKind::kMissing: throw CommandError(name, "cannot open", minihost::ErrFileNotFound, ENOENT);
@@ -50,34 +43,46 @@ const std::string& InputFiles::Readable(const std::string& name) {
       case PathKind::kOther:
         // A device is read where it is: it may never end (/dev/zero), and what is read
         // of it first decides (it is no AU file, say).
-        if (IsCharacterDevice(name)) break;
-        copies_[name] = MakeCopy(name);
-        path = copies_[name].path;
+        copied = !IsCharacterDevice(name);
         break;
     }
+  }
+  if (copied) {
+    auto copy = std::make_unique<Copy>();
+    MakeCopy(name, copy.get());
+    path = copy->path;
+    copies_[name] = std::move(copy);
   }
   return readable_[name] = path;
 }
 
-// The input read whole, once, into a new temporary file.
-InputFiles::Copy InputFiles::MakeCopy(const std::string& name) {
+// A new, empty copy: unnamed where the system makes such files, else a named one in
+// the temporary folder.
+void InputFiles::MakeEmptyCopy(const std::string& name, Copy* copy) {
+  const std::string folder = TemporaryFolder();
+  copy->file = OpenUnnamedTemporaryFile(folder, &copy->path);
+  if (copy->file != nullptr) return;
+  const int fd = copy->named.Create(folder, TempFile::Access::kReadWrite);
+  if (fd >= 0) copy->file = StreamOn(fd, "w+b");
+  if (copy->file == nullptr) {
+    const int error = errno;
+    if (fd >= 0) CloseDescriptor(fd);
+    throw CommandError(name, "cannot be read: no temporary copy of it can be made", minihost::ErrFileIo, error);
+  }
+  copy->path = copy->named.path();
+}
+
+// The input read whole, once, into a new temporary file. On failure the copy is
+// dropped with the Copy that holds it.
+void InputFiles::MakeCopy(const std::string& name, Copy* copy) {
   std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
   if (in == nullptr) throw CommandError(name, "cannot be read", minihost::ErrFileIo, errno);
   if (in == stdin) SetBinary(stdin);
-  Copy copy;
-  int createError = 0;
-  {
-    const HoldEndingSignals hold;  // until the new file is watched
-    copy.file = CreateUnnamedTemporaryFile(&copy.path, &copy.removeAt);
-    if (copy.file == nullptr) {
-      createError = errno;
-    } else if (!copy.removeAt.empty()) {
-      RemoveOnSignal(copy.removeAt);
-    }
-  }
-  if (copy.file == nullptr) {
+  try {
+    MakeEmptyCopy(name, copy);
+  } catch (...) {
     if (in != stdin) std::fclose(in);
-    throw CommandError(name, "cannot be read: no temporary copy of it can be made", minihost::ErrFileIo, createError);
+    throw;
   }
   char buffer[64 * 1024];
   int64_t total = 0;
@@ -95,22 +100,23 @@ InputFiles::Copy InputFiles::MakeCopy(const std::string& name) {
       tooLarge = true;
       break;
     }
-    if (std::fwrite(buffer, 1, n, copy.file) != n) {
+    if (std::fwrite(buffer, 1, n, copy->file) != n) {
       writeError = errno;
       break;
     }
   }
   if (in != stdin) std::fclose(in);
-  if (writeError == 0 && std::fflush(copy.file) != 0) writeError = errno;
-  if (tooLarge || readError != 0 || writeError != 0) {
-    std::fclose(copy.file);
-    if (!copy.removeAt.empty()) {
-      std::remove(copy.removeAt.c_str());
-      StopRemovingOnSignal(copy.removeAt);
-    }
-    if (tooLarge) ThrowTooLarge(name, "more than " + std::to_string(kMaxInputBytes));
-    if (readError != 0) throw CommandError(name, "cannot be read", minihost::ErrFileIo, readError);
+  if (writeError == 0 && std::fflush(copy->file) != 0) writeError = errno;
+  if (tooLarge) ThrowTooLarge(name, "more than " + std::to_string(kMaxInputBytes));
+  if (readError != 0) throw CommandError(name, "cannot be read", minihost::ErrFileIo, readError);
+  if (writeError != 0) {
+#if !defined(_WIN32)
+    if (writeError == EFBIG)
+      throw CommandError(name,
+                         "cannot be read: its temporary copy cannot be written beyond the file size limit of this "
+                         "run (ulimit -f)",
+                         minihost::ErrFileTooLarge, writeError);
+#endif
     throw CommandError(name, "cannot be read: its temporary copy cannot be written", minihost::ErrFileIo, writeError);
   }
-  return copy;
 }

@@ -4,7 +4,7 @@
 // first use, into a temporary copy that every reader then opens: no second open of a
 // FIFO waits for a writer that has gone. On Linux the copy is an unnamed file reached
 // through /proc/self/fd; elsewhere a file of an unpredictable name in the temporary
-// folder, removed at the end of the run and on a signal that ends it.
+// folder (cli/files/temp_file.h), removed on every way out of the run.
 //
 // The host's streams address at most 2^31-1 bytes, so a larger input is refused, and
 // so is a folder, each with the reason.
@@ -12,7 +12,10 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "cli/files/temp_file.h"
 
 class InputFiles {
  public:
@@ -30,14 +33,16 @@ class InputFiles {
 
  private:
   struct Copy {
+    ~Copy();
     std::FILE* file = nullptr;
-    std::string path;      // what readers open
-    std::string removeAt;  // a named copy's name, removed at the end; empty for an unnamed one
+    std::string path;  // what readers open
+    TempFile named;    // a named copy's file; empty for an unnamed one
   };
 
-  Copy MakeCopy(const std::string& name);
-  void CheckRegular(const std::string& name);
+  // The input read whole into a new copy, returned as it was made (its path empty).
+  void MakeCopy(const std::string& name, Copy* copy);
+  void MakeEmptyCopy(const std::string& name, Copy* copy);
 
   std::map<std::string, std::string> readable_;
-  std::map<std::string, Copy> copies_;
+  std::map<std::string, std::unique_ptr<Copy>> copies_;
 };

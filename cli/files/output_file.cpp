@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "cli/base/command_error.h"
-#include "cli/files/pending_removal.h"
 #include "cli/files/platform.h"
 #include "minihost/minihost.h"
 
@@ -22,24 +21,31 @@ constexpr size_t kLineSize = 64;
 
 bool EndsWithSeparator(const std::string& path) { return !path.empty() && IsPathSeparator(path.back()); }
 
+// The last part of a path that does not end with a separator.
+std::string BaseName(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {}
 
 OutputFile::~OutputFile() {
   CloseFile();
-  if (!temporary_.empty() && !committed_) {
-    std::remove(temporary_.c_str());
-    StopRemovingOnSignal(temporary_);
-  }
+  temporary_.Discard();
 }
 
 void OutputFile::OpenForWriting() {
-  IgnoreFileSizeSignal();
   if (target_ == "-") {
     kind_ = Kind::kStandardOutput;
     file_ = stdout;
     SetBinary(stdout);
+  } else if (InspectPath(target_).kind == PathKind::kOther) {
+    // Decided before links are followed: /dev/stdout or /dev/fd/N on a pipe leads to
+    // "pipe:[N]", a name no file has, but opens as the pipe itself.
+    OpenDirect(target_);
   } else {
     final_ = ResolveLinks(target_);
     // "out/" is asked about as "out": some systems answer nothing for the name with
@@ -81,15 +87,24 @@ void OutputFile::OpenReplacing(const std::string& path, bool exists) {
     if (where.kind != PathKind::kDirectory)
       throw CommandError(target_, "cannot be created: " + folder + " is not a folder", minihost::ErrFileIo, ENOTDIR);
   }
-  std::string temporary;
-  const HoldEndingSignals hold;  // until the new file is watched
-  file_ = CreateExclusiveFile(folder, exists ? &path : nullptr, &temporary);
-  if (file_ == nullptr)
+  // The rename at the end needs what the write permission does not say: in a sticky
+  // folder, to own the file or the folder. Refused now, before the whole output is
+  // written only to be thrown away.
+  if (exists && !MayReplaceInFolder(path))
+    throw CommandError(target_,
+                       "cannot be replaced: it is another user's in the sticky folder " + folder +
+                           ", where only its owner or the folder's may replace it",
+                       minihost::ErrFileIo, errno);
+  const int fd = temporary_.Create(folder, TempFile::Access::kWrite);
+  if (fd >= 0 && TakeModeOf(fd, exists ? &path : nullptr)) file_ = StreamOn(fd, "wb");
+  if (file_ == nullptr) {
+    const int error = errno;
+    if (fd >= 0) CloseDescriptor(fd);
+    temporary_.Discard();
     throw CommandError(target_, "cannot be written: no file can be made in its folder " + folder, minihost::ErrFileIo,
-                       errno);
+                       error);
+  }
   kind_ = Kind::kReplaced;
-  temporary_ = temporary;
-  RemoveOnSignal(temporary_);
 }
 
 // A device or a FIFO is the output itself: written in place, as cp and sox do, and
@@ -155,12 +170,8 @@ void OutputFile::Commit() {
       if (std::fclose(f) != 0) ThrowWriteFailure(errno);
     }
   }
-  if (kind_ == Kind::kReplaced) {
-    if (!RenameReplacing(temporary_, final_))
-      throw CommandError(target_, "cannot be replaced", minihost::ErrFileIo, errno);
-    StopRemovingOnSignal(temporary_);
-  }
-  committed_ = true;
+  if (kind_ == Kind::kReplaced && !temporary_.Commit(BaseName(final_)))
+    throw CommandError(target_, "cannot be replaced", minihost::ErrFileIo, errno);
 }
 
 void OutputFile::CloseFile() {

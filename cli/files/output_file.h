@@ -5,7 +5,10 @@
 //   other way, a signal included. The replaced file keeps its mode (and, run as root,
 //   its owner); an existing file this user may not write is refused, as opening it
 //   would be. A symbolic link is followed, and the file it names replaced;
-// - anything else (a device, a FIFO) is written directly, never renamed over;
+//   The folder is held open from then on (cli/files/temp_file.h). An existing file the
+//   rename could not replace (another user's in a sticky folder) is refused up front;
+// - anything else (a device, a FIFO, a pipe named /dev/stdout or /dev/fd/N) is written
+//   directly, never renamed over;
 // - "-" is standard output, written directly.
 // Failures name the output and the system's reason.
 #pragma once
@@ -15,10 +18,12 @@
 #include <memory>
 #include <string>
 
+#include "cli/files/temp_file.h"
+
 class OutputFile {
  public:
   explicit OutputFile(std::string target);
-  ~OutputFile();  // removes the temporary file unless committed
+  ~OutputFile();  // the temporary file removed unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -50,11 +55,10 @@ class OutputFile {
 
   std::string target_;
   Kind kind_ = Kind::kReplaced;
-  std::string final_;      // the file the output becomes: the target, its links followed
-  std::string temporary_;  // while kReplaced and not committed
+  std::string final_;   // the file the output becomes: the target, its links followed
+  TempFile temporary_;  // while kReplaced
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
-  bool committed_ = false;
   // Bytes not yet handed to the system: buffer_[lead_, fill_), flushed at limit_.
   std::unique_ptr<uint8_t[]> storage_;
   uint8_t* buffer_ = nullptr;

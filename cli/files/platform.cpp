@@ -3,11 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <vector>
 
 #if defined(_WIN32)
@@ -74,30 +71,6 @@ bool IsCharacterDevice(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
 }
 
-namespace {
-
-// Names made by CreateExclusiveFile: a fixed prefix, short whatever the target's name,
-// and 16 random hex digits.
-constexpr const char kTemporaryPrefix[] = ".minihost-";
-constexpr int kCreateAttempts = 64;
-
-uint64_t RandomBits() {
-  std::random_device device;
-  const uint64_t high = device();
-  const uint64_t low = device();
-  // Mixed with the clock and the process, in case the device is a fixed sequence.
-  const uint64_t clock = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  return ((high << 32) ^ low ^ (clock * 0x9E3779B97F4A7C15ull)) + static_cast<uint64_t>(ProcessId());
-}
-
-std::string RandomName() {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(RandomBits()));
-  return std::string(kTemporaryPrefix) + hex + ".tmp";
-}
-
-}  // namespace
-
 bool IsPathSeparator(char c) {
 #if defined(_WIN32)
   return c == '/' || c == '\\';
@@ -139,57 +112,25 @@ std::string ResolveLinks(const std::string& path) { return path; }
 
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
-namespace {
+bool TakeModeOf(int, const std::string*) { return true; }
 
-// A new file of a name nobody could predict in folder, created exclusively: its
-// descriptor, or -1 with errno set.
-int OpenNewFile(const std::string& folder, int access, std::string* pathOut) {
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string path = folder + "\\" + RandomName();
-    const int fd = _open(path.c_str(), access | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-    if (fd >= 0) {
-      *pathOut = path;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
+bool MayReplaceInFolder(const std::string&) { return true; }
 
-std::FILE* OpenedAs(int fd, const std::string& path, const char* mode) {
-  if (fd < 0) return nullptr;
-  std::FILE* file = _fdopen(fd, mode);
-  if (file == nullptr) {
-    _close(fd);
-    _unlink(path.c_str());
-  }
-  return file;
-}
+std::FILE* StreamOn(int fd, const char* mode) { return _fdopen(fd, mode); }
 
-}  // namespace
+void CloseDescriptor(int fd) { _close(fd); }
 
-std::FILE* CreateExclusiveFile(const std::string& folder, const std::string*, std::string* pathOut) {
-  std::string path;
-  std::FILE* file = OpenedAs(OpenNewFile(folder, _O_WRONLY, &path), path, "wb");
-  if (file != nullptr) *pathOut = path;
-  return file;
-}
-
-std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut) {
+std::string TemporaryFolder() {
   char folder[MAX_PATH + 1];
   const DWORD n = GetTempPathA(sizeof folder, folder);
   std::string where = n > 0 && n < sizeof folder ? std::string(folder, n) : std::string(".");
   while (where.size() > 1 && IsPathSeparator(where.back())) where.pop_back();
-  std::string path;
-  std::FILE* file = OpenedAs(OpenNewFile(where, _O_RDWR, &path), path, "w+b");
-  if (file != nullptr) *pathOut = *removeOut = path;
-  return file;
+  return where;
 }
 
-void SetBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
+std::FILE* OpenUnnamedTemporaryFile(const std::string&, std::string*) { return nullptr; }
 
-void IgnoreFileSizeSignal() {}
+void SetBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
 
 #else
 
@@ -228,41 +169,7 @@ std::string ResolveLinks(const std::string& path) {
 
 bool MayWrite(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
 
-namespace {
-
-// A new file of a name nobody could predict in folder, created exclusively (O_EXCL:
-// a name that exists, a link included, is never opened): its descriptor, or -1 with
-// errno set.
-int OpenNewFile(const std::string& folder, int access, std::string* pathOut) {
-  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    const std::string path = (folder == "/" ? std::string() : folder) + "/" + RandomName();
-    const int fd = open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      *pathOut = path;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// The stream on a new file's descriptor; on failure the file is gone, errno kept.
-std::FILE* OpenedAs(int fd, const std::string& path, const char* mode) {
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, mode);
-  if (file == nullptr) {
-    const int error = errno;
-    close(fd);
-    unlink(path.c_str());
-    errno = error;
-  }
-  return file;
-}
-
-}  // namespace
-
-std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* modeOf, std::string* pathOut) {
+bool TakeModeOf(int fd, const std::string* modeOf) {
   struct stat like;
   const bool copyMode = modeOf != nullptr && stat(modeOf->c_str(), &like) == 0;
   mode_t mode = 0;
@@ -273,48 +180,50 @@ std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* mod
     umask(mask);
     mode = 0666 & ~mask;
   }
-  std::string path;
-  int fd = OpenNewFile(folder, O_WRONLY, &path);
-  if (fd < 0) return nullptr;
   // The replaced file keeps its mode, and its owner when run as root (only root may
   // give a file away); should that fail, the file stays root's with the mode copied.
   if (copyMode && geteuid() == 0) (void)!fchown(fd, like.st_uid, like.st_gid);
-  if (fchmod(fd, mode) != 0) {
-    const int error = errno;
-    close(fd);
-    unlink(path.c_str());
-    errno = error;
-    return nullptr;
-  }
-  std::FILE* file = OpenedAs(fd, path, "wb");
-  if (file != nullptr) *pathOut = path;
-  return file;
+  return fchmod(fd, mode) == 0;
 }
 
-std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut) {
+std::FILE* StreamOn(int fd, const char* mode) { return fdopen(fd, mode); }
+
+void CloseDescriptor(int fd) { close(fd); }
+
+bool MayReplaceInFolder(const std::string& path) {
+  struct stat where;
+  struct stat file;
+  if (stat(FolderOf(path).c_str(), &where) != 0 || (where.st_mode & S_ISVTX) == 0 || stat(path.c_str(), &file) != 0)
+    return true;
+  const uid_t self = geteuid();
+  if (self == 0 || self == file.st_uid || self == where.st_uid) return true;
+  errno = EPERM;
+  return false;
+}
+
+std::string TemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string folder = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+  return tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+}
+
+std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* pathOut) {
 #if defined(O_TMPFILE)
   const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (unnamed >= 0) {
-    if (std::FILE* file = fdopen(unnamed, "w+b")) {
-      *pathOut = "/proc/self/fd/" + std::to_string(unnamed);
-      removeOut->clear();
-      return file;
-    }
+  if (unnamed < 0) return nullptr;
+  std::FILE* file = fdopen(unnamed, "w+b");
+  if (file == nullptr) {
     close(unnamed);
+    return nullptr;
   }
-#endif
-  // Without unnamed files (another system, a file system that has none): a name
-  // nobody could predict, removed by the caller.
-  std::string path;
-  std::FILE* file = OpenedAs(OpenNewFile(folder, O_RDWR, &path), path, "w+b");
-  if (file != nullptr) *pathOut = *removeOut = path;
+  *pathOut = "/proc/self/fd/" + std::to_string(unnamed);
   return file;
+#else
+  (void)folder;
+  (void)pathOut;
+  return nullptr;
+#endif
 }
 
 void SetBinary(std::FILE*) {}
-
-void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 #endif

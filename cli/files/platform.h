@@ -36,17 +36,22 @@ std::string FolderOf(const std::string& path);
 // Whether this user may write the existing file at path, as opening it would decide
 // (false with errno set).
 bool MayWrite(const std::string& path);
-// A new, empty file in folder under a name nobody could predict, created exclusively:
-// never an existing name, never through a link. Its mode (and, run as root, its owner)
-// is that of the existing file at modeOf when given, else a new file's. Null with
-// errno set on failure; *pathOut names it.
-std::FILE* CreateExclusiveFile(const std::string& folder, const std::string* modeOf, std::string* pathOut);
-// A new temporary file, open for reading and writing, in the system's temporary
-// folder: on Linux an unnamed one, reached at *pathOut through /proc/self/fd
-// (*removeOut empty); elsewhere one of an unpredictable name created exclusively,
-// which the caller removes (*removeOut names it). Null with errno set on failure.
-std::FILE* CreateUnnamedTemporaryFile(std::string* pathOut, std::string* removeOut);
+// Gives the new file fd the mode of the existing file at modeOf (and, run as root, its
+// owner), or, for a null modeOf, a new file's (0666 less the umask). False with errno
+// set on failure.
+bool TakeModeOf(int fd, const std::string* modeOf);
+// Whether this user may replace the existing file at path by a rename in its folder:
+// in a sticky folder (mode 1777, as /tmp) only the file's owner, the folder's or root
+// may. False with errno set to EPERM.
+bool MayReplaceInFolder(const std::string& path);
+// A stream over the open descriptor fd, which it then owns; null with errno set.
+std::FILE* StreamOn(int fd, const char* mode);
+void CloseDescriptor(int fd);
+// The system's folder for temporary files ($TMPDIR, /tmp; Windows' own).
+std::string TemporaryFolder();
+// On Linux, a new unnamed temporary file in folder, open for reading and writing and
+// reached at *pathOut through /proc/self/fd: it is gone with the process whatever ends
+// it. Null where the system or the folder's file system makes none.
+std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* pathOut);
 // Standard input or output set to carry bytes as they are (Windows turns line ends).
 void SetBinary(std::FILE* file);
-// Signals stop writes at a size limit as failures (EFBIG), not by killing the program.
-void IgnoreFileSizeSignal();

@@ -1,0 +1,263 @@
+// The temporary-file object: its states, and its removal on every way a process ends,
+// by the process that made it only. The signal cases run in a child process, which
+// the signal then ends.
+#include "cli/files/temp_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/files/ending_signals.h"
+#include "cli/files/platform.h"
+
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A new, empty folder of this test's own.
+std::string Scratch(const std::string& name) {
+  const std::string folder = std::string(CLI_SCRATCH_DIR) + "/" + name;
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+bool Exists(const std::string& path) { return InspectPath(path).kind != PathKind::kMissing; }
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAndClose(int fd, const std::string& text) {
+  std::FILE* file = StreamOn(fd, "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+}
+
+TEST(TempFile, CommitGivesTheFileItsNameInTheFolder) {
+  const std::string folder = Scratch("commit");
+  {
+    std::ofstream old(folder + "/out", std::ios::binary);
+    old << "old";
+  }
+  TempFile file;
+  EXPECT_EQ(file.state(), TempFile::State::kEmpty);
+  const int fd = file.Create(folder, TempFile::Access::kWrite);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(file.state(), TempFile::State::kActive);
+  EXPECT_EQ(FolderOf(file.path()), folder);
+  EXPECT_NE(file.path().find("/.minihost-"), std::string::npos) << file.path();
+  EXPECT_TRUE(Exists(file.path()));
+  WriteAndClose(fd, "new");
+  ASSERT_TRUE(file.Commit("out"));
+  EXPECT_EQ(file.state(), TempFile::State::kCommitted);
+  EXPECT_FALSE(Exists(file.path()));
+  EXPECT_EQ(Read(folder + "/out"), "new");
+  file.Discard();  // a committed file is no longer the object's to remove
+  EXPECT_EQ(Read(folder + "/out"), "new");
+}
+
+TEST(TempFile, DiscardAndTheDestructorRemoveAnActiveFile) {
+  const std::string folder = Scratch("discard");
+  std::string kept;
+  {
+    TempFile dropped;
+    const int fd = dropped.Create(folder, TempFile::Access::kReadWrite);
+    ASSERT_GE(fd, 0);
+    WriteAndClose(fd, "x");
+    kept = dropped.path();
+  }
+  EXPECT_FALSE(Exists(kept));
+  TempFile file;
+  const int fd = file.Create(folder, TempFile::Access::kWrite);
+  ASSERT_GE(fd, 0);
+  WriteAndClose(fd, "x");
+  file.Discard();
+  EXPECT_EQ(file.state(), TempFile::State::kRemoved);
+  EXPECT_FALSE(Exists(file.path()));
+}
+
+TEST(TempFile, NamesDifferAndNoneIsMadeWithoutAFolder) {
+  const std::string folder = Scratch("names");
+  std::vector<TempFile> files(20);
+  for (TempFile& file : files) {
+    const int fd = file.Create(folder, TempFile::Access::kWrite);
+    ASSERT_GE(fd, 0);
+    CloseDescriptor(fd);
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    for (size_t j = i + 1; j < files.size(); ++j) EXPECT_NE(files[i].path(), files[j].path());
+  TempFile nowhere;
+  errno = 0;
+  EXPECT_EQ(nowhere.Create(folder + "/no_such_folder", TempFile::Access::kWrite), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(nowhere.state(), TempFile::State::kEmpty);
+}
+
+#if !defined(_WIN32)
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// Runs body in a child process and gives its wait status. The child makes no core
+// file, and ends by _exit(0) if body returns.
+template <class Body>
+int InChild(Body body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const struct rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    body();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+void MakeFiles(const std::string& folder, int count) {
+  // Leaked on purpose: the process ends with them active.
+  for (int i = 0; i < count; ++i) {
+    TempFile* file = new TempFile;
+    const int fd = file->Create(folder, TempFile::Access::kWrite);
+    if (fd < 0) _exit(3);
+    if (write(fd, "data", 4) != 4) _exit(4);
+  }
+}
+
+struct SignalCase {
+  const char* name;
+  int sig;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Twenty files at once, more than any fixed table of slots would watch, all removed;
+// the signal then ends the process as it would have.
+TEST_P(EndingSignal, RemovesEveryActiveFileAndEndsTheProcess) {
+  const SignalCase& c = GetParam();
+  const std::string folder = Scratch(std::string("signal_") + c.name);
+  const int status = InChild([&] {
+    MakeFiles(folder, 20);
+    if (Entries(folder).size() != 20) _exit(5);
+    kill(getpid(), c.sig);
+    _exit(6);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), c.sig);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+}
+
+std::vector<SignalCase> SignalCases() {
+  std::vector<SignalCase> cases = {
+      {"HUP", SIGHUP},   {"INT", SIGINT},     {"QUIT", SIGQUIT},   {"TERM", SIGTERM},        {"PIPE", SIGPIPE},
+      {"ALRM", SIGALRM}, {"USR1", SIGUSR1},   {"XCPU", SIGXCPU},   {"VTALRM", SIGVTALRM},    {"PROF", SIGPROF},
+      {"IO", SIGIO},     {"PWR", SIGPWR},     {"SYS", SIGSYS},     {"TRAP", SIGTRAP},        {"STKFLT", SIGSTKFLT},
+      {"ABRT", SIGABRT}, {"RTMIN", SIGRTMIN}, {"RTMAX", SIGRTMAX}, {"RTMIN5", SIGRTMIN + 5},
+  };
+  // Faults, where the build leaves them to this program rather than to a sanitizer.
+  for (const SignalCase& fault : {SignalCase{"SEGV", SIGSEGV}, SignalCase{"BUS", SIGBUS}})
+    for (int sig : EndingSignals())
+      if (sig == fault.sig) cases.push_back(fault);
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, EndingSignal, ::testing::ValuesIn(SignalCases()),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) { return info.param.name; });
+
+TEST(TempFile, ExitRemovesEveryActiveFile) {
+  const std::string folder = Scratch("exit");
+  const int status = InChild([&] {
+    MakeFiles(folder, 12);
+    std::exit(0);
+  });
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+}
+
+// A forked worker inherits its parent's list and objects: neither its exit, nor a
+// signal that ends it, nor its Discard of the parent's object removes the parent's file.
+TEST(TempFile, ForkedChildLeavesItsParentsFileAlone) {
+  const std::string folder = Scratch("fork");
+  TempFile parents;
+  const int fd = parents.Create(folder, TempFile::Access::kWrite);
+  ASSERT_GE(fd, 0);
+  CloseDescriptor(fd);
+  const int exited = InChild([] { std::exit(0); });
+  EXPECT_TRUE(WIFEXITED(exited));
+  EXPECT_TRUE(Exists(parents.path()));
+  const int killed = InChild([] { kill(getpid(), SIGTERM); });
+  EXPECT_TRUE(WIFSIGNALED(killed) && WTERMSIG(killed) == SIGTERM);
+  EXPECT_TRUE(Exists(parents.path()));
+  const int discarded = InChild([&] {
+    parents.Discard();
+    std::exit(0);
+  });
+  EXPECT_TRUE(WIFEXITED(discarded));
+  EXPECT_TRUE(Exists(parents.path()));
+  // A child's own files are its to remove.
+  const int own = InChild([&] {
+    MakeFiles(folder, 2);
+    kill(getpid(), SIGTERM);
+  });
+  EXPECT_TRUE(WIFSIGNALED(own));
+  EXPECT_EQ(Entries(folder).size(), 1u);
+  parents.Discard();
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+}
+
+// The folder is held open: renamed while the file is active, it still has the file
+// renamed within it, or removed from it.
+TEST(TempFile, FolderRenamedWhileActiveKeepsItsFile) {
+  const std::string base = Scratch("moved");
+  const std::string folder = base + "/before";
+  const std::string moved = base + "/after";
+  for (bool commit : {true, false}) {
+    mkdir(folder.c_str(), 0755);
+    TempFile file;
+    const int fd = file.Create(folder, TempFile::Access::kWrite);
+    ASSERT_GE(fd, 0);
+    WriteAndClose(fd, "sound");
+    ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+    mkdir(folder.c_str(), 0755);  // another folder of the same name
+    if (commit) {
+      ASSERT_TRUE(file.Commit("out"));
+      EXPECT_EQ(Entries(moved), std::vector<std::string>{"out"});
+      EXPECT_EQ(Read(moved + "/out"), "sound");
+    } else {
+      file.Discard();
+      EXPECT_EQ(Entries(moved), std::vector<std::string>{});
+    }
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+    unlink((moved + "/out").c_str());
+    rmdir(moved.c_str());
+    rmdir(folder.c_str());
+  }
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,211 @@
+#!/usr/bin/env python3
+"""The minihost program run as a process where its temporary files could be left
+behind or its outputs refused: the rarer ending signals, the output's folder moved
+while a run writes into it, a size limit met while standard input is copied, pipes
+named /dev/stdout or /dev/fd/N, a file in a sticky folder. Run as file_cases.py is
+(the same arguments, the same exit statuses), whose helpers it shares.
+"""
+
+import os
+import signal
+import stat
+import subprocess
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import file_cases  # noqa: E402
+from file_cases import (SKIP, SLOW_EXPORT, Failed, check, decoded_tone, expect_failure, expect_success,  # noqa: E402
+                        need_root, read, sparse_au, tone, write)
+
+file_cases.CASES.clear()
+case = file_cases.case
+
+
+def temporaries(folder):
+    return [n for n in os.listdir(folder) if n.startswith(".minihost-")]
+
+
+def wait_for_temporary_in(folder, process):
+    for _ in range(400):
+        if temporaries(folder):
+            return
+        if process.poll() is not None:
+            raise Failed("the run ended before its temporary file appeared")
+        time.sleep(0.025)
+    raise Failed("no temporary file appeared")
+
+
+def stop(process):
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+@case(posix_only=True)
+def rarer_ending_signals_remove_the_temporary_file(r):
+    import resource
+    sparse_au(r.path("big.au"), 200_000_000)
+    write(r.path("out.au"), b"before")
+    rarer = [signal.SIGIO, signal.SIGPWR, signal.SIGSYS, signal.SIGTRAP, signal.SIGUSR2, signal.SIGVTALRM,
+             signal.SIGPROF, signal.SIGABRT, signal.SIGRTMIN, signal.SIGRTMIN + 7, signal.SIGRTMAX]
+    if hasattr(signal, "SIGSTKFLT"):
+        rarer.append(signal.SIGSTKFLT)
+    for sig in rarer:
+        # No core file from the signals whose default action makes one.
+        process = r.start(["export", "big.au", "out.au"] + SLOW_EXPORT,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
+        try:
+            wait_for_temporary_in(r.folder, process)
+            process.send_signal(sig)
+            process.communicate(timeout=60)
+        finally:
+            stop(process)
+        name = signal.strsignal(sig) or str(sig)
+        check(process.returncode == -sig, f"{name}: exit {process.returncode}, expected death by the signal")
+        check(r.leftovers(["big.au", "out.au"]) == [], f"{name}: left behind {r.leftovers(['big.au', 'out.au'])}")
+        check(read(r.path("out.au")) == b"before", f"{name}: the existing output was changed")
+
+
+@case(posix_only=True)
+def output_folder_moved_mid_run_leaves_nothing_behind(r):
+    # The folder is renamed while the export writes into it, and a folder (or a link
+    # to one) takes its name. The run finishes its output in the folder it was made in,
+    # or, ended by a signal, removes its temporary file from there; whatever took the
+    # folder's name is left alone.
+    sparse_au(r.path("big.au"), 20_000_000)
+    reference = r.path("reference.au")
+    expect_success(r.run(["export", "big.au", reference] + SLOW_EXPORT))
+    os.mkdir(r.path("elsewhere"))
+    for replacement in ("folder", "link"):
+        for ending in ("finished", "signal"):
+            what = f"{replacement}, {ending}"
+            os.mkdir(r.path("out"))
+            process = r.start(["export", "big.au", os.path.join("out", "x.au")] + SLOW_EXPORT)
+            try:
+                wait_for_temporary_in(r.path("out"), process)
+                process.send_signal(signal.SIGSTOP)
+                os.rename(r.path("out"), r.path("moved"))
+                if replacement == "folder":
+                    os.mkdir(r.path("out"))
+                else:
+                    os.symlink("elsewhere", r.path("out"))
+                if ending == "signal":
+                    process.send_signal(signal.SIGTERM)
+                process.send_signal(signal.SIGCONT)
+                _, err = process.communicate(timeout=120)
+            finally:
+                stop(process)
+            moved = sorted(os.listdir(r.path("moved")))
+            if ending == "finished":
+                check(process.returncode == 0, f"{what}: exit {process.returncode}: {err!r}")
+                check(moved == ["x.au"], f"{what}: the moved folder holds {moved}")
+                check(read(r.path("moved/x.au")) == read(reference), f"{what}: the output is not the export")
+            else:
+                check(process.returncode == -signal.SIGTERM, f"{what}: exit {process.returncode}")
+                check(moved == [], f"{what}: the moved folder holds {moved}")
+            check(os.listdir(r.path("out")) == [], f"{what}: {os.listdir(r.path('out'))} in what took the name")
+            check(os.listdir(r.path("elsewhere")) == [], f"{what}: the link's folder was written")
+            for name in moved:
+                os.remove(os.path.join(r.path("moved"), name))
+            os.rmdir(r.path("moved"))
+            if replacement == "folder":
+                os.rmdir(r.path("out"))
+            else:
+                os.remove(r.path("out"))
+
+
+@case(posix_only=True)
+def size_limit_while_copying_standard_input_or_a_fifo(r):
+    # The copy of an input read once meets the limit before any output is opened: a
+    # failure with its message, not a death by SIGXFSZ, and no copy left behind.
+    import resource
+    os.mkdir(r.path("tmp"))
+    sparse_au(r.path("big.au"), 4_000_000)
+    env = dict(os.environ, TMPDIR=r.path("tmp"))
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (100_000, 100_000))
+
+    with open(r.path("big.au"), "rb") as source:
+        result = r.run(["import", "-", "out.raw"], stdin=source.read(), preexec_fn=limit, env=env)
+    expect_failure(result, "-", ["size limit", "File too large"])
+    os.mkfifo(r.path("fifo"))
+
+    def feed():
+        try:
+            with open(r.path("fifo"), "wb") as f:
+                f.write(read(r.path("big.au")))
+        except BrokenPipeError:
+            pass
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    result = r.run(["export", "fifo", "out.au"], preexec_fn=limit, env=env)
+    writer.join(30)
+    expect_failure(result, "fifo", ["size limit", "File too large"])
+    check(os.listdir(r.path("tmp")) == [], f"copies left behind: {os.listdir(r.path('tmp'))}")
+    kept = ["big.au", "tmp", "fifo"]
+    check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
+
+
+@case(posix_only=True)
+def pipes_named_by_dev_stdout_and_dev_fd_are_written_in_place(r):
+    sound = decoded_tone(r)
+    expect_success(r.run(["export", tone(r), "exported.au"]))
+    exported = read(r.path("exported.au"))
+    for command, want in (("import", sound), ("export", exported)):
+        piped = r.run([command, tone(r), "/dev/stdout"])
+        expect_success(piped)
+        check(piped.stdout == want, f"{command} to /dev/stdout on a pipe: {len(piped.stdout)} bytes")
+        reading, writing = os.pipe()
+        got = {}
+
+        def drain():
+            with os.fdopen(reading, "rb") as f:
+                got["data"] = f.read()
+
+        reader = threading.Thread(target=drain)
+        reader.start()
+        result = r.run([command, tone(r), f"/dev/fd/{writing}"], pass_fds=(writing,))
+        os.close(writing)
+        reader.join(30)
+        expect_success(result)
+        check(got.get("data") == want, f"{command} to /dev/fd/N on a pipe")
+    # The shell's >(...): a pipe to a process, named /dev/fd/N.
+    words = " ".join(f"'{w}'" for w in r.command(["import", tone(r)]))
+    shell = subprocess.run(["bash", "-c", f"{words} >(cat > substituted.raw); status=$?; wait $!; exit $status"],
+                           cwd=r.folder, capture_output=True, timeout=60)
+    check(shell.returncode == 0, f"import to >(...): exit {shell.returncode}: {shell.stderr!r}")
+    check(read(r.path("substituted.raw")) == sound, "import to >(...) is not the decoded sound")
+    kept = ["exported.au", "substituted.raw"]
+    check(r.leftovers(kept) == [], f"left behind: {r.leftovers(kept)}")
+
+
+@case(posix_only=True)
+def file_in_a_sticky_folder_that_the_rename_cannot_replace_is_refused_up_front(r):
+    need_root()
+    import shutil
+    if shutil.which("runuser") is None:
+        raise SystemExit(SKIP)
+    os.chmod(r.folder, 0o777)
+    shutil.copy(tone(r), r.path("tone.au"))
+    os.chmod(r.path("tone.au"), 0o644)
+    os.mkdir(r.path("sticky"))
+    os.chmod(r.path("sticky"), 0o1777)
+    for command, name in (("import", "sticky/root.raw"), ("export", "sticky/root.au")):
+        write(r.path(name), b"root's")
+        os.chmod(r.path(name), 0o666)  # anyone may write it, but only root may replace it here
+        expect_failure(r.run([command, "tone.au", name], user="nobody"), name,
+                       ["another user's in the sticky folder", "Operation not permitted"])
+        check(read(r.path(name)) == b"root's", f"{name}: the file was changed")
+    # Its owner may replace it.
+    os.chown(r.path("sticky/root.raw"), 65534, 65534)
+    expect_success(r.run(["import", "tone.au", "sticky/root.raw"], user="nobody"))
+    check(read(r.path("sticky/root.raw")) == decoded_tone(r), "the owner's file was not replaced")
+    check(sorted(os.listdir(r.path("sticky"))) == ["root.au", "root.raw"], f"left: {os.listdir(r.path('sticky'))}")
+
+
+if __name__ == "__main__":
+    sys.exit(file_cases.main())
