@@ -60,7 +60,7 @@ TEST(TempFile, CommitGivesTheFileItsNameInTheFolder) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(file.state(), TempFile::State::kActive);
   EXPECT_EQ(FolderOf(file.path()), folder);
-  EXPECT_NE(file.path().find("/.minihost-"), std::string::npos) << file.path();
+  EXPECT_EQ(file.path().compare(folder.size() + 1, 10, ".minihost-"), 0) << file.path();
   EXPECT_TRUE(Exists(file.path()));
   WriteAndClose(fd, "new");
   ASSERT_TRUE(file.Commit("out"));
