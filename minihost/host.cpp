@@ -2,6 +2,7 @@
 #include "minihost/host_context.h"
 #include "minihost/host_iids.h"
 #include "minihost/module/loaded_module.h"
+#include "minihost/services/headed_file_item.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"
 #include "minihost/services/value_dict.h"
@@ -76,10 +77,17 @@ QelResult Host::NewMemoryItem(const void* data, size_t size, IQelMediaItem** out
   return kOk;
 }
 
-QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out) {
+QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out, bool dropAuHeader) {
   *out = nullptr;
   if (file == nullptr) return ErrBadParameter;
-  *out = new OpenFileItem(*context_, name, file);
+  *out = new OpenFileItem(*context_, name, file, dropAuHeader);
+  return kOk;
+}
+
+QelResult Host::NewHeadedItem(const std::string& path, std::vector<uint8_t> header, IQelMediaItem** out) {
+  *out = nullptr;
+  if (path.empty()) return ErrBadParameter;
+  *out = new HeadedFileItem(*context_, path, std::move(header));
   return kOk;
 }
 

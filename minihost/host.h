@@ -76,7 +76,13 @@ class Host {
   // A media item named name whose writing stream writes into file, which the program
   // holds open (a temporary file, a device, a pipe, standard output): in sequence from
   // where it stands, never closing it. file must outlive the item's streams.
-  QelResult NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out);
+  // dropAuHeader: what the module writes is an AU file, of which only the data goes
+  // into file.
+  QelResult NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out,
+                               bool dropAuHeader = false);
+  // A media item of the headerless sound in the file at path, read behind header, an AU
+  // header the host made for it.
+  QelResult NewHeadedItem(const std::string& path, std::vector<uint8_t> header, IQelMediaItem** out);
   // errno's value for the last failed write through such an item; 0 for none or for
   // any other item.
   static int OpenFileItemError(IQelMediaItem* item);

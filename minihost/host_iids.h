@@ -19,6 +19,9 @@ inline constexpr InterfaceId IID_HostMemoryItem = {
 // Answers with the implementing OpenFileItem itself.
 inline constexpr InterfaceId IID_HostOpenFileItem = {
     0x92d04f6b, 0x37e1, 0x4a58, {0xb0, 0x3c, 0x6e, 0x21, 0xd7, 0x8a, 0x45, 0x9f}};
+// Answers with the implementing HeadedFileItem itself.
+inline constexpr InterfaceId IID_HostHeadedFileItem = {
+    0x5e8a13c7, 0x2b6d, 0x4f90, {0x9c, 0x41, 0xd3, 0x7e, 0x05, 0xa2, 0x68, 0xfb}};
 // Answers with the stream's IHostSoundSource (minihost/streams/sound_source.h).
 inline constexpr InterfaceId IID_HostSoundSource = {
     0xc47b19e0, 0x5d2a, 0x4f83, {0x8b, 0x61, 0x0e, 0x94, 0x37, 0xfa, 0x2c, 0x58}};

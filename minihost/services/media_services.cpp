@@ -9,9 +9,12 @@
 #include "minihost/host_classes.h"
 #include "minihost/host_iids.h"
 #include "minihost/services/file_media_item.h"
+#include "minihost/services/headed_file_item.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"
 #include "minihost/streams/file_byte_stream.h"
+#include "minihost/streams/headed_byte_stream.h"
+#include "minihost/streams/header_dropping_stream.h"
 
 namespace minihost {
 
@@ -42,6 +45,19 @@ QelResult FindOpenFileItem(IQelMediaItem* item, OpenFileItem** openOut) {
   QelResult failure;
   *openOut = FindHostObject<OpenFileItem>(item, IID_HostOpenFileItem, &failure);
   return failure;
+}
+
+// The host's headed file item behind item, or null for any other item; as FindMemoryItem.
+QelResult FindHeadedItem(IQelMediaItem* item, HeadedFileItem** headedOut) {
+  *headedOut = nullptr;
+  if (item == nullptr) return kOk;
+  void* found = nullptr;
+  const QelResult r = item->QueryInterface(&IID_HostHeadedFileItem, &found);
+  if (r == ErrNoInterface) return kOk;
+  if (r != kOk) return r;
+  *headedOut = static_cast<HeadedFileItem*>(found);
+  (*headedOut)->Release();  // the caller holds the item
+  return kOk;
 }
 
 }  // namespace
@@ -80,6 +96,8 @@ QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const 
     *streamOut = stream;
     return kOk;
   }
+  HeadedFileItem* headed = nullptr;
+  if (QelResult r = FindHeadedItem(item, &headed)) return r;
   std::string path;
   if (QelResult r = ItemPath(item, &path)) return r;
   // Handed out open, so that it stays readable for as long as anyone holds it: a reader
@@ -89,6 +107,11 @@ QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const 
   if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
     stream->Release();
     return r;
+  }
+  if (headed != nullptr) {
+    *streamOut = new HeadedByteStream(context(), headed->header(), stream);
+    stream->Release();  // the headed stream holds it
+    return (*streamOut)->Open(kOpenModeRead, kOpenFlagMediaData);
   }
   *streamOut = stream;
   return kOk;
@@ -107,7 +130,13 @@ QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelBy
   OpenFileItem* open = nullptr;
   if (QelResult r = FindOpenFileItem(item, &open)) return r;
   if (open != nullptr) {
-    *streamOut = new FileByteStream(context(), open->name(), open->file(), open->systemErrorSlot());
+    auto* file = new FileByteStream(context(), open->name(), open->file(), open->systemErrorSlot());
+    if (!open->dropAuHeader()) {
+      *streamOut = file;
+      return kOk;
+    }
+    *streamOut = new HeaderDroppingStream(context(), file);
+    file->Release();  // the dropping stream holds it
     return kOk;
   }
   std::string path;

@@ -15,8 +15,10 @@ namespace minihost {
 class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem> {
  public:
   // file is borrowed: it must outlive the item and every stream the item hands out.
-  OpenFileItem(HostContext& context, std::string name, std::FILE* file)
-      : HostObject(context), name_(std::move(name)), file_(file) {}
+  // dropAuHeader: what is written is an AU file, and only its data goes into file
+  // (headerless G.711 output).
+  OpenFileItem(HostContext& context, std::string name, std::FILE* file, bool dropAuHeader = false)
+      : HostObject(context), name_(std::move(name)), file_(file), dropAuHeader_(dropAuHeader) {}
 
   QelResult QEL_CALL GetName(char* buffer, int32_t size) override;
   void* QueryExtra(const InterfaceId& iid);
@@ -26,10 +28,12 @@ class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem> {
   int systemError() const { return systemError_; }
   int* systemErrorSlot() { return &systemError_; }
   const std::string& name() const { return name_; }
+  bool dropAuHeader() const { return dropAuHeader_; }
 
  private:
   std::string name_;
   std::FILE* file_;
+  bool dropAuHeader_;
   int systemError_ = 0;
 };
 
