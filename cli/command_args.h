@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "minihost/readers/raw_reader.h"
+#include "cli/files/raw_input_format.h"
 
 struct GlobalArgs {
   std::string modulePath;  // empty: the module beside the executable
@@ -25,7 +25,8 @@ struct ImportArgs {
   std::string out;
   std::string receptor = "stream";
   std::string mode = "decoded";
-  std::string type;  // "wav" or "raw"; empty: OUT's name decides
+  std::string type;   // "wav" or "raw"; empty: OUT's name decides
+  RawInput rawInput;  // --input given (its type set): IN holds headerless sound of this shape
 };
 
 // A frame rate or channel count for an export: the writer's default, the source's
@@ -43,9 +44,9 @@ struct ExportArgs {
   ShapeChoice channels;
   int32_t bits = 0;        // 0: not given
   std::string compressor;  // empty: not given
-  bool rawInput = false;   // --input given: IN holds headerless samples of this shape
+  std::string type;        // "au", "ul" or "al"; empty: OUT's name decides
   bool dither = false;     // triangular dither where samples are narrowed
-  minihost::RawSoundShape rawShape;
+  RawInput rawInput;       // --input given (its type set): IN holds headerless samples of this shape
 };
 
 struct HelpArgs {

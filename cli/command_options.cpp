@@ -56,6 +56,19 @@ CLI::Option* OneOf(CLI::Option* option, const std::vector<std::string>& names) {
   return option->type_name(JoinNames(names, "|"));
 }
 
+// --input TYPE,RATE,CHANNELS into input.
+CLI::Option* AddRawInputOption(CLI::App* command, RawInput& input, const std::string& help) {
+  return command
+      ->add_option_function<std::string>(
+          "--input",
+          [&input](const std::string& text) {
+            const std::string wrong = ParseRawInputFormat(text, &input);
+            if (!wrong.empty()) throw OptionRefused("--input", wrong);
+          },
+          help)
+      ->type_name(RawSampleTypeNames() + ",HZ,N");
+}
+
 }  // namespace
 
 void AddInfoOptions(CLI::App* command, CommandArgs& all) {
@@ -66,7 +79,9 @@ void AddInfoOptions(CLI::App* command, CommandArgs& all) {
 
 void AddImportOptions(CLI::App* command, CommandArgs& all) {
   ImportArgs& args = all.import;
-  command->add_option("IN", args.in, "the AU file")->type_name("")->required();
+  command->add_option("IN", args.in, "the AU file, or headerless G.711 (.ul, .al) or samples with --input")
+      ->type_name("")
+      ->required();
   command
       ->add_option("OUT", args.out,
                    "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
@@ -81,6 +96,11 @@ void AddImportOptions(CLI::App* command, CommandArgs& all) {
                             "the bytes (default: OUT's extension; raw for - and names without one); a name that "
                             "says another kind is refused"),
         {"wav", "raw"});
+  AddRawInputOption(command, args.rawInput,
+                    "IN holds headerless sound of this type, rate and channel count, which the module reads as "
+                    "the same bytes in an AU file: ulaw, alaw, s8, s16be, s24be, s32be, f32be, f64be; IN named "
+                    ".ul, .ulaw or .mu (mu-law) or .al, .alaw (A-law) is headerless G.711 at 8000 Hz, mono, "
+                    "without it");
   OneOf(command->add_option("--receptor", args.receptor, "how the host receives the sound: as a stream or in buffers"),
         {"stream", "buffer"})
       ->capture_default_str();
@@ -94,13 +114,16 @@ void AddImportOptions(CLI::App* command, CommandArgs& all) {
 
 void AddExportOptions(CLI::App* command, CommandArgs& all) {
   ExportArgs& args = all.exportArgs;
-  command->add_option("IN", args.in, "an AU file, a file libsndfile reads, or raw samples with --input")
+  command
+      ->add_option("IN", args.in,
+                   "an AU file, a file libsndfile reads, headerless G.711 (.ul, .al) or raw samples with --input")
       ->type_name("")
       ->required();
   command
       ->add_option("OUT", args.out,
-                   "the AU file to write: OUT.au, OUT.snd or a name without an extension; a name of another kind, "
-                   "such as OUT.wav, is refused")
+                   "the AU file to write: OUT.au, OUT.snd or a name without an extension; OUT.ul, OUT.ulaw, "
+                   "OUT.mu: headerless mu-law, OUT.al, OUT.alaw: headerless A-law (the AU file's data alone); a "
+                   "name of another kind, such as OUT.wav, is refused")
       ->type_name("")
       ->required();
   AddShapeOption(command, "--rate", args.rate, 1000000, "a rate",
@@ -131,16 +154,15 @@ void AddExportOptions(CLI::App* command, CommandArgs& all) {
   command->add_flag("--dither", args.dither,
                     "triangular dither of one step where samples are narrowed (to 8 bits, from a float, "
                     "after a rate change); off: rounded to the nearest");
-  command
-      ->add_option_function<std::string>(
-          "--input",
-          [&args](const std::string& text) {
-            const std::string wrong = ParseRawInputFormat(text, &args.rawShape);
-            if (!wrong.empty()) throw OptionRefused("--input", wrong);
-            args.rawInput = true;
-          },
-          "IN holds headerless samples of this type, rate and channel count, as sox's -t raw")
-      ->type_name(RawSampleTypeNames() + ",HZ,N");
+  AddRawInputOption(command, args.rawInput,
+                    "IN holds headerless samples of this type, rate and channel count, as sox's -t raw; IN named "
+                    ".ul, .ulaw or .mu (mu-law) or .al, .alaw (A-law) is headerless G.711 at 8000 Hz, mono, "
+                    "without it");
+  OneOf(command->add_option("-t,--type", args.type,
+                            "the kind of OUT where its name does not say it: au: an AU file; ul, al: headerless "
+                            "mu-law or A-law, the AU file's data alone (default: OUT's extension; au for - and "
+                            "names without one); a name that says another kind is refused"),
+        {"au", "ul", "al"});
 }
 
 void AddHelpOptions(CLI::App* command, CommandArgs& all) {

@@ -1,11 +1,14 @@
 // export IN OUT.au [--rate HZ|keep] [--channels N|keep] [--bits N] [--compressor NAME]
-// [--input TYPE,RATE,CHANNELS]: the module's AU writer exports the sound of IN, read
-// by the host's raw reader with --input, by the module's own AU reader when IN is an
-// AU file and by the host's libsndfile reader otherwise. Options not given keep the
-// writer's defaults: its default export options with the given keys replaced.
+// [--input TYPE,RATE,CHANNELS] [--type au|ul|al]: the module's AU writer exports the
+// sound of IN, read by the host's raw reader for headerless linear samples, by the
+// module's own AU reader when IN is an AU file or headerless G.711 (behind a header the
+// host makes), and by the host's libsndfile reader otherwise. Options not given keep the
+// writer's defaults: its default export options with the given keys replaced. OUT.ul
+// and OUT.al get the AU file's data alone: headerless G.711.
 #include <cctype>
 
 #include "cli/base/progress.h"
+#include "cli/base/usage_error.h"
 #include "cli/commands.h"
 #include "cli/export/export_encoding.h"
 #include "cli/files/output_file.h"
@@ -40,6 +43,13 @@ Source OpenAuSource(Session& session, const std::string& in) {
   HostRef<IQelMediaItem> item = session.ItemFor(in);
   Check(source.reader->SetMediaItem(item.get()), in, "the reader refused the file");
   return source;
+}
+
+// Headerless G.711 is read by the module's AU reader, as the same bytes in an AU file,
+// behind a header the host makes: decoded through the host's codecs as any AU file is.
+Source OpenHeaderlessSource(Session& session, const std::string& in, const RawInput& raw) {
+  session.ReadBehindAuHeader(in, raw);
+  return OpenAuSource(session, in);
 }
 
 Source OpenOtherSource(Session& session, const std::string& in, Progress& progress) {
@@ -222,14 +232,52 @@ void ReportClipping(Session& session, const std::string& in) {
   if (clipped != 0) session.Warn(in, std::to_string(clipped) + (clipped == 1 ? " sample" : " samples") + " clipped");
 }
 
+// The kind of file the export writes: as --type says, else as OUT's name says; an AU
+// file where neither asks for headerless G.711.
+OutputKind ExportKind(const ExportArgs& args) {
+  if (args.type == "ul") return OutputKind::kUlaw;
+  if (args.type == "al") return OutputKind::kAlaw;
+  if (args.type == "au") return OutputKind::kAu;
+  const OutputKind named = NamedOutputKind(args.out);
+  return named == OutputKind::kUlaw || named == OutputKind::kAlaw ? named : OutputKind::kAu;
+}
+
+bool IsHeaderless(OutputKind kind) { return kind == OutputKind::kUlaw || kind == OutputKind::kAlaw; }
+
+// The compressor whose codes headerless G.711 output holds.
+std::string CompressorOf(OutputKind kind) { return kind == OutputKind::kAlaw ? "alaw" : "ulaw"; }
+
+// The headerless input named on the line: --input, else IN's name (.ul, .al...); no type
+// for any other input.
+RawInput HeaderlessInput(const ExportArgs& args) {
+  RawInput raw = args.rawInput;
+  if (raw.type == nullptr) NamedHeaderlessInput(args.in, &raw);
+  return raw;
+}
+
 }  // namespace
 
 void CheckExportArgs(const ExportArgs& args) {
   ChooseExportEncoding(args.bits, args.compressor);
-  CheckOutputName("export", args.out, OutputKind::kAu);
+  const OutputKind kind = ExportKind(args);
+  CheckOutputName("export", args.out, kind, args.type.empty() ? "" : "--type " + args.type);
+  if (!IsHeaderless(kind)) return;
+  const std::string needed = CompressorOf(kind);
+  const std::string asked = args.type.empty() ? "the name asks for" : "--type " + args.type + " asks for";
+  const std::string law = kind == OutputKind::kUlaw ? "mu-law" : "A-law";
+  if (!args.compressor.empty() && args.compressor != needed)
+    throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", but --compressor " +
+                     args.compressor + " codes the sound otherwise; leave --compressor out, or give " + needed);
+  if (args.bits != 0 && args.bits != 8)
+    throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", whose codes are 8 bits, but " +
+                     "--bits " + std::to_string(args.bits) + " asks for other samples; leave --bits out");
 }
 
-void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
+void RunExport(Session& session, const ExportArgs& asked, std::ostream&) {
+  const OutputKind kind = ExportKind(asked);
+  ExportArgs args = asked;
+  if (IsHeaderless(kind)) args.compressor = CompressorOf(kind);  // the one coding such a file can hold
+  const RawInput raw = HeaderlessInput(args);
   const std::string& in = args.in;
   const std::string& out = args.out;
   Progress progress("exporting " + in, session.options().progress);
@@ -237,9 +285,10 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
   OutputFile file(out);
   session.context().TakeClippedSamples();  // what an earlier run clipped is not this file's
   {
-    Source source = args.rawInput            ? OpenRawSource(session, in, args.rawShape)
-                    : IsAuInput(session, in) ? OpenAuSource(session, in)
-                                             : OpenOtherSource(session, in, progress);
+    Source source = raw.type != nullptr && raw.type->g711 ? OpenHeaderlessSource(session, in, raw)
+                    : raw.type != nullptr                 ? OpenRawSource(session, in, raw.shape)
+                    : IsAuInput(session, in)              ? OpenAuSource(session, in)
+                                                          : OpenOtherSource(session, in, progress);
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
@@ -251,7 +300,8 @@ void RunExport(Session& session, const ExportArgs& args, std::ostream&) {
     // module writes into it through an item of the host over the open file.
     file.OpenForWriting();
     HostRef<IQelMediaItem> item;
-    Check(session.host().NewItemForOpenFile(out, file.file(), item.Out()), out, "cannot make a media item");
+    Check(session.host().NewItemForOpenFile(out, file.file(), item.Out(), IsHeaderless(kind)), out,
+          "cannot make a media item");
     const QelResult r = writer->WriteToMediaItem(item.get());
     // A write that failed after the writer was done (the last buffer, written as the
     // stream was let go) is a failure too, though the writer has no one to tell.

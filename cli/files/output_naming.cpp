@@ -13,16 +13,80 @@ struct NamedKind {
 
 // Extensions of sound files as sox and libsndfile name them. Any other stays raw.
 constexpr NamedKind kExtensions[] = {
-    {"raw", OutputKind::kRaw},    {"pcm", OutputKind::kRaw},    {"wav", OutputKind::kWav},
-    {"wave", OutputKind::kWav},   {"au", OutputKind::kAu},      {"snd", OutputKind::kAu},
-    {"aif", OutputKind::kOther},  {"aiff", OutputKind::kOther}, {"aifc", OutputKind::kOther},
-    {"flac", OutputKind::kOther}, {"ogg", OutputKind::kOther},  {"oga", OutputKind::kOther},
-    {"opus", OutputKind::kOther}, {"mp3", OutputKind::kOther},  {"caf", OutputKind::kOther},
-    {"w64", OutputKind::kOther},  {"rf64", OutputKind::kOther}, {"voc", OutputKind::kOther},
-    {"sd2", OutputKind::kOther},  {"paf", OutputKind::kOther},  {"nist", OutputKind::kOther},
-    {"sph", OutputKind::kOther},  {"sf", OutputKind::kOther},   {"ircam", OutputKind::kOther},
-    {"m4a", OutputKind::kOther},  {"mp4", OutputKind::kOther},  {"wma", OutputKind::kOther},
-    {"mat", OutputKind::kOther},  {"xi", OutputKind::kOther},   {"avr", OutputKind::kOther},
+    {"raw", OutputKind::kRaw},
+    {"pcm", OutputKind::kRaw},
+    {"wav", OutputKind::kWav},
+    {"wave", OutputKind::kWav},
+    {"au", OutputKind::kAu},
+    {"snd", OutputKind::kAu},
+    {"aif", OutputKind::kOther},
+    {"aiff", OutputKind::kOther},
+    {"aifc", OutputKind::kOther},
+    {"flac", OutputKind::kOther},
+    {"ogg", OutputKind::kOther},
+    {"oga", OutputKind::kOther},
+    {"opus", OutputKind::kOther},
+    {"mp3", OutputKind::kOther},
+    {"caf", OutputKind::kOther},
+    {"w64", OutputKind::kOther},
+    {"rf64", OutputKind::kOther},
+    {"voc", OutputKind::kOther},
+    {"sd2", OutputKind::kOther},
+    {"paf", OutputKind::kOther},
+    {"nist", OutputKind::kOther},
+    {"sph", OutputKind::kOther},
+    {"sf", OutputKind::kOther},
+    {"ircam", OutputKind::kOther},
+    {"m4a", OutputKind::kOther},
+    {"mp4", OutputKind::kOther},
+    {"wma", OutputKind::kOther},
+    {"mat", OutputKind::kOther},
+    {"xi", OutputKind::kOther},
+    {"avr", OutputKind::kOther},
+    // Headerless G.711, written by export and read by import and export.
+    {"ul", OutputKind::kUlaw},
+    {"ulaw", OutputKind::kUlaw},
+    {"mu", OutputKind::kUlaw},
+    {"al", OutputKind::kAlaw},
+    {"alaw", OutputKind::kAlaw},
+    // sox's other headerless types: a file of any other content under their names would
+    // be read as something it is not.
+    {"u8", OutputKind::kOther},
+    {"s8", OutputKind::kOther},
+    {"u16", OutputKind::kOther},
+    {"s16", OutputKind::kOther},
+    {"u24", OutputKind::kOther},
+    {"s24", OutputKind::kOther},
+    {"u32", OutputKind::kOther},
+    {"s32", OutputKind::kOther},
+    {"f32", OutputKind::kOther},
+    {"f64", OutputKind::kOther},
+    {"u1", OutputKind::kOther},
+    {"s1", OutputKind::kOther},
+    {"u2", OutputKind::kOther},
+    {"s2", OutputKind::kOther},
+    {"u3", OutputKind::kOther},
+    {"s3", OutputKind::kOther},
+    {"u4", OutputKind::kOther},
+    {"s4", OutputKind::kOther},
+    {"f4", OutputKind::kOther},
+    {"f8", OutputKind::kOther},
+    {"sb", OutputKind::kOther},
+    {"ub", OutputKind::kOther},
+    {"sw", OutputKind::kOther},
+    {"uw", OutputKind::kOther},
+    {"sl", OutputKind::kOther},
+    {"lu", OutputKind::kOther},
+    {"la", OutputKind::kOther},
+    {"sln", OutputKind::kOther},
+    {"gsm", OutputKind::kOther},
+    {"vox", OutputKind::kOther},
+    {"ima", OutputKind::kOther},
+    {"cdr", OutputKind::kOther},
+    {"cvsd", OutputKind::kOther},
+    {"cvu", OutputKind::kOther},
+    {"vms", OutputKind::kOther},
+    {"dat", OutputKind::kOther},
 };
 
 // The extension in lower case: what follows the last dot of the file's own name
@@ -55,6 +119,11 @@ KindWords WordsFor(OutputKind kind) {
     case OutputKind::kWav: return {"a WAV file", "name it .wav", "import writes WAV files of decoded sound"};
     case OutputKind::kAu: return {"an AU file", "name it .au", "export writes AU files; import --mode file copies one"};
     case OutputKind::kRaw: return {"raw bytes without a header", "name it .raw or .pcm", "import writes raw bytes"};
+    case OutputKind::kUlaw:
+      return {"headerless mu-law", "name it .ul, .ulaw or .mu",
+              "export writes headerless mu-law to .ul, .ulaw and .mu"};
+    case OutputKind::kAlaw:
+      return {"headerless A-law", "name it .al or .alaw", "export writes headerless A-law to .al and .alaw"};
     case OutputKind::kNone:
     case OutputKind::kOther: break;
   }

@@ -1,7 +1,9 @@
 // The kind of file an output's name promises, checked against the kind the command
 // writes: an import that writes raw samples must not name them .au, an export that
-// writes an AU file must not call it .wav. .raw, .pcm, names without an extension and
-// extensions that name no kind of file (.ulaw, .s16...) stay free for raw bytes.
+// writes an AU file must not call it .wav, and no output gets a name that sox reads as
+// a headerless type other than what it holds (.s16, .u8, .gsm...). .raw, .pcm and
+// names without an extension, or with one that names no kind of file, stay free for
+// raw bytes.
 #pragma once
 
 #include <string>
@@ -11,7 +13,9 @@ enum class OutputKind {
   kRaw,    // headerless bytes (.raw, .pcm)
   kWav,    // a WAV file
   kAu,     // an AU file
-  kOther,  // another kind of sound file, which no command writes (.aiff, .flac...)
+  kUlaw,   // headerless mu-law (.ul, .ulaw, .mu)
+  kAlaw,   // headerless A-law (.al, .alaw)
+  kOther,  // another kind of sound file, or another headerless type of sox's, which no command writes
 };
 
 // The kind path's extension names (kNone for "-" and names without one).

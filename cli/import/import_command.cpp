@@ -1,7 +1,8 @@
-// import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file] [--type wav|raw]:
-// the AU file read through the module's reader into a receptor of the host, written as
-// a WAV file (decoded sound, OUT ending in .wav or --type wav) or as the raw bytes
-// received.
+// import FILE.au OUT [--receptor stream|buffer] [--mode decoded|data|file] [--type wav|raw]
+// [--input TYPE,RATE,CHANNELS]: the AU file read through the module's reader into a
+// receptor of the host, written as a WAV file (decoded sound, OUT ending in .wav or
+// --type wav) or as the raw bytes received. Headerless input (G.711 by its name or
+// --input) reaches the module behind an AU header the host makes for it.
 #include "cli/base/progress.h"
 #include "cli/base/usage_error.h"
 #include "cli/commands.h"
@@ -14,6 +15,7 @@
 #include "cli/session/compressor_names.h"
 #include "cli/session/session.h"
 #include "minihost/codecs/linear_encodings.h"
+#include "minihost/format/au_file_format.h"
 
 namespace {
 
@@ -53,6 +55,35 @@ bool WavAsked(const ImportArgs& args) {
   return args.type.empty() ? NamedOutputKind(args.out) == OutputKind::kWav : args.type == "wav";
 }
 
+// The headerless input named on the line: --input, else IN's name (.ul, .al...); no type
+// for an AU file.
+RawInput HeaderlessInput(const ImportArgs& args) {
+  RawInput raw = args.rawInput;
+  if (raw.type == nullptr) NamedHeaderlessInput(args.in, &raw);
+  return raw;
+}
+
+// The types an AU header can be made for: those whose bytes are an AU encoding's data.
+std::string AuHoldableTypeNames() {
+  std::string names;
+  for (const RawSampleType& type : RawSampleTypes())
+    if (type.auEncoding != 0) names += (names.empty() ? "" : ", ") + std::string(type.name);
+  return names;
+}
+
+void CheckHeaderlessInput(const ImportArgs& args) {
+  const RawInput raw = HeaderlessInput(args);
+  if (raw.type == nullptr) return;
+  if (raw.type->auEncoding == 0)
+    throw UsageError("import: --input " + std::string(raw.type->name) +
+                     ": the module reads what an AU file can hold, and no AU encoding stores " + raw.type->name +
+                     " samples; import takes " + AuHoldableTypeNames() + " (export reads every type)");
+  if (ModeNamed(args.mode) == ImportMode::kFile)
+    throw UsageError("import: " + args.in +
+                     ": --mode file copies every byte of an AU file, and this input has no header; give --mode "
+                     "data for its bytes");
+}
+
 }  // namespace
 
 // Decoded sound goes into a WAV file when --type or the name asks for one; every other
@@ -60,13 +91,34 @@ bool WavAsked(const ImportArgs& args) {
 OutputKind KindWritten(const ImportArgs& args) {
   switch (ModeNamed(args.mode)) {
     case ImportMode::kDecoded: return WavAsked(args) ? OutputKind::kWav : OutputKind::kRaw;
-    case ImportMode::kData: return OutputKind::kRaw;
+    case ImportMode::kData: {
+      // The data of a G.711 file is headerless G.711: a name that says so is taken, once
+      // the file's encoding is known to be that one (CheckG711Data).
+      const OutputKind named = NamedOutputKind(args.out);
+      return named == OutputKind::kUlaw || named == OutputKind::kAlaw ? named : OutputKind::kRaw;
+    }
     case ImportMode::kFile: return OutputKind::kAu;
   }
   return OutputKind::kRaw;
 }
 
+namespace {
+
+// Data written under a headerless G.711 name must be of that encoding.
+void CheckG711Data(const ImportArgs& args, const AuInput& input) {
+  const OutputKind kind = KindWritten(args);
+  if (kind != OutputKind::kUlaw && kind != OutputKind::kAlaw) return;
+  const int32_t needed = kind == OutputKind::kUlaw ? minihost::kAuMulaw8 : minihost::kAuAlaw8;
+  if (input.encoding == needed) return;
+  throw UsageError("import: " + args.out + ": the name says headerless " +
+                   (kind == OutputKind::kUlaw ? "mu-law" : "A-law") + ", but the data of " + args.in + " is " +
+                   minihost::AuEncodingName(input.encoding) + "; name it .raw or .pcm");
+}
+
+}  // namespace
+
 void CheckImportArgs(const ImportArgs& args) {
+  CheckHeaderlessInput(args);
   if (WavAsked(args) && ModeNamed(args.mode) != ImportMode::kDecoded)
     throw UsageError("import: " + args.out + ": --mode " + args.mode +
                      " gives the bytes as the file stores them, which a WAV file does not hold; " +
@@ -84,8 +136,11 @@ void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
   const ImportMode mode = ModeNamed(args.mode);
   const InterfaceId& kind = ReceptorKindNamed(args.receptor);
   const bool wav = KindWritten(args) == OutputKind::kWav;
+  const RawInput raw = HeaderlessInput(args);
+  if (raw.type != nullptr) session.ReadBehindAuHeader(in, raw);
 
   const AuInput input = InspectAuFile(session, in, mode == ImportMode::kDecoded);
+  CheckG711Data(args, input);
   OutputFile file(out);
   file.OpenForWriting();
   Progress progress("importing " + in, session.options().progress);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/files/platform.h"
+#include "minihost/streams/headed_byte_stream.h"
 
 namespace {
 
@@ -42,7 +43,12 @@ Session::Session(const GlobalOptions& options) : options_(options) {
 
 HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {
   HostRef<IQelMediaItem> item;
-  Check(host_.NewItemForPath(Readable(path), item.Out()), path, "cannot make a media item");
+  const auto headerless = headerless_.find(path);
+  if (headerless != headerless_.end())
+    Check(host_.NewHeadedItem(Readable(path), AuHeaderFor(path, headerless->second), item.Out()), path,
+          "cannot make a media item");
+  else
+    Check(host_.NewItemForPath(Readable(path), item.Out()), path, "cannot make a media item");
   return item;
 }
 
@@ -51,7 +57,22 @@ HostRef<IQelByteStream> Session::OpenForReading(const std::string& path) {
   HostRef<IQelByteStream> stream;
   const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
   if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
-  return stream;
+  const auto headerless = headerless_.find(path);
+  if (headerless == headerless_.end()) return stream;
+  int32_t end = 0;
+  Check(stream->GetEnd(&end), path, "cannot find the file's size");
+  return HostRef<IQelByteStream>(
+      new minihost::HeadedByteStream(context(), headerless->second.AuHeader(end), stream.get()));
+}
+
+std::vector<uint8_t> Session::AuHeaderFor(const std::string& path, const RawInput& input) {
+  const std::string& readable = Readable(path);
+  HostRef<IQelByteStream> stream;
+  const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
+  if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
+  int32_t end = 0;
+  Check(stream->GetEnd(&end), path, "cannot find the file's size");
+  return input.AuHeader(end);
 }
 
 void Session::Warn(const std::string& file, const std::string& text) {

@@ -3,11 +3,13 @@
 // go of every object it built (DllCanUnloadNow).
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 
 #include "cli/base/command_error.h"
 #include "cli/files/input_files.h"
+#include "cli/files/raw_input_format.h"
 #include "frame/host_ref.h"
 #include "minihost/minihost.h"
 
@@ -41,6 +43,10 @@ class Session {
   const std::string& Readable(const std::string& path) { return inputs_.Readable(path); }
   HostRef<IQelMediaItem> ItemFor(const std::string& path);
   HostRef<IQelByteStream> OpenForReading(const std::string& path);
+  // From now on the input named path is headerless sound of input's type, which an AU
+  // file can hold: ItemFor and OpenForReading give it behind an AU header the host
+  // makes, so that the module reads it as it reads the same bytes in an AU file.
+  void ReadBehindAuHeader(const std::string& path, const RawInput& input) { headerless_[path] = input; }
   // One line on stderr, "minihost: FILE: warning: text", unless --quiet.
   void Warn(const std::string& file, const std::string& text);
 
@@ -50,8 +56,12 @@ class Session {
 
  private:
   GlobalOptions options_;
+  // The header for the headerless input named path, counting the file's bytes.
+  std::vector<uint8_t> AuHeaderFor(const std::string& path, const RawInput& input);
+
   InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
   minihost::Host host_;
+  std::map<std::string, RawInput> headerless_;
 };
 
 // The module's file beside the running program (au_plugin.so, au_plugin.dll).

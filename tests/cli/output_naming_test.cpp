@@ -28,10 +28,21 @@ TEST(OutputNaming, TheKindIsTheLastExtensionOfTheFilesOwnName) {
            {"out.flac", OutputKind::kOther},
            {"take.au.wav", OutputKind::kWav},
            {"take.wav.au", OutputKind::kAu},
+           {"out.ul", OutputKind::kUlaw},
+           {"out.ULAW", OutputKind::kUlaw},
+           {"out.mu", OutputKind::kUlaw},
+           {"out.al", OutputKind::kAlaw},
+           {"out.alaw", OutputKind::kAlaw},
+           // sox's other headerless types are no kind any command writes.
+           {"out.s16", OutputKind::kOther},
+           {"out.u8", OutputKind::kOther},
+           {"out.sw", OutputKind::kOther},
+           {"out.f32", OutputKind::kOther},
+           {"out.gsm", OutputKind::kOther},
+           {"out.vox", OutputKind::kOther},
            // Extensions of no kind of file stay free for raw bytes.
-           {"out.ulaw", OutputKind::kNone},
-           {"out.s16", OutputKind::kNone},
            {"out.wav2", OutputKind::kNone},
+           {"out.bin", OutputKind::kNone},
            {"out", OutputKind::kNone},
            {"out.", OutputKind::kNone},
            {"-", OutputKind::kNone},
@@ -74,7 +85,19 @@ INSTANTIATE_TEST_SUITE_P(
         {"ImportWavAsWav", "import", "a.wav", OutputKind::kWav, "", ""},
         {"ImportRawAsRaw", "import", "a.raw", OutputKind::kRaw, "", ""},
         {"ImportRawWithoutExtension", "import", "a", OutputKind::kRaw, "", ""},
-        {"ImportRawAsUlaw", "import", "a.ulaw", OutputKind::kRaw, "", ""},
+        {"ImportRawAsUlaw", "import", "a.ulaw", OutputKind::kRaw, "",
+         "import: a.ulaw: the name says .ulaw, but import writes raw bytes without a header here; name it .raw or "
+         ".pcm (export writes headerless mu-law to .ul, .ulaw and .mu)"},
+        {"ImportRawAsS16", "import", "a.s16", OutputKind::kRaw, "",
+         "import: a.s16: the name says .s16, but import writes raw bytes without a header here; name it .raw or "
+         ".pcm (no command writes that kind)"},
+        {"ExportUlawAsUlaw", "export", "a.ul", OutputKind::kUlaw, "", ""},
+        {"ExportAlawAsUlaw", "export", "a.mu", OutputKind::kAlaw, "--type al",
+         "export: a.mu: the name says .mu, but --type al asks for headerless A-law; name it .al or .alaw, or leave "
+         "--type al out"},
+        {"ExportAuAsGsm", "export", "a.gsm", OutputKind::kAu, "",
+         "export: a.gsm: the name says .gsm, but export writes an AU file here; name it .au (no command writes that "
+         "kind)"},
         {"ImportWavWithoutExtension", "import", "-", OutputKind::kWav, "--type wav", ""},
         // The AU file as it is is a file of bytes too.
         {"ImportFileAsRaw", "import", "a.raw", OutputKind::kAu, "", ""},
