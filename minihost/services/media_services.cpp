@@ -49,15 +49,9 @@ QelResult FindOpenFileItem(IQelMediaItem* item, OpenFileItem** openOut) {
 
 // The host's headed file item behind item, or null for any other item; as FindMemoryItem.
 QelResult FindHeadedItem(IQelMediaItem* item, HeadedFileItem** headedOut) {
-  *headedOut = nullptr;
-  if (item == nullptr) return kOk;
-  void* found = nullptr;
-  const QelResult r = item->QueryInterface(&IID_HostHeadedFileItem, &found);
-  if (r == ErrNoInterface) return kOk;
-  if (r != kOk) return r;
-  *headedOut = static_cast<HeadedFileItem*>(found);
-  (*headedOut)->Release();  // the caller holds the item
-  return kOk;
+  QelResult failure;
+  *headedOut = FindHostObject<HeadedFileItem>(item, IID_HostHeadedFileItem, &failure);
+  return failure;
 }
 
 }  // namespace
