@@ -45,6 +45,8 @@ struct ExportArgs {
   int32_t bits = 0;        // 0: not given
   std::string compressor;  // empty: not given
   std::string type;        // "au", "ul" or "al"; empty: OUT's name decides
+  std::string encoding;    // -e, sox's name of the encoding; empty: not given
+  std::string quality;     // --quality q|l|m|h|v; empty: not given
   bool dither = false;     // triangular dither where samples are narrowed
   RawInput rawInput;       // --input given (its type set): IN holds headerless samples of this shape
 };

@@ -7,6 +7,7 @@
 #include "cli/base/option_refused.h"
 #include "cli/base/whole_number.h"
 #include "cli/export/export_encoding.h"
+#include "cli/export/resample_quality.h"
 #include "cli/files/raw_input_format.h"
 #include "minihost/convert/pcm_stream.h"
 
@@ -18,26 +19,30 @@ std::string JoinNames(const std::vector<std::string>& names, const char* separat
   return text;
 }
 
-// A whole number in [1, high] or "keep"; anything else is refused with the option's name.
+// A whole number in [1, high] or "keep"; anything else is refused with the option's
+// name. A rate may also be written in thousands with sox's k suffix (8k, 44.1k).
 ShapeChoice ParseShape(const std::string& option, const std::string& text, int32_t high, const char* what) {
   ShapeChoice choice;
   if (text == "keep") {
     choice.kind = ShapeChoice::Kind::kKeep;
     return choice;
   }
-  if (!ParseWholeNumber(text, 1, high, &choice.value))
+  const bool rate = option == "--rate";
+  if (rate ? !ParseWholeNumberOrThousands(text, 1, high, &choice.value)
+           : !ParseWholeNumber(text, 1, high, &choice.value))
     throw OptionRefused(
         option, text + " is not " + what + ": give a whole number from 1 to " + std::to_string(high) + ", or keep");
   choice.kind = ShapeChoice::Kind::kValue;
   return choice;
 }
 
-CLI::Option* AddShapeOption(CLI::App* command, const std::string& name, ShapeChoice& choice, int32_t high,
-                            const char* what, const std::string& help) {
+// shortName: sox's letter for the option (-r, -c), which export takes as the long name.
+CLI::Option* AddShapeOption(CLI::App* command, const std::string& shortName, const std::string& name,
+                            ShapeChoice& choice, int32_t high, const char* what, const std::string& help) {
   return command
       ->add_option_function<std::string>(
-          name, [name, &choice, high, what](const std::string& text) { choice = ParseShape(name, text, high, what); },
-          help)
+          shortName + "," + name,
+          [name, &choice, high, what](const std::string& text) { choice = ParseShape(name, text, high, what); }, help)
       ->type_name(name == "--rate" ? "HZ|keep" : "N|keep");
 }
 
@@ -74,7 +79,7 @@ CLI::Option* AddRawInputOption(CLI::App* command, RawInput& input, const std::st
 void AddInfoOptions(CLI::App* command, CommandArgs& all) {
   InfoArgs& args = all.info;
   command->add_option("FILE", args.files, "AU files, one or more")->type_name("")->required();
-  command->add_flag("--json", args.json, "one JSON object per file (an array for several), for scripts");
+  command->add_flag("--json", args.json, "an array of one JSON object per file, for scripts");
 }
 
 void AddImportOptions(CLI::App* command, CommandArgs& all) {
@@ -126,11 +131,12 @@ void AddExportOptions(CLI::App* command, CommandArgs& all) {
                    "name of another kind, such as OUT.wav, is refused")
       ->type_name("")
       ->required();
-  AddShapeOption(command, "--rate", args.rate, 1000000, "a rate",
-                 "frame rate of the output; keep: the input's (default: the writer's, 8000)");
+  AddShapeOption(command, "-r", "--rate", args.rate, 1000000, "a rate",
+                 "frame rate of the output, in Hz or in thousands with k (8k, 44.1k); keep: the input's "
+                 "(default: the writer's, 8000)");
   // The host mixes channels up to its converter's limit: a count past it is refused
   // here, in the words of every other bad value, rather than by the export.
-  AddShapeOption(command, "--channels", args.channels, minihost::PcmStream::kMaxChannels, "a channel count",
+  AddShapeOption(command, "-c", "--channels", args.channels, minihost::PcmStream::kMaxChannels, "a channel count",
                  "channels of the output, at most " + std::to_string(minihost::PcmStream::kMaxChannels) +
                      "; keep: the input's (default: the writer's, 1)");
   std::vector<int32_t> widths = ExportBitWidths();
@@ -144,13 +150,24 @@ void AddExportOptions(CLI::App* command, CommandArgs& all) {
              (IsNullId(picked->compressorId) ? std::string("linear") : std::string(picked->compressor));
   }
   OneOf(command->add_option(
-            "--bits", args.bits,
+            "-b,--bits", args.bits,
             "bits per sample; alone, the first encoding of that width: " + alone + " (default: the writer's, 8)"),
         widthNames);
   OneOf(command->add_option("--compressor", args.compressor,
-                            "how samples are coded; none: linear (8 or 16 bits); pcm24, pcm32: linear, "
-                            "float, double: IEEE floats, by the host's codecs (default: the writer's, ulaw)"),
+                            "how samples are coded; none: linear (8 or 16 bits; alone, 8-bit linear); pcm24, "
+                            "pcm32: linear, float, double: IEEE floats, by the host's codecs (default: the "
+                            "writer's, ulaw)"),
         ExportCompressorNames());
+  OneOf(command->add_option("-e", args.encoding,
+                            "the encoding by sox's name, for --compressor: signed-integer (none, pcm24 or pcm32 by "
+                            "the width), floating-point (float or double), mu-law or u-law (ulaw), a-law (alaw); "
+                            "AU files hold no unsigned-integer samples"),
+        SoxEncodingNames());
+  OneOf(command->add_option("--quality", args.quality,
+                            "the resampler's quality, as sox's rate -q, -l, -m, -h, -v: libsoxr's quick, low, medium, "
+                            "high or very high recipe (default: very high for sound wider than 16 bits, high "
+                            "otherwise)"),
+        ResampleQualityNames());
   command->add_flag("--dither", args.dither,
                     "triangular dither of one step where samples are narrowed (to 8 bits, from a float, "
                     "after a rate change); off: rounded to the nearest");

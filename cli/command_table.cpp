@@ -106,6 +106,14 @@ CommandTable::CommandTable()
   app.add_flag("--quiet", args.global.quiet, "no progress or warnings on stderr");
   app.add_flag("--strict", args.global.strict,
                "refuse a damaged AU file (one shorter than its header says) instead of reading what it holds");
+  // The options a command's line may carry too, named from the program's own table:
+  // those above, not --help or --version, which stand alone.
+  std::string programOptions;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_name() == "--help") continue;
+    const std::string type = option->get_type_name();
+    programOptions += (programOptions.empty() ? "" : ", ") + option->get_name() + (type.empty() ? "" : " " + type);
+  }
   app.add_flag("--version", args.versionAsked, "the versions of this program and the libraries it runs with");
 
   for (const Command& row : Commands()) {
@@ -115,8 +123,8 @@ CommandTable::CommandTable()
     std::string example = row.example;
     for (size_t at = example.find('\n'); at != std::string::npos; at = example.find('\n', at + 3))
       example.replace(at, 1, "\n  ");
-    command->footer("Example:\n  " + example +
-                    "\n\nThe program's options (--module PATH, --quiet) may stand here too; see minihost --help.");
+    command->footer("Example:\n  " + example + "\n\nThe program's options (" + programOptions +
+                    ") may stand here too; see minihost --help.");
   }
 }
 
@@ -206,6 +214,12 @@ void CommandTable::Refuse(const std::vector<std::string>& words) {
     const auto at = [&words](const std::string& word) { return std::find(words.begin(), words.end(), word); };
     throw UsageError(DescribeExtra(extra, at(extra) < at(name) ? std::string() : name));
   } catch (const CLI::RequiredError& e) {
+    // A file named like an option (-x.au) was taken for an unknown one, which is then
+    // the fault to name, with the way to give such a name.
+    for (const std::string& extra : app_->remaining(true))
+      if (extra.size() > 1 && extra[0] == '-')
+        throw usage("unknown option " + extra + " (-- ends the options: minihost " + name + " -- " + extra +
+                    " reads a file of that name)");
     if (const CLI::Option* missing = MissingRequired(level)) throw usage(missing->get_name() + " is required");
     throw usage(e.what());
   } catch (const CLI::ArgumentMismatch& e) {

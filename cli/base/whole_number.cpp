@@ -14,3 +14,19 @@ bool ParseWholeNumber(const std::string& text, int32_t low, int32_t high, int32_
   *value = static_cast<int32_t>(v);
   return true;
 }
+
+bool ParseWholeNumberOrThousands(const std::string& text, int32_t low, int32_t high, int32_t* value) {
+  if (text.size() < 2 || text.back() != 'k') return ParseWholeNumber(text, low, high, value);
+  const std::string number = text.substr(0, text.size() - 1);
+  const size_t point = number.find('.');
+  std::string whole = number.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : number.substr(point + 1);
+  if (whole.empty() || (point != std::string::npos && fraction.empty())) return false;
+  // Digits past the thousandths make no whole number unless they are zeros.
+  while (fraction.size() > 3 && fraction.back() == '0') fraction.pop_back();
+  if (fraction.size() > 3) return false;
+  fraction.resize(3, '0');
+  // Digits only (ParseWholeNumber checks), and few enough that the product cannot wrap.
+  if (whole.size() > 9) return false;
+  return ParseWholeNumber(whole + fraction, low, high, value);
+}

@@ -11,6 +11,7 @@
 #include "cli/base/usage_error.h"
 #include "cli/commands.h"
 #include "cli/export/export_encoding.h"
+#include "cli/export/resample_quality.h"
 #include "cli/files/output_file.h"
 #include "cli/files/output_naming.h"
 #include "cli/session/au_input.h"
@@ -135,12 +136,15 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
   Check(writer->NewDefaultExportOptions(options.Out()), out, "the writer gave no export options");
   PutShape(options.get(), "PrefFrameRate", args.rate, source.frameRate, out);
   PutShape(options.get(), "PrefNumChannels", args.channels, source.channels, out);
-  if (const ExportEncoding* encoding = ChooseExportEncoding(args.bits, args.compressor)) {
+  if (const ExportEncoding* encoding = ChooseExportEncoding(args.bits, args.compressor, args.encoding)) {
     PutInteger(options.get(), "PrefBitsSample", encoding->bits, out);
     Check(options->Put(kDictId, &encoding->compressorId, sizeof encoding->compressorId, "PrefCompressor"), out,
           "cannot set PrefCompressor");
   }
   if (args.dither) PutInteger(options.get(), minihost::kDitherKey, 1, out);
+  if (!args.quality.empty())
+    PutInteger(options.get(), minihost::kResampleQualityKey, static_cast<int32_t>(ResampleQualityNamed(args.quality)),
+               out);
   return options;
 }
 
@@ -258,7 +262,7 @@ RawInput HeaderlessInput(const ExportArgs& args) {
 }  // namespace
 
 void CheckExportArgs(const ExportArgs& args) {
-  ChooseExportEncoding(args.bits, args.compressor);
+  const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
   const OutputKind kind = ExportKind(args);
   CheckOutputName("export", args.out, kind, args.type.empty() ? "" : "--type " + args.type);
   if (!IsHeaderless(kind)) return;
@@ -268,6 +272,9 @@ void CheckExportArgs(const ExportArgs& args) {
   if (!args.compressor.empty() && args.compressor != needed)
     throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", but --compressor " +
                      args.compressor + " codes the sound otherwise; leave --compressor out, or give " + needed);
+  if (!args.encoding.empty() && chosen->compressor != needed)
+    throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", but -e " + args.encoding +
+                     " codes the sound otherwise; leave -e out");
   if (args.bits != 0 && args.bits != 8)
     throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", whose codes are 8 bits, but " +
                      "--bits " + std::to_string(args.bits) + " asks for other samples; leave --bits out");

@@ -41,16 +41,62 @@ std::vector<int32_t> ExportBitWidths() {
 
 namespace {
 
-std::string WidthsOf(const std::string& compressor) {
+struct SoxEncoding {
+  const char* name;
+  std::vector<std::string> compressors;  // none: AU files have no such samples
+};
+
+const std::vector<SoxEncoding>& SoxEncodings() {
+  static const std::vector<SoxEncoding> rows = {
+      {"signed-integer", {"none", "pcm24", "pcm32"}},
+      {"unsigned-integer", {}},  // AU's linear samples are signed, 8-bit ones too
+      {"floating-point", {"float", "double"}},
+      {"mu-law", {"ulaw"}},
+      {"u-law", {"ulaw"}},
+      {"a-law", {"alaw"}},
+  };
+  return rows;
+}
+
+std::string WidthsOf(const std::vector<std::string>& compressors) {
   std::string text;
   for (const ExportEncoding& row : ExportEncodings())
-    if (compressor == row.compressor) text += (text.empty() ? "" : " or ") + std::to_string(row.bits);
+    if (std::find(compressors.begin(), compressors.end(), row.compressor) != compressors.end())
+      text += (text.empty() ? "" : " or ") + std::to_string(row.bits);
   return text;
+}
+
+std::string WidthsOf(const std::string& compressor) { return WidthsOf(std::vector<std::string>{compressor}); }
+
+const ExportEncoding* ChooseBySoxName(int32_t bits, const std::string& compressor, const std::string& soxEncoding) {
+  if (!compressor.empty())
+    throw UsageError("export: -e " + soxEncoding + " and --compressor " + compressor +
+                     " both name the encoding; give one of them");
+  const SoxEncoding* sox = nullptr;
+  for (const SoxEncoding& row : SoxEncodings())
+    if (soxEncoding == row.name) sox = &row;
+  if (sox == nullptr || sox->compressors.empty())
+    throw UsageError("export: -e " + soxEncoding + (bits != 0 ? " and --bits " + std::to_string(bits) : "") +
+                     " name no AU encoding: AU files hold signed-integer, floating-point, mu-law and a-law samples");
+  for (const ExportEncoding& row : ExportEncodings())
+    if ((bits == 0 || row.bits == bits) &&
+        std::find(sox->compressors.begin(), sox->compressors.end(), row.compressor) != sox->compressors.end())
+      return &row;
+  throw UsageError("export: --bits " + std::to_string(bits) + " and -e " + soxEncoding +
+                   " cannot go together: " + soxEncoding + " writes " + WidthsOf(sox->compressors) + "-bit samples");
 }
 
 }  // namespace
 
-const ExportEncoding* ChooseExportEncoding(int32_t bits, const std::string& compressor) {
+std::vector<std::string> SoxEncodingNames() {
+  std::vector<std::string> names;
+  for (const SoxEncoding& row : SoxEncodings()) names.push_back(row.name);
+  return names;
+}
+
+const ExportEncoding* ChooseExportEncoding(int32_t bits, const std::string& compressor,
+                                           const std::string& soxEncoding) {
+  if (!soxEncoding.empty()) return ChooseBySoxName(bits, compressor, soxEncoding);
   if (bits == 0 && compressor.empty()) return nullptr;
   for (const ExportEncoding& row : ExportEncodings())
     if ((bits == 0 || row.bits == bits) && (compressor.empty() || compressor == row.compressor)) return &row;

@@ -23,6 +23,12 @@ const std::vector<ExportEncoding>& ExportEncodings();
 std::vector<std::string> ExportCompressorNames();
 std::vector<int32_t> ExportBitWidths();
 
-// The row for what the options asked: bits 0 and an empty name when neither was
-// given (null: the writer's defaults stand). Throws UsageError for a pair no row has.
-const ExportEncoding* ChooseExportEncoding(int32_t bits, const std::string& compressor);
+// sox's names of encodings, as -e takes them: each stands for the --compressor names
+// that write it, and the width picks among them.
+std::vector<std::string> SoxEncodingNames();
+
+// The row for what the options asked: bits 0 and empty names when none was given
+// (null: the writer's defaults stand). soxEncoding: -e's name, in place of compressor.
+// Throws UsageError for a pair no row has, and for -e with --compressor.
+const ExportEncoding* ChooseExportEncoding(int32_t bits, const std::string& compressor,
+                                           const std::string& soxEncoding = "");

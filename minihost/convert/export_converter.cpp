@@ -108,6 +108,11 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   if (QelResult r = ReadOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits, &bitsAsked)) return r;
   int32_t dither = 0;
   if (QelResult r = ReadOption(options, kDictInteger, kDitherKey, &dither)) return r;
+  int32_t quality = static_cast<int32_t>(ResampleQuality::kAutomatic);
+  if (QelResult r = ReadOption(options, kDictInteger, kResampleQualityKey, &quality)) return r;
+  if (quality < static_cast<int32_t>(ResampleQuality::kAutomatic) ||
+      quality > static_cast<int32_t>(ResampleQuality::kVeryHigh))
+    return ErrBadParameter;
   if (want.frameRate <= 0 || want.channels <= 0) return ErrBadParameter;
   const bool compress = !IsNullId(want.compressor);
 
@@ -162,7 +167,8 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
 
   HostRef<IQelByteStream> pcm;
   int64_t outFrames = 0;
-  if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames))
+  if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames,
+                                      static_cast<ResampleQuality>(quality)))
     return r;
   if (dither != 0) static_cast<PcmStream*>(pcm.get())->EnableDither();
   SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),

@@ -6,7 +6,7 @@
 //
 // Export options: "PrefCompressor" (kDictId; NullId for none), "PrefFrameRate",
 // "PrefNumChannels", "PrefBitsSample" (kDictInteger), and the host's own
-// "MiniHost_Dither" (kDictInteger). A key that is missing keeps the
+// "MiniHost_Dither" and "MiniHost_ResampleQuality" (kDictInteger). A key that is missing keeps the
 // source's value; any other failure to read an option is the converter's failure.
 // With a compressor "PrefBitsSample" is not read: the coded width is the
 // compressor's own. The host's linear codecs are fed the source's own samples where
@@ -26,6 +26,9 @@ inline constexpr const char kPrefNumChannelsKey[] = "PrefNumChannels";
 inline constexpr const char kPrefBitsSampleKey[] = "PrefBitsSample";
 // kDictInteger, not 0: triangular dither where samples are narrowed (PcmStream::EnableDither).
 inline constexpr const char kDitherKey[] = "MiniHost_Dither";
+// kDictInteger, a ResampleQuality from 0 (quick) to 4 (very high): the resampler's
+// recipe; missing: the automatic choice.
+inline constexpr const char kResampleQualityKey[] = "MiniHost_ResampleQuality";
 
 // *outputFormat describes the converter's output; its iDataSize is exactly what the
 // converter delivers. outputFormat may be the same record as sourceFormat.

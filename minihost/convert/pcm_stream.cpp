@@ -25,7 +25,7 @@ int64_t PcmStream::FramesAtRate(int64_t inFrames, int32_t inRate, int32_t outRat
 }
 
 QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
-                            const PcmShape& out, IQelByteStream** stream, int64_t* outFrames) {
+                            const PcmShape& out, IQelByteStream** stream, int64_t* outFrames, ResampleQuality quality) {
   *stream = nullptr;
   if (in.channels <= 0 || out.channels <= 0 || in.channels > kMaxChannels || out.channels > kMaxChannels)
     return ErrFormatNotSupported;
@@ -37,7 +37,7 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
     s->resampler_ = std::make_unique<Resampler>();
     // Sound wider than 16 bits on either side is converted at the resampler's higher quality.
     const bool wide = IsFloat(in.coding) || IsFloat(out.coding) || BitsOf(in.coding) > 16 || BitsOf(out.coding) > 16;
-    if (QelResult r = s->resampler_->Open(in.frameRate, out.frameRate, out.channels, wide)) {
+    if (QelResult r = s->resampler_->Open(in.frameRate, out.frameRate, out.channels, wide, quality)) {
       s->Release();
       return r;
     }

@@ -25,8 +25,10 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
  public:
   // source delivers inFrames frames of shape in; the stream delivers *outFrames frames
   // of shape out (whose coding is one of the host's).
+  // quality: the resampler's, where the rates differ.
   static QelResult Create(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
-                          const PcmShape& out, IQelByteStream** stream, int64_t* outFrames);
+                          const PcmShape& out, IQelByteStream** stream, int64_t* outFrames,
+                          ResampleQuality quality = ResampleQuality::kAutomatic);
   ~PcmStream();
 
   // Triangular dither of one step at the output's width before every sample is

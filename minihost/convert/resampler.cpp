@@ -69,14 +69,30 @@ Resampler::~Resampler() {
 
 bool Resampler::Available() { return true; }
 
-QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wide) {
+namespace {
+
+unsigned long SoxrRecipe(ResampleQuality quality, bool wide) {
+  switch (quality) {
+    case ResampleQuality::kQuick: return SOXR_QQ;
+    case ResampleQuality::kLow: return SOXR_LQ;
+    case ResampleQuality::kMedium: return SOXR_MQ;
+    case ResampleQuality::kHigh: return SOXR_HQ;
+    case ResampleQuality::kVeryHigh: return SOXR_VHQ;
+    case ResampleQuality::kAutomatic: break;
+  }
+  return wide ? SOXR_VHQ : SOXR_HQ;
+}
+
+}  // namespace
+
+QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wide, ResampleQuality recipe) {
   if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
   if (!RatioSupported(inRate, outRate)) return ErrRateRatio;
   if (!WithinBudget(inRate, outRate, channels)) return ErrResamplerMemory;
   if (!MemoryAvailable(MemoryNeed(inRate, outRate, channels))) return ErrOutOfMemory;
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   // No dither: the same input always gives the same output.
-  soxr_quality_spec_t quality = soxr_quality_spec(wide ? SOXR_VHQ : SOXR_HQ, 0);
+  soxr_quality_spec_t quality = soxr_quality_spec(SoxrRecipe(recipe, wide), 0);
   soxr_io_spec_t ioNoDither = io;
   ioNoDither.flags |= SOXR_NO_DITHER;
   soxr_error_t error = nullptr;
@@ -113,7 +129,7 @@ Resampler::~Resampler() = default;
 
 bool Resampler::Available() { return false; }
 
-QelResult Resampler::Open(int32_t, int32_t, int, bool) { return ErrNoRateConversion; }
+QelResult Resampler::Open(int32_t, int32_t, int, bool, ResampleQuality) { return ErrNoRateConversion; }
 
 QelResult Resampler::Process(const float*, size_t, size_t* consumed, float*, size_t, size_t* produced) {
   *consumed = 0;

@@ -9,6 +9,11 @@
 
 namespace minihost {
 
+// libsoxr's recipes, named as sox's rate effect names them (-q, -l, -m, -h, -v): quick
+// (cubic interpolation), low, medium, high (20 bits) and very high (28 bits) quality.
+// Automatic: very high for sound wider than 16 bits, high otherwise.
+enum class ResampleQuality : int32_t { kAutomatic = -1, kQuick = 0, kLow, kMedium, kHigh, kVeryHigh };
+
 class Resampler {
  public:
   Resampler() = default;
@@ -36,9 +41,10 @@ class Resampler {
   // ErrRateRatio for rates beyond kMaxRatio of each other, ErrResamplerMemory for a
   // need beyond kMemoryBudget, ErrOutOfMemory where the process cannot have the memory
   // it needs (the library does not check its own allocations). wide: the sound is wider
-  // than 16 bits, and is converted at libsoxr's very high quality (28 bits) instead of
-  // its high quality (20 bits), which is more than 16-bit sound holds.
-  QelResult Open(int32_t inRate, int32_t outRate, int channels, bool wide = false);
+  // than 16 bits; the automatic quality converts it at libsoxr's very high quality (28
+  // bits) instead of its high quality (20 bits), which is more than 16-bit sound holds.
+  QelResult Open(int32_t inRate, int32_t outRate, int channels, bool wide = false,
+                 ResampleQuality quality = ResampleQuality::kAutomatic);
   // Takes up to inFrames frames (in null: the input has ended, give out what is left)
   // and gives up to outFrames frames.
   QelResult Process(const float* in, size_t inFrames, size_t* consumed, float* out, size_t outFrames, size_t* produced);

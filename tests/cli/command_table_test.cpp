@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"InputRate",
          {"export", "a", "b", "--input", "u8,0,1"},
          "export: --input: rate 0 is not a whole number from 1 to 1000000; try minihost export --help"},
-        {"UnknownOption", {"export", "a", "b", "-r", "8000"}, "export: unknown option -r; try minihost export --help"},
+        {"UnknownOption", {"export", "a", "b", "-z", "8000"}, "export: unknown option -z; try minihost export --help"},
         {"UnknownProgramOption", {"--bogus", "info", "x"}, "unknown option --bogus; try minihost --help"},
         {"UnexpectedArgument", {"classes", "extra"}, "classes: unexpected argument extra; try minihost classes --help"},
     }),

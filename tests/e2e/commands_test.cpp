@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
         {"UnknownOptionAfterTheCommand",
          {"classes", "--loud"},
          "minihost: classes: unknown option --loud; try minihost classes --help"},
-        {"UnknownShortOption", {"export", "IN", "x.au", "-r", "8000"}, "export: unknown option -r;"},
+        {"UnknownShortOption", {"export", "IN", "x.au", "-z", "8000"}, "export: unknown option -z;"},
         {"ImportWithoutOutput", {"import", "IN"}, "import: OUT is required; try minihost import --help"},
         {"InfoWithoutFile", {"info"}, "info: FILE is required"},
         {"ImportWithThreeFiles", {"import", "IN", "x.raw", "y.raw"}, "import: unexpected argument y.raw"},
