@@ -73,6 +73,9 @@ std::vector<ExportCase> ExportCases() {
   const Bytes linear8 = AllBytes(2);
   Bytes signed8;
   for (uint8_t b : linear8) signed8.push_back(static_cast<uint8_t>(b ^ 0x80));
+  // Unsigned 8-bit samples at 16-bit scale, as they reach a coder of 16-bit samples.
+  std::vector<int16_t> unsigned8Widened;
+  for (uint8_t b : linear8) unsigned8Widened.push_back(static_cast<int16_t>((b - 128) * 256));
   Bytes partialFrame = Le16(Mono());
   partialFrame.push_back(0x7F);
   return {
@@ -113,6 +116,14 @@ std::vector<ExportCase> ExportCases() {
       {"RawS16le", Le16(Mono()), {"--input", "s16le,8000,1", "--bits", "16"}, 3, 1, Be16(Mono()), 8000, "in.raw"},
       {"RawS16be", Be16(Mono()), {"--input", "s16be,8000,1", "--bits", "16"}, 3, 1, Be16(Mono()), 8000, "in.raw"},
       {"RawU8", linear8, {"--input", "u8,8000,1", "--compressor", "none"}, 2, 1, signed8, 8000, "in.raw"},
+      {"RawU8ToAlaw",
+       linear8,
+       {"--input", "u8,8000,1", "--compressor", "alaw"},
+       27,
+       1,
+       AlawOf(unsigned8Widened),
+       8000,
+       "in.raw"},
       {"RawS8", linear8, {"--input", "s8,8000,1", "--compressor", "none"}, 2, 1, linear8, 8000, "in.raw"},
       {"RawS16leToMulaw", Le16(Mono()), {"--input", "s16le,8000,1"}, 1, 1, UlawOf(Mono()), 8000, "in.pcm"},
       {"RawStereoKeepsItsShape",
