@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "cli/base/command_error.h"
-#include "cli/files/platform.h"
+#include "cli/files/open_files.h"
+#include "cli/files/paths.h"
 #include "minihost/minihost.h"
 
 namespace {

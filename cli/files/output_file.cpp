@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "cli/base/command_error.h"
-#include "cli/files/platform.h"
+#include "cli/files/open_files.h"
+#include "cli/files/paths.h"
 #include "minihost/minihost.h"
+#include "minihost/streams/file_position.h"
 
 namespace {
 
@@ -20,13 +22,6 @@ constexpr size_t kFileBufferSize = 64 * 1024;
 constexpr size_t kLineSize = 64;
 
 bool EndsWithSeparator(const std::string& path) { return !path.empty() && IsPathSeparator(path.back()); }
-
-// The last part of a path that does not end with a separator.
-std::string BaseName(const std::string& path) {
-  size_t start = path.size();
-  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
-  return path.substr(start);
-}
 
 }  // namespace
 
@@ -156,8 +151,8 @@ void OutputFile::Write(const void* data, size_t size) {
 
 void OutputFile::WriteAt(uint32_t position, const void* data, size_t size) {
   FlushBuffer();
-  if (SeekFile(file_, position, SEEK_SET) != 0) ThrowWriteFailure(errno);
-  if (std::fwrite(data, 1, size, file_) != size || SeekFile(file_, 0, SEEK_END) != 0) ThrowWriteFailure(errno);
+  if (minihost::SeekTo(file_, position, SEEK_SET) != 0) ThrowWriteFailure(errno);
+  if (std::fwrite(data, 1, size, file_) != size || minihost::SeekTo(file_, 0, SEEK_END) != 0) ThrowWriteFailure(errno);
 }
 
 void OutputFile::Commit() {

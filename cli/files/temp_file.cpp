@@ -11,11 +11,13 @@
 #include <random>
 
 #include "cli/files/ending_signals.h"
-#include "cli/files/platform.h"
+#include "cli/files/open_files.h"
+#include "cli/files/paths.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #else
 #include <fcntl.h>
@@ -43,6 +45,14 @@ std::atomic<TempFile::Slot*> g_slots{nullptr};
 
 constexpr const char kTemporaryPrefix[] = ".minihost-";
 constexpr int kCreateAttempts = 64;
+
+int ProcessId() {
+#if defined(_WIN32)
+  return _getpid();
+#else
+  return static_cast<int>(getpid());          // async-signal-safe
+#endif
+}
 
 uint64_t RandomBits() {
   std::random_device device;

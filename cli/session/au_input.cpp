@@ -7,7 +7,7 @@
 
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
-#include "cli/files/platform.h"
+#include "cli/files/paths.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/compressor_names.h"
 #include "cli/session/session.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/files/platform.h"
+#include "cli/files/paths.h"
 #include "minihost/streams/headed_byte_stream.h"
 
 namespace {

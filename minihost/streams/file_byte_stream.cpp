@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "minihost/host_context.h"
+#include "minihost/streams/file_position.h"
 #include "minihost/streams/stream_faults.h"
 
 namespace minihost {
@@ -26,22 +27,6 @@ constexpr uintptr_t kLineSize = 64;
 
 bool InStep(const void* memory, int64_t position) {
   return (reinterpret_cast<uintptr_t>(memory) - static_cast<uintptr_t>(position)) % kLineSize == 0;
-}
-
-int SeekTo(std::FILE* f, int64_t pos, int whence) {
-#if defined(_WIN32)
-  return _fseeki64(f, pos, whence);
-#else
-  return fseeko(f, static_cast<off_t>(pos), whence);
-#endif
-}
-
-int64_t Tell(std::FILE* f) {
-#if defined(_WIN32)
-  return _ftelli64(f);
-#else
-  return static_cast<int64_t>(ftello(f));
-#endif
 }
 
 }  // namespace

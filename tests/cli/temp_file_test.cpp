@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "cli/files/ending_signals.h"
-#include "cli/files/platform.h"
+#include "cli/files/open_files.h"
+#include "cli/files/paths.h"
 
 #if !defined(_WIN32)
 #include <dirent.h>

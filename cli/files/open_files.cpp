@@ -1,0 +1,102 @@
+#include "cli/files/open_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "cli/files/paths.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+
+std::FILE* StreamOn(int fd, const char* mode) { return _fdopen(fd, mode); }
+
+void CloseDescriptor(int fd) { _close(fd); }
+
+void SetBinary(std::FILE* file) { _setmode(_fileno(file), _O_BINARY); }
+
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+bool TakeModeOf(int, const std::string*) { return true; }
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+  return false;
+}
+
+std::string TemporaryFolder() {
+  char folder[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof folder, folder);
+  std::string where = n > 0 && n < sizeof folder ? std::string(folder, n) : std::string(".");
+  while (where.size() > 1 && IsPathSeparator(where.back())) where.pop_back();
+  return where;
+}
+
+std::FILE* OpenUnnamedTemporaryFile(const std::string&, std::string*) { return nullptr; }
+
+#else
+
+std::FILE* StreamOn(int fd, const char* mode) { return fdopen(fd, mode); }
+
+void CloseDescriptor(int fd) { close(fd); }
+
+void SetBinary(std::FILE*) {}
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+bool TakeModeOf(int fd, const std::string* modeOf) {
+  struct stat like;
+  const bool copyMode = modeOf != nullptr && stat(modeOf->c_str(), &like) == 0;
+  mode_t mode = 0;
+  if (copyMode) {
+    mode = like.st_mode & 07777;
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  // The replaced file keeps its mode, and its owner when run as root (only root may
+  // give a file away); should that fail, the file stays root's with the mode copied.
+  if (copyMode && geteuid() == 0) (void)!fchown(fd, like.st_uid, like.st_gid);
+  return fchmod(fd, mode) == 0;
+}
+
+bool RenameReplacing(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string TemporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
+}
+
+std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* pathOut) {
+#if defined(O_TMPFILE)
+  const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (unnamed < 0) return nullptr;
+  std::FILE* file = fdopen(unnamed, "w+b");
+  if (file == nullptr) {
+    close(unnamed);
+    return nullptr;
+  }
+  *pathOut = "/proc/self/fd/" + std::to_string(unnamed);
+  return file;
+#else
+  (void)folder;
+  (void)pathOut;
+  return nullptr;
+#endif
+}
+
+#endif

@@ -1,0 +1,28 @@
+// What the command line asks the system about files it opens: descriptors and the
+// streams over them, modes, renames, the temporary folder, the terminal. Kept apart
+// from the host headers (the system's own headers declare some of the same names).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A stream over the open descriptor fd, which it then owns; null with errno set.
+std::FILE* StreamOn(int fd, const char* mode);
+void CloseDescriptor(int fd);
+// Standard input or output set to carry bytes as they are (Windows turns line ends).
+void SetBinary(std::FILE* file);
+bool StderrIsTerminal();
+
+// Gives the new file fd the mode of the existing file at modeOf (and, run as root, its
+// owner), or, for a null modeOf, a new file's (0666 less the umask). False with errno
+// set on failure. Nothing to do on Windows.
+bool TakeModeOf(int fd, const std::string* modeOf);
+// Renames from over to, replacing a file there in one step. False on failure (errno set).
+bool RenameReplacing(const std::string& from, const std::string& to);
+
+// The system's folder for temporary files ($TMPDIR, /tmp; Windows' own).
+std::string TemporaryFolder();
+// On Linux, a new unnamed temporary file in folder, open for reading and writing and
+// reached at *pathOut through /proc/self/fd: it is gone with the process whatever ends
+// it. Null where the system or the folder's file system makes none.
+std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* pathOut);

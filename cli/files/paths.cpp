@@ -1,0 +1,132 @@
+#include "cli/files/paths.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+bool IsPathSeparator(char c) {
+#if defined(_WIN32)
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
+  if (end == 0) return ".";
+  size_t folderEnd = end;
+  while (folderEnd > 1 && IsPathSeparator(path[folderEnd - 1])) --folderEnd;
+  return path.substr(0, folderEnd);
+}
+
+std::string BaseName(const std::string& path) {
+  size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
+bool IsCharacterDevice(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+#if defined(_WIN32)
+
+std::string ExecutablePath(const char* fallback) {
+  std::vector<char> buffer(4096);
+  const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (n > 0 && n < buffer.size()) return std::string(buffer.data(), n);
+  return fallback ? fallback : "";
+}
+
+PathState InspectPath(const std::string& path) {
+  PathState state;
+  struct _stati64 st;
+  if (_stati64(path.c_str(), &st) != 0) {
+    state.kind = errno == ENOENT ? PathKind::kMissing : PathKind::kError;
+    return state;
+  }
+  if ((st.st_mode & _S_IFMT) == _S_IFDIR) {
+    state.kind = PathKind::kDirectory;
+  } else if ((st.st_mode & _S_IFMT) == _S_IFREG) {
+    state.kind = PathKind::kRegular;
+    state.size = st.st_size;
+  } else {
+    state.kind = PathKind::kOther;
+  }
+  return state;
+}
+
+std::string ResolveLinks(const std::string& path) { return path; }
+
+bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
+
+bool MayReplaceInFolder(const std::string&) { return true; }
+
+#else
+
+std::string ExecutablePath(const char* fallback) {
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (n > 0 && static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+  return fallback ? fallback : "";
+}
+
+PathState InspectPath(const std::string& path) {
+  PathState state;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    state.kind = errno == ENOENT ? PathKind::kMissing : PathKind::kError;
+    return state;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    state.kind = PathKind::kDirectory;
+  } else if (S_ISREG(st.st_mode)) {
+    state.kind = PathKind::kRegular;
+    state.size = static_cast<int64_t>(st.st_size);
+  } else {
+    state.kind = PathKind::kOther;
+  }
+  return state;
+}
+
+std::string ResolveLinks(const std::string& path) {
+  std::string current = path;
+  // As the system itself gives up on a loop of links.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
+    const std::string named(target.data(), static_cast<size_t>(n));
+    current = named[0] == '/' ? named : FolderOf(current) + "/" + named;
+  }
+  return current;
+}
+
+bool MayWrite(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+
+bool MayReplaceInFolder(const std::string& path) {
+  struct stat where;
+  struct stat file;
+  if (stat(FolderOf(path).c_str(), &where) != 0 || (where.st_mode & S_ISVTX) == 0 || stat(path.c_str(), &file) != 0)
+    return true;
+  const uid_t self = geteuid();
+  if (self == 0 || self == file.st_uid || self == where.st_uid) return true;
+  errno = EPERM;
+  return false;
+}
+
+#endif
