@@ -90,6 +90,10 @@ class HostContext {
   // for the run to report as sox does; taking the count starts it again at 0.
   void SamplesClipped(uint64_t count) { clippedSamples_ += count; }
   uint64_t TakeClippedSamples() { return std::exchange(clippedSamples_, 0); }
+  // The bytes of sound an export converter refused to make as more than a stream
+  // holds, for the program to say how far over the limit the request was; 0: none.
+  void SoundTooLarge(int64_t bytes) { tooLargeBytes_ = bytes; }
+  int64_t TakeSoundTooLarge() { return std::exchange(tooLargeBytes_, 0); }
 
  private:
   QelResult RegisterModuleClasses();
@@ -114,6 +118,7 @@ class HostContext {
   std::unique_ptr<LoadedModule> module_;
   std::function<void(uint64_t)> fileReadObserver_;
   uint64_t clippedSamples_ = 0;
+  int64_t tooLargeBytes_ = 0;
 };
 
 }  // namespace minihost

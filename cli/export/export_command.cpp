@@ -313,6 +313,12 @@ void RunExport(Session& session, const ExportArgs& asked, std::ostream&) {
     // A write that failed after the writer was done (the last buffer, written as the
     // stream was let go) is a failure too, though the writer has no one to tell.
     const int writeError = minihost::Host::OpenFileItemError(item.get());
+    const int64_t tooLarge = session.context().TakeSoundTooLarge();
+    if (r == minihost::ErrFileTooLarge && tooLarge > 0 && writeError == 0)
+      throw CommandError(out,
+                         "the output would be too large: its sound would take " + std::to_string(tooLarge) +
+                             " bytes, and the host's streams hold at most 2147483647 (2 GiB less one)",
+                         r);
     if (Failed(r) || writeError != 0) ThrowExportFailure(r, in, file, writeError, request);
   }
   session.CheckModuleUnloadable();

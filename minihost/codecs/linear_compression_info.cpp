@@ -17,7 +17,10 @@ QelResult QEL_CALL LinearCompressionInfo::ToCompressedFormat(IQelValueDict* form
   SampleCoding linear;
   if (!CodingOfFormat(f, SampleLayout::kHost, &linear) || f.iDataSize < 0) return ErrFormatNotSupported;
   const int64_t samples = f.iDataSize / BytesOf(linear);
-  if (samples * BytesOf(encoding_.stored) > kMaxDataSize) return ErrFileTooLarge;
+  if (samples * BytesOf(encoding_.stored) > kMaxDataSize) {
+    context().SoundTooLarge(samples * BytesOf(encoding_.stored));
+    return ErrFileTooLarge;
+  }
   SetSampleWidth(&f, BitsOf(encoding_.stored), samples);
   f.Compressor = encoding_.classId;
   f.SampleType = AuClassId;

@@ -1,5 +1,6 @@
 #include "minihost/convert/export_converter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame/host_ref.h"
@@ -9,6 +10,7 @@
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/convert/pcm_stream.h"
 #include "minihost/host_classes.h"
+#include "minihost/host_context.h"
 #include "minihost/host_results.h"
 #include "minihost/sample_layout.h"
 #include "minihost/services/value_dict.h"
@@ -163,7 +165,10 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   const int64_t outFrameBytes = static_cast<int64_t>(BytesOf(shaped.coding)) * shaped.channels;
   const int64_t inFrames = size / inFrameBytes;
   const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) * outFrameBytes;
-  if (outBytes > kMaxDataSize || outFrameBytes > kMaxDataSize) return ErrFileTooLarge;
+  if (outBytes > kMaxDataSize || outFrameBytes > kMaxDataSize) {
+    context.SoundTooLarge(std::max(outBytes, outFrameBytes));
+    return ErrFileTooLarge;
+  }
 
   HostRef<IQelByteStream> pcm;
   int64_t outFrames = 0;
