@@ -134,12 +134,12 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
                                      const std::string& out) {
   HostRef<IQelValueDict> options;
   Check(writer->NewDefaultExportOptions(options.Out()), out, "the writer gave no export options");
-  PutShape(options.get(), "PrefFrameRate", args.rate, source.frameRate, out);
-  PutShape(options.get(), "PrefNumChannels", args.channels, source.channels, out);
+  PutShape(options.get(), minihost::kPrefFrameRateKey, args.rate, source.frameRate, out);
+  PutShape(options.get(), minihost::kPrefNumChannelsKey, args.channels, source.channels, out);
   if (const ExportEncoding* encoding = ChooseExportEncoding(args.bits, args.compressor, args.encoding)) {
-    PutInteger(options.get(), "PrefBitsSample", encoding->bits, out);
-    Check(options->Put(kDictId, &encoding->compressorId, sizeof encoding->compressorId, "PrefCompressor"), out,
-          "cannot set PrefCompressor");
+    PutInteger(options.get(), minihost::kPrefBitsSampleKey, encoding->bits, out);
+    Check(options->Put(kDictId, &encoding->compressorId, sizeof encoding->compressorId, minihost::kPrefCompressorKey),
+          out, "cannot set PrefCompressor");
   }
   if (args.dither) PutInteger(options.get(), minihost::kDitherKey, 1, out);
   if (!args.quality.empty())
@@ -154,7 +154,8 @@ std::string Mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) 
 // budget is refused with both figures.
 void CheckResamplerMemory(IQelValueDict* options, int32_t sourceRate, int32_t targetRate, const std::string& in) {
   int32_t channels = 0;
-  if (Failed(options->Get(kDictInteger, &channels, sizeof channels, "PrefNumChannels")) || channels <= 0) return;
+  if (Failed(options->Get(kDictInteger, &channels, sizeof channels, minihost::kPrefNumChannelsKey)) || channels <= 0)
+    return;
   if (minihost::Resampler::WithinBudget(sourceRate, targetRate, channels)) return;
   throw CommandError(in,
                      "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) + " Hz at " +
@@ -169,7 +170,8 @@ void CheckResamplerMemory(IQelValueDict* options, int32_t sourceRate, int32_t ta
 // without libsoxr none, and with it none beyond the resampler's largest factor.
 void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, const std::string& in) {
   int32_t targetRate = 0;
-  if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, "PrefFrameRate")) || targetRate == sourceRate)
+  if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, minihost::kPrefFrameRateKey)) ||
+      targetRate == sourceRate)
     return;
   if (MINIHOST_HAVE_SOXR) {
     if (minihost::Resampler::RatioSupported(sourceRate, targetRate)) {
@@ -188,7 +190,6 @@ void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, co
                      minihost::ErrNoRateConversion);
 }
 
-// systemError: errno's value for a failed write to the output, 0 when none failed.
 // "8000 Hz, 2 channels to 8000 Hz, 1 channel, 8-bit ulaw": what the export was asked, for
 // a refusal that does not say which part it could not do.
 std::string DescribeRequest(Session& session, IQelValueDict* options, const Source& source) {
@@ -197,11 +198,11 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
     return Failed(options->Get(kDictInteger, &value, sizeof value, key)) ? std::string("?") : std::to_string(value);
   };
   ClassId compressor = NullId;
-  const bool named = !Failed(options->Get(kDictId, &compressor, sizeof compressor, "PrefCompressor"));
-  const std::string channels = integer("PrefNumChannels");
+  const bool named = !Failed(options->Get(kDictId, &compressor, sizeof compressor, minihost::kPrefCompressorKey));
+  const std::string channels = integer(minihost::kPrefNumChannelsKey);
   return std::to_string(source.frameRate) + " Hz, " + std::to_string(source.channels) +
-         (source.channels == 1 ? " channel" : " channels") + " to " + integer("PrefFrameRate") + " Hz, " + channels +
-         (channels == "1" ? " channel, " : " channels, ") + integer("PrefBitsSample") + "-bit " +
+         (source.channels == 1 ? " channel" : " channels") + " to " + integer(minihost::kPrefFrameRateKey) + " Hz, " +
+         channels + (channels == "1" ? " channel, " : " channels, ") + integer(minihost::kPrefBitsSampleKey) + "-bit " +
          (!named                 ? std::string("?")
           : IsNullId(compressor) ? std::string("linear")
                                  : CompressorName(session, compressor)) +
@@ -211,6 +212,7 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
               : "");
 }
 
+// systemError: errno's value for a failed write to the output, 0 when none failed.
 [[noreturn]] void ThrowExportFailure(QelResult r, const std::string& in, const OutputFile& file, int systemError,
                                      const std::string& request) {
   const std::string& out = file.target();

@@ -1,41 +1,21 @@
 #include "cli/session/au_encodings.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/host_context.h"
+#include "minihost/services/registry.h"
 
-namespace {
-
-bool IntegerValue(const minihost::DictValue& value, int32_t* out) {
-  if (value.type != kDictInteger || value.bytes.size() != sizeof *out) return false;
-  std::memcpy(out, value.bytes.data(), sizeof *out);
-  return true;
-}
-
-bool IdValue(const minihost::DictValue& value, ClassId* out) {
-  if (value.type != kDictId || value.bytes.size() != sizeof *out) return false;
-  std::memcpy(out, value.bytes.data(), sizeof *out);
-  return true;
-}
-
-}  // namespace
-
+// The module decodes the linear encodings itself; the rest, those a registered
+// decompressor of the AU family names as its code.
 std::vector<int32_t> DecodedAuEncodings(Session& session) {
+  const minihost::Registry& registry = session.host().Context().registry();
   std::vector<int32_t> codes;
-  for (const minihost::AuEncoding& e : minihost::kAuEncodings)
-    if (e.coder == minihost::AuCoder::kModuleLinear) codes.push_back(e.number);
-  for (const minihost::RegistryEntryView& entry : session.host().RegistryEntries()) {
-    if (entry.interfaceId != IID_IQelSoundDecompress) continue;
-    ClassId family = NullId;
-    int32_t code = 0;
-    bool hasCode = false;
-    for (const minihost::DictValue& value : minihost::ListDictValues(entry.entry)) {
-      if (value.key == "CompressorFormat") IdValue(value, &family);
-      if (value.key == "CompressorID") hasCode = IntegerValue(value, &code);
-    }
-    if (hasCode && family == AuClassId) codes.push_back(code);
+  for (const minihost::AuEncoding& e : minihost::kAuEncodings) {
+    ClassId compressor = NullId;
+    if (e.coder == minihost::AuCoder::kModuleLinear || registry.FindCompressorId(e.number, AuClassId, &compressor))
+      codes.push_back(e.number);
   }
   std::sort(codes.begin(), codes.end());
   codes.erase(std::unique(codes.begin(), codes.end()), codes.end());

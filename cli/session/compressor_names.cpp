@@ -1,14 +1,16 @@
 #include "cli/session/compressor_names.h"
 
 #include "cli/session/session.h"
+#include "minihost/host_context.h"
+#include "minihost/services/registry.h"
+#include "minihost/services/value_dict.h"
 
 std::string CompressorName(Session& session, const ClassId& compressor) {
   if (IsNullId(compressor)) return "none";
-  for (const minihost::RegistryEntryView& entry : session.host().RegistryEntries()) {
-    if (entry.classId != compressor || entry.interfaceId != IID_IQelSoundDecompress) continue;
-    for (const minihost::DictValue& value : minihost::ListDictValues(entry.entry))
-      if (value.key == "CompressorName" && value.type == kDictString)
+  const minihost::Registry& registry = session.host().Context().registry();
+  if (const minihost::ValueDict* entry = registry.Find(compressor, IID_IQelSoundDecompress))
+    for (const minihost::DictValue& value : entry->Values())
+      if (value.key == minihost::kCompressorNameKey && value.type == kDictString)
         return std::string(value.bytes.begin(), value.bytes.end());
-  }
   return minihost::IdName(compressor);
 }
