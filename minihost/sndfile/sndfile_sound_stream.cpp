@@ -172,18 +172,18 @@ SndfileSoundStream::~SndfileSoundStream() { sf_close(file_); }
 QelResult SndfileSoundStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
   *doneOut = 0;
   if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (failed_) return ErrFileIo;
+  if (failed_) return Failure();
   if (position_ >= end_) return count == 0 ? kOk : ErrEndOfData;
   *doneOut = ReadSamples(static_cast<uint8_t*>(buffer), std::min(count, end_ - position_));
   if (observer_) observer_(*doneOut);
   // A file shorter than its header said: what came is delivered, and the next read fails.
-  return (*doneOut == 0 && count != 0) ? ErrFileIo : kOk;
+  return (*doneOut == 0 && count != 0) ? Failure() : kOk;
 }
 
 QelResult SndfileSoundStream::Skip(uint32_t count, uint32_t* doneOut) {
   *doneOut = 0;
   if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (failed_) return ErrFileIo;
+  if (failed_) return Failure();
   *doneOut = Discard(std::min(count, end_ - position_));
   return kOk;
 }
@@ -213,6 +213,12 @@ QelResult SndfileSoundStream::GetEnd(int32_t* endOut) {
   if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
   *endOut = static_cast<int32_t>(end_);
   return kOk;
+}
+
+// A read that came short without an error from libsndfile met the file's end before
+// the frames it had when it was opened: it shrank, or its header said more than it held.
+QelResult SndfileSoundStream::Failure() const {
+  return sf_error(file_) == SF_ERR_NO_ERROR ? ErrSourceEndedEarly : ErrFileIo;
 }
 
 uint32_t SndfileSoundStream::ReadSamples(uint8_t* out, uint32_t count) {

@@ -93,7 +93,8 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   uint32_t frameBytes_;
   uint32_t end_;  // bytes of samples in all
   uint32_t position_ = 0;
-  bool failed_ = false;  // libsndfile reported an error; every later read fails too
+  bool failed_ = false;       // a read came short; every later read fails too, as Failure() says
+  QelResult Failure() const;  // ErrSourceEndedEarly for a file that ended early, else ErrFileIo
   // The frame a read ended inside: its bytes from splitAt_ on are delivered first next time.
   std::vector<uint8_t> splitFrame_;
   uint32_t splitAt_ = 0;

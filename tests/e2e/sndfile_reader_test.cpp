@@ -2,6 +2,8 @@
 // bytes are the file's samples in the host's layout, in order, once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #if MINIHOST_HAVE_SNDFILE
 
 #include "frame/host_ref.h"
@@ -54,6 +56,27 @@ TEST_F(SndfileReaderTest, ReadsOfAnySizeGiveTheSamplesOnce) {
     EXPECT_EQ(end, static_cast<int32_t>(2 * samples.size()));
     EXPECT_EQ(ReadAll(s.get(), count), Le16(samples)) << "reads of " << count;
   }
+}
+
+// A file that shrinks after it was opened: what it still holds comes, then the read
+// fails as a source that ended early (which the export names as the input cut short),
+// not as a write or an I/O error.
+TEST_F(SndfileReaderTest, AFileCutShortWhileReadFailsAsEndedEarly) {
+  const std::vector<int16_t> samples = TestSignal16(2 * 4000);
+  const std::string path = Make("in.wav", WavFile(8000, 2, 16, Le16(samples)));
+  HostRef<SndfileSoundStream> s = Open(path);
+  ASSERT_TRUE(s);
+  std::filesystem::resize_file(path, 44 + 4 * 1000);  // 1000 frames left
+  Bytes block(4 * 4000);
+  uint32_t got = 0;
+  QelResult r = kOk;
+  Bytes all;
+  while ((r = s->Read(block.data(), 4096, &got)) == kOk && got > 0)
+    all.insert(all.end(), block.begin(), block.begin() + got);
+  EXPECT_EQ(r, minihost::ErrSourceEndedEarly);
+  const Bytes whole = Le16(samples);
+  EXPECT_EQ(all, Bytes(whole.begin(), whole.begin() + 4 * 1000));
+  EXPECT_EQ(s->Read(block.data(), 4, &got), minihost::ErrSourceEndedEarly) << "every later read fails so too";
 }
 
 TEST_F(SndfileReaderTest, EightBitFilesComeUnsigned) {
