@@ -45,21 +45,19 @@ FileByteStream::FileByteStream(HostContext& context, std::string name, std::FILE
       systemError_(systemError),
       storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
 
-// Where the buffer's bytes begin when its first byte is the file's byte at start.
+// Where the buffer's bytes begin when its first byte is the file's byte at start: the
+// storage's first line boundary, then start's offset within a line.
 uint8_t* FileByteStream::BufferFor(int64_t start) const {
-  const uintptr_t base = (reinterpret_cast<uintptr_t>(storage_.get()) + kLineSize - 1) / kLineSize * kLineSize;
-  return reinterpret_cast<uint8_t*>(base + static_cast<uintptr_t>(start) % kLineSize);
+  const uintptr_t misalignment = reinterpret_cast<uintptr_t>(storage_.get()) % kLineSize;
+  const uintptr_t toLine = misalignment == 0 ? 0 : kLineSize - misalignment;
+  return storage_.get() + toLine + static_cast<uintptr_t>(start) % kLineSize;
 }
 
+// A stream released while open has no caller left to fail: the program's own file
+// keeps its error indicator for the program's checks, and the system's error is kept
+// where the program asked for it.
 FileByteStream::~FileByteStream() {
-  if (file_ != nullptr) {
-    WritePending();
-    if (file_ == borrowed_) {
-      std::fflush(file_);
-    } else {
-      std::fclose(file_);
-    }
-  }
+  if (file_ != nullptr) static_cast<void>(FinishFile());
 }
 
 QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
@@ -69,7 +67,7 @@ QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
       (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
   if (!fits) return ErrBadParameter;
   if (file_ != nullptr && file_ != borrowed_) {  // opened again for reading after a Close
-    std::fclose(file_);
+    std::fclose(file_);                          // NOLINT(cert-err33-c): only read, nothing to lose
   }
   file_ = nullptr;
   if (QelResult r = OpenFile(access_)) return r;
@@ -105,19 +103,21 @@ QelResult FileByteStream::OpenFile(FileAccess access) {
   }
   std::FILE* f = std::fopen(path_.c_str(), access == FileAccess::kRead ? "rb" : "w+b");
   if (f == nullptr) return errno == ENOENT ? ErrFileNotFound : ErrFileIo;
-  // The stream buffers for itself; a second buffer in the C library would only copy.
-  std::setvbuf(f, nullptr, _IONBF, 0);
+  // The stream buffers for itself; a second buffer in the C library would only copy,
+  // so one it keeps costs a copy and nothing else.
+  std::setvbuf(f, nullptr, _IONBF, 0);  // NOLINT(cert-err33-c): refused, it only copies once more
+  // Until it is kept, nothing has been written to the file: a failed close loses nothing.
   if (SeekTo(f, 0, SEEK_END) != 0) {
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): nothing written yet
     return ErrFileIo;
   }
   const int64_t size = Tell(f);
   if (size < 0 || SeekTo(f, 0, SEEK_SET) != 0) {
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): nothing written yet
     return ErrFileIo;
   }
   if (size > kMaxPosition) {
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): nothing written yet
     return ErrFileTooLarge;
   }
   file_ = f;
@@ -133,13 +133,17 @@ QelResult QEL_CALL FileByteStream::Close() {
   if (QelResult r = Check(HostOp::kStreamClose)) return r;
   open_ = false;
   if (file_ == nullptr) return kOk;
+  return FinishFile();
+}
+
+// Writes what is pending and lets the file go: the program's own is flushed, ours is
+// closed. A write the system refuses only at the flush or the close (a full disk) is
+// the result, as an earlier failure is.
+QelResult FileByteStream::FinishFile() {
   QelResult result = WritePending();
-  if (file_ == borrowed_) {
-    if (std::fflush(file_) != 0 && result == kOk) {
-      if (systemError_ != nullptr) *systemError_ = errno;
-      result = ErrFileIo;
-    }
-  } else if (std::fclose(file_) != 0 && result == kOk) {
+  const int finished = file_ == borrowed_ ? std::fflush(file_) : std::fclose(file_);
+  if (finished != 0 && result == kOk) {
+    if (systemError_ != nullptr) *systemError_ = errno;
     result = ErrFileIo;
   }
   file_ = nullptr;

@@ -53,6 +53,7 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   // The file, opened again for a stream made for reading that was closed.
   QelResult EnsureFile();
   QelResult WritePending();
+  QelResult FinishFile();
   QelResult SeekFile(int64_t pos);
   QelResult ReadFile(void* buffer, uint32_t count, uint32_t* got);
   QelResult WriteFile(const void* buffer, uint32_t count);
