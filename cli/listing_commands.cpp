@@ -11,7 +11,7 @@ namespace {
 
 std::string Hex32(uint32_t v) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", v);
+  std::snprintf(text, sizeof text, "0x%08X", v);  // NOLINT(cert-err33-c): "0x" and 8 digits fit
   return text;
 }
 

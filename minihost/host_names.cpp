@@ -86,13 +86,14 @@ const QelResultInfo* FindAnyResultInfo(QelResult code) {
 
 std::string DescribeResult(QelResult code) {
   char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));  // NOLINT(cert-err33-c): "0x" and 8 digits fit
   const QelResultInfo* info = FindAnyResultInfo(code);
   return info != nullptr ? std::string(info->name) + " " + hex : std::string(hex);
 }
 
 std::string IdToString(const QelGuid& id) {
   char text[40];
+  // NOLINTNEXTLINE(cert-err33-c): the 38 characters of a GUID and the end fit
   std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                 static_cast<unsigned>(id.data1), id.data2, id.data3, id.data4[0], id.data4[1], id.data4[2], id.data4[3],
                 id.data4[4], id.data4[5], id.data4[6], id.data4[7]);

@@ -11,6 +11,7 @@ Progress::Progress(std::string label, bool enabled)
     : label_(std::move(label)), enabled_(enabled), start_(Clock::now()), nextUpdate_(start_ + kQuietStart) {}
 
 Progress::~Progress() {
+  // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
   if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size() + 24), "");
 }
 
@@ -27,9 +28,11 @@ void Progress::Show() {
   shown_ = true;
   if (total_ > 0) {
     const unsigned percent = static_cast<unsigned>(done_ >= total_ ? 100 : done_ * 100 / total_);
+    // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
     std::fprintf(stderr, "\rminihost: %s %3u%%", label_.c_str(), percent);
   } else {
+    // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
     std::fprintf(stderr, "\rminihost: %s %llu MB", label_.c_str(), static_cast<unsigned long long>(done_ / 1000000));
   }
-  std::fflush(stderr);
+  std::fflush(stderr);  // NOLINT(cert-err33-c): progress on a terminal; nothing to do if it fails
 }

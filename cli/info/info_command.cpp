@@ -38,13 +38,14 @@ std::string Quoted(const std::string& text) {
 
 std::string Seconds(double seconds) {
   char text[32];
+  // NOLINTNEXTLINE(cert-err33-c): a duration has at most 10 digits before the point
   std::snprintf(text, sizeof text, "%.3f", seconds);
   return text;
 }
 
 std::string Number(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
+  std::snprintf(text, sizeof text, "%g", value);  // NOLINT(cert-err33-c): %g gives at most 13 characters
   return text;
 }
 

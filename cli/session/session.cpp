@@ -20,7 +20,7 @@ constexpr const char kModuleFileName[] = "au_plugin.so";
 std::string SystemReason(const std::string& path) {
   errno = 0;
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
+    std::fclose(f);  // NOLINT(cert-err33-c): only opened to ask, nothing to lose
     return "the file cannot be read";
   }
   return std::strerror(errno);

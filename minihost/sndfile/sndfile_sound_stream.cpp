@@ -47,7 +47,7 @@ QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& 
   *out = nullptr;
   // libsndfile's own message for a missing file is less plain than the system's.
   if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);
+    std::fclose(probe);  // NOLINT(cert-err33-c): only opened to ask, nothing to lose
   } else {
     *errorOut = std::string("cannot open: ") + std::strerror(errno);
     return ErrFileNotFound;
