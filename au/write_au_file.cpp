@@ -149,9 +149,9 @@ class TransferBuffer {
 void SwapPairs(uint8_t* out, const uint8_t* in, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     uint16_t sample;
-    std::memcpy(&sample, in + 2 * i, sizeof sample);
+    std::memcpy(&sample, in + size_t{2} * i, sizeof sample);
     sample = static_cast<uint16_t>(sample << 8 | sample >> 8);
-    std::memcpy(out + 2 * i, &sample, sizeof sample);
+    std::memcpy(out + size_t{2} * i, &sample, sizeof sample);
   }
 }
 
@@ -219,7 +219,7 @@ class SampleWriter {
         pos += 1;
         s = 1;
       }
-      SwapPairs(swap_ + 2 * s, data + pos, samples - s);
+      SwapPairs(swap_ + size_t{2} * s, data + pos, samples - s);
       pos += 2 * (samples - s);
       const QelResult r = WriteBytes(target_, swap_, samples * 2);
       if (r != kOk) return r;

@@ -19,19 +19,19 @@ constexpr CompressorList kDefaultCompressors = {{UlawClassId, NullId}};
 static_assert(sizeof(CompressorList) == 32, "two 16-byte identifiers");
 
 QelResult PutDefaultExportOptions(IQelValueDict* dict) {
-  struct Entry {
-    int32_t type;
-    const void* value;
-    int32_t size;
+  struct Entry {  // the pointers first, so that no padding sits between the fields
     const char* key;
+    const void* value;
+    int32_t type;
+    int32_t size;
   };
   const Entry entries[] = {
-      {kDictInteger, &kDefaultCompressorCount, 4, "NumCompressors"},
-      {kDictBytes, &kDefaultCompressors, 32, "ListCompressors"},
-      {kDictId, &UlawClassId, 16, "PrefCompressor"},
-      {kDictInteger, &kDefaultFrameRate, 4, "PrefFrameRate"},
-      {kDictInteger, &kDefaultNumChannels, 4, "PrefNumChannels"},
-      {kDictInteger, &kDefaultBitsPerSample, 4, "PrefBitsSample"},
+      {"NumCompressors", &kDefaultCompressorCount, kDictInteger, 4},
+      {"ListCompressors", &kDefaultCompressors, kDictBytes, 32},
+      {"PrefCompressor", &UlawClassId, kDictId, 16},
+      {"PrefFrameRate", &kDefaultFrameRate, kDictInteger, 4},
+      {"PrefNumChannels", &kDefaultNumChannels, kDictInteger, 4},
+      {"PrefBitsSample", &kDefaultBitsPerSample, kDictInteger, 4},
   };
   for (const Entry& e : entries) {
     const QelResult r = dict->Put(e.type, e.value, e.size, e.key);

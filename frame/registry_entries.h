@@ -9,24 +9,25 @@
 #include "host/qel_interfaces.h"
 
 // One Put: the value at `value`, of `size` bytes (0 for a string), under `key`.
+// The pointers come first, so that no padding sits between the fields.
 struct RegistryValue {
   const char* key;
-  int32_t type;
   const void* value;
+  int32_t type;
   int32_t size;
 };
 
-constexpr RegistryValue StringValue(const char* key, const char* text) { return {key, kDictString, text, 0}; }
+constexpr RegistryValue StringValue(const char* key, const char* text) { return {key, text, kDictString, 0}; }
 constexpr RegistryValue IntegerValue(const char* key, const int32_t& value) {
-  return {key, kDictInteger, &value, static_cast<int32_t>(sizeof value)};
+  return {key, &value, kDictInteger, static_cast<int32_t>(sizeof value)};
 }
 constexpr RegistryValue IdValue(const char* key, const QelGuid& id) {
-  return {key, kDictId, &id, static_cast<int32_t>(sizeof id)};
+  return {key, &id, kDictId, static_cast<int32_t>(sizeof id)};
 }
 // A list of interface ids, put as their bytes one after the other.
 template <size_t N>
 constexpr RegistryValue IdListValue(const char* key, const InterfaceId (&ids)[N]) {
-  return {key, kDictBytes, ids, static_cast<int32_t>(sizeof ids)};
+  return {key, ids, kDictBytes, static_cast<int32_t>(sizeof ids)};
 }
 
 struct RegistryEntry {

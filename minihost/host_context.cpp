@@ -179,6 +179,7 @@ QelResult HostContext::CreateHostObject(const ClassId& classId, const InterfaceI
   }
 #if MINIHOST_HAVE_SNDFILE
   if (const G72xEncoding* e = FindG72xEncoding(classId)) {
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): Answer's Release gives its reference back
     if (iid == IID_IQelSoundDecompress) return Answer(new G72xDecompressor(*this, *e), iid, out);
     if (iid == IID_IQelCompressionInfo) return Answer(new G72xCompressionInfo(*this, *e), iid, out);
     return ErrNoInterface;

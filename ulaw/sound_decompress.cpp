@@ -52,7 +52,7 @@ QelResult ulaw_IQelSoundDecompress::FlushOutput() {
   const uint32_t wholeSamples = written / 2;
   headBytesWritten_ = written % 2;
   pendingCount_ -= wholeSamples;
-  std::memmove(outputBuffer_, outputBuffer_ + wholeSamples, 2 * pendingCount_);
+  std::memmove(outputBuffer_, outputBuffer_ + wholeSamples, sizeof outputBuffer_[0] * pendingCount_);
   return kOk;
 }
 

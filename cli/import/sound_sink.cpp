@@ -113,7 +113,7 @@ void SoundSink::Finish() {
 
 // Only the first failure is kept: later ones follow from it. One that names no file
 // is about the sound being imported.
-QelResult SoundSink::Fail(std::exception_ptr failure) {
+QelResult SoundSink::Fail(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const CommandError& e) {

@@ -47,7 +47,7 @@ class SoundSink {
 
   // A failure inside a call from the module is kept here and thrown once the module
   // has returned: no exception may cross the module boundary.
-  QelResult Fail(std::exception_ptr failure);
+  QelResult Fail(const std::exception_ptr& failure);
   void RethrowFailure();
 
  private:

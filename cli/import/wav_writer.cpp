@@ -87,11 +87,12 @@ bool WavWriter::Writes(int32_t bitsPerSample, bool floating) {
 WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample, bool floating,
                      uint64_t announcedSize)
     : file_(file) {
-  if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF)
-    throw CommandError(
-        file.target(),
-        "cannot write a WAV file of " + std::to_string(channels) + " channels at " + std::to_string(frameRate) + " Hz",
-        ErrFormatNotSupported);
+  // A width Writes() refuses would make a block of 0 bytes, which every size divides by.
+  if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF || !Writes(bitsPerSample, floating))
+    throw CommandError(file.target(),
+                       "cannot write a WAV file of " + std::to_string(channels) + " channels of " +
+                           std::to_string(bitsPerSample) + "-bit samples at " + std::to_string(frameRate) + " Hz",
+                       ErrFormatNotSupported);
   const uint32_t blockAlign = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bitsPerSample / 8);
   RefuseWhatTheHeaderCannotSay(file, frameRate, channels, bitsPerSample, blockAlign);
   const bool extensible = NeedsExtensible(channels, bitsPerSample);
@@ -100,9 +101,9 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
   headerSize_ = 12 + 8 + formatChunk + (floating ? kFactChunk : 0) + 8;
   blockAlign_ = blockAlign;
   uint8_t header[kLargestHeader] = {};
-  std::memcpy(header, "RIFF", 4);
+  std::memcpy(header, "RIFF", 4);  // NOLINT(bugprone-not-null-terminated-result): a tag, not a string
   Store32(header + kRiffSizeOffset, 0);
-  std::memcpy(header + 8, "WAVEfmt ", 8);
+  std::memcpy(header + 8, "WAVEfmt ", 8);  // NOLINT(bugprone-not-null-terminated-result): two tags
   Store32(header + 16, formatChunk);
   Store16(header + 20, extensible ? kFormatExtensible : plainFormat);
   Store16(header + 22, static_cast<uint32_t>(channels));
@@ -125,7 +126,7 @@ WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int3
     data += kFactChunk;
   }
   std::memcpy(data, "data", 4);
-  if (blockAlign_ > 0 && announcedSize <= MaxDataSize()) announced_ = announcedSize / blockAlign_ * blockAlign_;
+  if (announcedSize <= MaxDataSize()) announced_ = announcedSize / blockAlign_ * blockAlign_;
   StoreSizes(header, announced_);
   file_.Write(header, headerSize_);
 }

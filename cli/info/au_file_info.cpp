@@ -15,7 +15,7 @@ namespace {
 
 constexpr int64_t kHeaderBytes = static_cast<int64_t>(minihost::kAuHeaderBytes);
 // An annotation is shown up to this many bytes; the header can set aside gigabytes.
-constexpr int64_t kAnnotationShown = 64 * 1024;
+constexpr int64_t kAnnotationShown = int64_t{64} * 1024;
 
 // Reads up to count bytes from the stream's start; the bytes the file gave.
 std::vector<uint8_t> ReadStart(IQelByteStream* stream, int64_t count) {

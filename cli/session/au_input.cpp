@@ -140,7 +140,7 @@ std::vector<uint8_t> ReadDeviceStart(const std::string& path, size_t count) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return {};
   bytes.resize(std::fread(bytes.data(), 1, count, f));
-  std::fclose(f);
+  std::fclose(f);  // NOLINT(cert-err33-c): only read, nothing to lose
   return bytes;
 }
 
@@ -150,7 +150,7 @@ bool HasAuMagic(const std::string& path) {
   uint8_t magic[4] = {};
   const bool au =
       std::fread(magic, 1, sizeof magic, f) == sizeof magic && minihost::LoadAuWord(magic) == minihost::kAuFileMagic;
-  std::fclose(f);
+  std::fclose(f);  // NOLINT(cert-err33-c): only read, nothing to lose
   return au;
 }
 

@@ -64,7 +64,7 @@ class BlockFilter : public HostObject<Impl, Iface> {
     pendingLength_ = self().CodeBlock(input_, units, output_);
     // A sample cut by the read waits for its other bytes.
     carried_ = have - units * unit;
-    if (carried_ > 0) std::memmove(input_, input_ + units * unit, carried_);
+    if (carried_ > 0) std::memmove(input_, input_ + size_t{units} * unit, carried_);
     if (pendingLength_ == 0) return kOk;
     return WritePending(output);
   }

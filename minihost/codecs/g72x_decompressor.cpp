@@ -157,7 +157,7 @@ int64_t G72xDecompressor::ReadFile(uint8_t* to, int64_t count) {
   // What lies far behind the read position is not asked for again.
   const int64_t keepFrom = position_ - kHeaderBytes - static_cast<int64_t>(kKeptBehind);
   if (keepFrom > windowStart_ && window_.size() > 2 * kKeptBehind) {
-    const size_t drop = static_cast<size_t>(std::min<int64_t>(keepFrom - windowStart_, window_.size()));
+    const size_t drop = static_cast<size_t>(std::min(keepFrom - windowStart_, static_cast<int64_t>(window_.size())));
     window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
     windowStart_ += static_cast<int64_t>(drop);
   }

@@ -41,7 +41,7 @@ class G72xDecompressor final : public HostObject<G72xDecompressor, IQelSoundDeco
   static constexpr uint32_t kFramesPerConvert = 8 * kG72xBlockSamples;
   // Coded bytes kept behind the read position, for libsndfile's seeks back while it
   // opens the file; what lies further back is let go of.
-  static constexpr size_t kKeptBehind = 64 * 1024;
+  static constexpr size_t kKeptBehind = size_t{64} * 1024;
 
   QelResult OpenFile();
   void CloseFile();

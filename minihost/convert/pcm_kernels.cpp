@@ -251,12 +251,16 @@ void MapFrames(const uint8_t* src, size_t frames, int inChannels, int outChannel
     for (size_t f = 0; f < frames; ++f) {
       const uint8_t* frame = src + f * static_cast<size_t>(inChannels) * In::kBytes;
       for (int j = 0; j < outChannels; ++j) {
+        // Channel j of the input is there (j < outChannels < inChannels): every mean
+        // is of one sample or more.
         Value sum = 0;
         int count = 0;
-        for (int i = j; i < inChannels; i += outChannels) {
+        int i = j;
+        do {
           sum += In::Load(frame + i * In::kBytes);
           ++count;
-        }
+          i += outChannels;
+        } while (i < inChannels);
         store(o++, MeanOf(sum, count));
       }
     }

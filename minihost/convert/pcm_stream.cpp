@@ -32,16 +32,17 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
   if (in.frameRate <= 0 || out.frameRate <= 0) return ErrFormatNotSupported;
   if (inFrames < 0) return ErrBadParameter;
   const int64_t frames = FramesAtRate(inFrames, in.frameRate, out.frameRate);
-  auto* s = new PcmStream(context, source, in, inFrames, out, frames);
+  // The resampler is ready before the stream is made, so that a stream is never left
+  // half made.
+  std::unique_ptr<Resampler> resampler;
   if (in.frameRate != out.frameRate) {
-    s->resampler_ = std::make_unique<Resampler>();
+    resampler = std::make_unique<Resampler>();
     // Sound wider than 16 bits on either side is converted at the resampler's higher quality.
     const bool wide = IsFloat(in.coding) || IsFloat(out.coding) || BitsOf(in.coding) > 16 || BitsOf(out.coding) > 16;
-    if (QelResult r = s->resampler_->Open(in.frameRate, out.frameRate, out.channels, wide, quality)) {
-      s->Release();
-      return r;
-    }
+    if (QelResult r = resampler->Open(in.frameRate, out.frameRate, out.channels, wide, quality)) return r;
   }
+  auto* s = new PcmStream(context, source, in, inFrames, out, frames);
+  s->resampler_ = std::move(resampler);
   *stream = s;
   *outFrames = frames;
   return kOk;

@@ -41,5 +41,5 @@ class LazyLibrary {
 #define MINIHOST_FORWARD(library, ret, name, params, args, missing)        \
   ret name params {                                                        \
     static const auto real = (library).Function<decltype(&::name)>(#name); \
-    return real != nullptr ? real args : missing;                          \
+    return real != nullptr ? real args : (missing);                        \
   }

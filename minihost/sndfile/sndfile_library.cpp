@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <string>
+#include <type_traits>
 
 #include "minihost/libraries/lazy_library.h"
 
@@ -54,15 +55,17 @@ SNDFILE_FORWARD(int, sf_current_byterate, (SNDFILE * file), (file), -1)
 SNDFILE_FORWARD(sf_count_t, sf_read_raw, (SNDFILE * file, void* data, sf_count_t bytes), (file, data, bytes), 0)
 SNDFILE_FORWARD(sf_count_t, sf_write_raw, (SNDFILE * file, const void* data, sf_count_t bytes), (file, data, bytes), 0)
 
-#define SNDFILE_FORWARD_SAMPLES(type, suffix)                                                                         \
-  SNDFILE_FORWARD(sf_count_t, sf_readf_##suffix, (SNDFILE * file, type * data, sf_count_t frames),                    \
-                  (file, data, frames), 0)                                                                            \
-  SNDFILE_FORWARD(sf_count_t, sf_writef_##suffix, (SNDFILE * file, const type* data, sf_count_t frames),              \
-                  (file, data, frames), 0)                                                                            \
-  SNDFILE_FORWARD(sf_count_t, sf_read_##suffix, (SNDFILE * file, type * data, sf_count_t items), (file, data, items), \
-                  0)                                                                                                  \
-  SNDFILE_FORWARD(sf_count_t, sf_write_##suffix, (SNDFILE * file, const type* data, sf_count_t items),                \
-                  (file, data, items), 0)
+// The sample pointers are spelt as std::add_pointer_t, since a macro's type argument
+// cannot stand in parentheses where a declaration takes it.
+#define SNDFILE_FORWARD_SAMPLES(type, suffix)                                                                        \
+  SNDFILE_FORWARD(sf_count_t, sf_readf_##suffix, (SNDFILE * file, std::add_pointer_t<type> data, sf_count_t frames), \
+                  (file, data, frames), 0)                                                                           \
+  SNDFILE_FORWARD(sf_count_t, sf_writef_##suffix,                                                                    \
+                  (SNDFILE * file, std::add_pointer_t<const type> data, sf_count_t frames), (file, data, frames), 0) \
+  SNDFILE_FORWARD(sf_count_t, sf_read_##suffix, (SNDFILE * file, std::add_pointer_t<type> data, sf_count_t items),   \
+                  (file, data, items), 0)                                                                            \
+  SNDFILE_FORWARD(sf_count_t, sf_write_##suffix,                                                                     \
+                  (SNDFILE * file, std::add_pointer_t<const type> data, sf_count_t items), (file, data, items), 0)
 
 SNDFILE_FORWARD_SAMPLES(short, short)
 SNDFILE_FORWARD_SAMPLES(int, int)
