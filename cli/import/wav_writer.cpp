@@ -87,11 +87,16 @@ bool WavWriter::Writes(int32_t bitsPerSample, bool floating) {
 WavWriter::WavWriter(OutputFile& file, int32_t frameRate, int32_t channels, int32_t bitsPerSample, bool floating,
                      uint64_t announcedSize)
     : file_(file) {
-  // A width Writes() refuses would make a block of 0 bytes, which every size divides by.
-  if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF || !Writes(bitsPerSample, floating))
+  if (frameRate <= 0 || channels <= 0 || channels > 0xFFFF)
+    throw CommandError(
+        file.target(),
+        "cannot write a WAV file of " + std::to_string(channels) + " channels at " + std::to_string(frameRate) + " Hz",
+        ErrFormatNotSupported);
+  // A width under 8 bits would make a block of 0 bytes, which the sizes are divided by.
+  if (!Writes(bitsPerSample, floating))
     throw CommandError(file.target(),
-                       "cannot write a WAV file of " + std::to_string(channels) + " channels of " +
-                           std::to_string(bitsPerSample) + "-bit samples at " + std::to_string(frameRate) + " Hz",
+                       "cannot write a WAV file of " + std::to_string(bitsPerSample) + "-bit " +
+                           (floating ? "float" : "integer") + " samples",
                        ErrFormatNotSupported);
   const uint32_t blockAlign = static_cast<uint32_t>(channels) * static_cast<uint32_t>(bitsPerSample / 8);
   RefuseWhatTheHeaderCannotSay(file, frameRate, channels, bitsPerSample, blockAlign);

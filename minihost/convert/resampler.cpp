@@ -26,8 +26,8 @@ bool Resampler::RatioSupported(int32_t inRate, int32_t outRate) {
 // of one block of its last stage, in step with the ratio. The size of the blocks it is
 // handed does not change these figures.
 namespace {
-constexpr int64_t kChannelBytes = 320 * 1024;
-constexpr int64_t kBytesPerHalving = 96 * 1024;
+constexpr int64_t kChannelBytes = int64_t{320} * 1024;
+constexpr int64_t kBytesPerHalving = int64_t{96} * 1024;
 constexpr int64_t kBytesPerUpRatio = 136;
 }  // namespace
 

@@ -147,5 +147,31 @@ TEST_F(ScratchTest, WavWriterRefusesAShapeAWavFileCannotHold) {
   EXPECT_NO_THROW(WavWriter(out, 8000, 65535, 8, false, 0));
 }
 
+// A width the writer has no layout for is refused before a header is made: one under 8
+// bits would make a frame of 0 bytes, which the sizes are divided by.
+TEST_F(ScratchTest, WavWriterRefusesAWidthItDoesNotWrite) {
+  struct WidthCase {
+    int32_t bits;
+    bool floating;
+  };
+  for (const WidthCase& c : {WidthCase{4, false}, WidthCase{0, false}, WidthCase{12, false}, WidthCase{64, false},
+                             WidthCase{16, true}, WidthCase{4, true}}) {
+    SCOPED_TRACE(std::to_string(c.bits) + (c.floating ? "-bit float" : "-bit integer"));
+    OutputFile out(Path("width.wav"));
+    out.OpenForWriting();
+    try {
+      WavWriter writer(out, 8000, 1, c.bits, c.floating, 8000);
+      writer.Append("\0\0", 2);
+      writer.Finish();
+      ADD_FAILURE() << "a WAV file was written";
+    } catch (const CommandError& e) {
+      EXPECT_EQ(e.file(), Path("width.wav"));
+      EXPECT_NE(std::string(e.what()).find("cannot write a WAV file of " + std::to_string(c.bits) + "-bit"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cli_test
