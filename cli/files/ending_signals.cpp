@@ -67,10 +67,10 @@ void HandleEndingSignals(void (*handler)(int)) {
 }
 
 void EndBySignal(int sig) {
-  std::signal(sig, SIG_DFL);
+  std::signal(sig, SIG_DFL);  // NOLINT(cert-err33-c): a signal handler has nothing else to do
   // Held while the handler runs: it arrives, with its default action, as the handler
   // returns. A fault returns to the instruction that faulted, which faults again.
-  std::raise(sig);
+  std::raise(sig);  // NOLINT(cert-err33-c): a signal handler has nothing else to do
 }
 
 #if defined(_WIN32)
@@ -78,6 +78,7 @@ void IgnoreFileSizeSignal() {}
 HoldEndingSignals::HoldEndingSignals() {}
 HoldEndingSignals::~HoldEndingSignals() {}
 #else
+// NOLINTNEXTLINE(cert-err33-c): it cannot fail for a valid signal
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 HoldEndingSignals::HoldEndingSignals() {

@@ -22,7 +22,7 @@ std::string LimitText() { return "the host's streams address at most 2^31-1 byte
 InputFiles::~InputFiles() = default;
 
 InputFiles::Copy::~Copy() {
-  if (file != nullptr) std::fclose(file);
+  if (file != nullptr) std::fclose(file);  // NOLINT(cert-err33-c): flushed and checked when made, only read since
   named.Discard();
 }
 
@@ -82,7 +82,7 @@ void InputFiles::MakeCopy(const std::string& name, Copy* copy) {
   try {
     MakeEmptyCopy(name, copy);
   } catch (...) {
-    if (in != stdin) std::fclose(in);
+    if (in != stdin) std::fclose(in);  // NOLINT(cert-err33-c): only read, nothing to lose
     throw;
   }
   char buffer[64 * 1024];
@@ -106,7 +106,7 @@ void InputFiles::MakeCopy(const std::string& name, Copy* copy) {
       break;
     }
   }
-  if (in != stdin) std::fclose(in);
+  if (in != stdin) std::fclose(in);  // NOLINT(cert-err33-c): only read, nothing to lose
   if (writeError == 0 && std::fflush(copy->file) != 0) writeError = errno;
   if (tooLarge) ThrowTooLarge(name, "more than " + std::to_string(kMaxInputBytes));
   if (readError != 0) throw CommandError(name, "cannot be read", minihost::ErrFileIo, readError);

@@ -13,7 +13,7 @@ namespace {
 
 // A buffer of this size keeps the number of write calls small on large files; larger
 // ones write no faster, and cost page faults at start-up.
-constexpr size_t kFileBufferSize = 64 * 1024;
+constexpr size_t kFileBufferSize = size_t{64} * 1024;
 // The bytes go to the system from a buffer of our own, not the C library's, placed so
 // that each block sits at the same offset within a cache line as its place in the
 // file, and every block but the first and the last fills whole buffer-sized stretches
@@ -62,7 +62,7 @@ void OutputFile::OpenForWriting() {
         break;
     }
   }
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // NOLINT(cert-err33-c): refused, it only copies once more
   storage_.reset(new uint8_t[kFileBufferSize + 2 * kLineSize]);
   const size_t misalignment = reinterpret_cast<uintptr_t>(storage_.get()) % kLineSize;
   buffer_ = storage_.get() + (misalignment == 0 ? 0 : kLineSize - misalignment);
@@ -170,6 +170,8 @@ void OutputFile::Commit() {
 }
 
 void OutputFile::CloseFile() {
-  if (file_ != nullptr && kind_ != Kind::kStandardOutput) std::fclose(file_);
+  // Only a run that was not committed gets here (Commit checks its flush and close), and
+  // its output is dropped.
+  if (file_ != nullptr && kind_ != Kind::kStandardOutput) std::fclose(file_);  // NOLINT(cert-err33-c): dropped
   file_ = nullptr;
 }

@@ -111,7 +111,13 @@ std::string ResolveLinks(const std::string& path) {
     const ssize_t n = readlink(current.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<size_t>(n) >= target.size()) return current;
     const std::string named(target.data(), static_cast<size_t>(n));
-    current = named[0] == '/' ? named : FolderOf(current) + "/" + named;
+    if (named[0] == '/') {
+      current = named;
+    } else {
+      current = FolderOf(current);
+      current += '/';
+      current += named;
+    }
   }
   return current;
 }

@@ -66,6 +66,7 @@ uint64_t RandomBits() {
 // A fixed prefix, short whatever the target's name, and 16 random hex digits.
 std::string RandomName() {
   char hex[17];
+  // NOLINTNEXTLINE(cert-err33-c): 16 hex digits and the end fit
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(RandomBits()));
   return std::string(kTemporaryPrefix) + hex + ".tmp";
 }
@@ -102,7 +103,7 @@ TempFile::Slot* FreeSlot() {
   if (!registered) {
     registered = true;
     HandleEndingSignals(RemoveAndEnd);
-    std::atexit(RemoveAtExit);
+    std::atexit(RemoveAtExit);  // NOLINT(cert-err33-c): among the first of the 32 the C library must take
   }
   for (TempFile::Slot* slot = g_slots.load(); slot != nullptr; slot = slot->next.load())
     if (!slot->active) return slot;
