@@ -123,8 +123,11 @@ CommandTable::CommandTable()
     std::string example = row.example;
     for (size_t at = example.find('\n'); at != std::string::npos; at = example.find('\n', at + 3))
       example.replace(at, 1, "\n  ");
-    command->footer("Example:\n  " + example + "\n\nThe program's options (" + programOptions +
-                    ") may stand here too; see minihost --help.");
+    std::string footer = "Example:\n  " + example;
+    footer += "\n\nThe program's options (";
+    footer += programOptions;
+    footer += ") may stand here too; see minihost --help.";
+    command->footer(footer);
   }
 }
 
@@ -217,9 +220,15 @@ void CommandTable::Refuse(const std::vector<std::string>& words) {
     // A file named like an option (-x.au) was taken for an unknown one, which is then
     // the fault to name, with the way to give such a name.
     for (const std::string& extra : app_->remaining(true))
-      if (extra.size() > 1 && extra[0] == '-')
-        throw usage("unknown option " + extra + " (-- ends the options: minihost " + name + " -- " + extra +
-                    " reads a file of that name)");
+      if (extra.size() > 1 && extra[0] == '-') {
+        std::string message = "unknown option " + extra;
+        message += " (-- ends the options: minihost ";
+        message += name;
+        message += " -- ";
+        message += extra;
+        message += " reads a file of that name)";
+        throw usage(message);
+      }
     if (const CLI::Option* missing = MissingRequired(level)) throw usage(missing->get_name() + " is required");
     throw usage(e.what());
   } catch (const CLI::ArgumentMismatch& e) {
