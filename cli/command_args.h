@@ -20,6 +20,15 @@ struct InfoArgs {
   bool json = false;
 };
 
+// What the converting commands take besides their own options: the operands after
+// IN OUT, and how a run of several files goes.
+struct BatchArgs {
+  std::vector<std::string> more;  // operands after OUT: inputs, with --out-dir
+  std::string outDir;             // with it, every operand is an input
+  int32_t jobs = 1;               // worker processes; 0: one per processor
+  bool noClobber = false;         // an existing output is left as it is
+};
+
 struct ImportArgs {
   std::string in;
   std::string out;
@@ -27,6 +36,7 @@ struct ImportArgs {
   std::string mode = "decoded";
   std::string type;   // "wav" or "raw"; empty: OUT's name decides
   RawInput rawInput;  // --input given (its type set): IN holds headerless sound of this shape
+  BatchArgs batch;
 };
 
 // A frame rate or channel count for an export: the writer's default, the source's
@@ -49,6 +59,7 @@ struct ExportArgs {
   std::string quality;     // --quality q|l|m|h|v; empty: not given
   bool dither = false;     // triangular dither where samples are narrowed
   RawInput rawInput;       // --input given (its type set): IN holds headerless samples of this shape
+  BatchArgs batch;
 };
 
 struct HelpArgs {

@@ -11,6 +11,8 @@
 #include "cli/files/raw_input_format.h"
 #include "minihost/convert/pcm_stream.h"
 
+constexpr int32_t kMaxJobs = 256;
+
 namespace {
 
 std::string JoinNames(const std::vector<std::string>& names, const char* separator) {
@@ -74,6 +76,30 @@ CLI::Option* AddRawInputOption(CLI::App* command, RawInput& input, const std::st
       ->type_name(RawSampleTypeNames() + ",HZ,N");
 }
 
+// The operands after IN OUT, and the options of a run of several files.
+void AddBatchOptions(CLI::App* command, BatchArgs& batch, const std::string& extensions) {
+  command->add_option("MORE", batch.more, "more inputs, with --out-dir")->type_name("");
+  command
+      ->add_option("--out-dir", batch.outDir,
+                   "every operand is an input, each written to DIR/<its name without its extension>" + extensions +
+                       "; DIR is made if missing")
+      ->type_name("DIR");
+  command
+      ->add_option_function<std::string>(
+          "-j,--jobs",
+          [&batch](const std::string& text) {
+            if (!ParseWholeNumber(text, 0, kMaxJobs, &batch.jobs))
+              throw OptionRefused("--jobs", text +
+                                                " is not a number of jobs: give a whole number from 0 (one per "
+                                                "processor) to " +
+                                                std::to_string(kMaxJobs));
+          },
+          "with --out-dir, N worker processes share the files; 0: one per processor (default: 1)")
+      ->type_name("N");
+  command->add_flag("-n,--no-clobber", batch.noClobber,
+                    "an existing output is left as it is, and said so: a batch run again converts only what is new");
+}
+
 }  // namespace
 
 void AddInfoOptions(CLI::App* command, CommandArgs& all) {
@@ -91,9 +117,9 @@ void AddImportOptions(CLI::App* command, CommandArgs& all) {
       ->add_option("OUT", args.out,
                    "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
                    "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused; "
-                   "-: standard output (raw bytes, or a WAV file with --type wav)")
-      ->type_name("")
-      ->required();
+                   "-: standard output (raw bytes, or a WAV file with --type wav); with --out-dir, an input")
+      ->type_name("");
+  AddBatchOptions(command, args.batch, ".wav (.raw for raw bytes, .au with --mode file)");
   // sox's -t, for the output only: the one way to ask for a WAV file where the name
   // cannot say it (standard output, a FIFO, a name without an extension).
   OneOf(command->add_option("-t,--type", args.type,
@@ -128,9 +154,9 @@ void AddExportOptions(CLI::App* command, CommandArgs& all) {
       ->add_option("OUT", args.out,
                    "the AU file to write: OUT.au, OUT.snd or a name without an extension; OUT.ul, OUT.ulaw, "
                    "OUT.mu: headerless mu-law, OUT.al, OUT.alaw: headerless A-law (the AU file's data alone); a "
-                   "name of another kind, such as OUT.wav, is refused")
-      ->type_name("")
-      ->required();
+                   "name of another kind, such as OUT.wav, is refused; with --out-dir, an input")
+      ->type_name("");
+  AddBatchOptions(command, args.batch, ".au (.ul or .al with --type ul or al)");
   AddShapeOption(command, "-r", "--rate", args.rate, 1000000, "a rate",
                  "frame rate of the output, in Hz or in thousands with k (8k, 44.1k); keep: the input's "
                  "(default: the writer's, 8000)");

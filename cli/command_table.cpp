@@ -33,7 +33,15 @@ class HelpFormatter : public CLI::Formatter {
     label("Positionals", "Arguments");
   }
   std::string make_usage(const CLI::App* app, std::string name) const override {
-    return CLI::Formatter::make_usage(app, app->get_parent() ? std::string(kProgram) + " " + name : name);
+    const std::string full = app->get_parent() ? std::string(kProgram) + " " + name : name;
+    std::string usage = CLI::Formatter::make_usage(app, full);
+    // The converting commands take IN OUT, or every operand as an input with --out-dir:
+    // two forms, said as two lines.
+    const std::string operands = " IN [OUT] [MORE...]";
+    const size_t at = usage.find(operands);
+    if (at != std::string::npos)
+      usage.replace(at, operands.size(), " IN OUT\n   or: " + full + " [OPTIONS] IN... --out-dir DIR");
+    return usage;
   }
 };
 

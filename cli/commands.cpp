@@ -12,14 +12,16 @@ const std::vector<Command>& Commands() {
        [](const CommandRun& r) { RunInfo(*r.session, r.args.info, r.out, r.err); }},
       {"import", "read an AU file through the plug-in into a WAV file or raw bytes",
        "minihost import tone.au tone.wav\n"
-       "minihost import tone.au - --type wav | sox -t wav - tone.flac",
+       "minihost import tone.au - --type wav | sox -t wav - tone.flac\n"
+       "minihost import calls/*.au --out-dir wav/ --no-clobber",
        true, AddImportOptions, [](const CommandArgs& a) { CheckImportArgs(a.import); },
-       [](const CommandRun& r) { RunImport(*r.session, r.args.import, r.out); }},
+       [](const CommandRun& r) { RunImport(*r.session, r.args.import, r.out, r.err); }},
       {"export", "write a sound file as an AU file through the plug-in",
        "minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16\n"
-       "minihost export voice.raw voice.au --input s16le,8000,1",
+       "minihost export voice.raw voice.au --input s16le,8000,1\n"
+       "minihost export prompts/*.wav --out-dir ulaw/ --type ul --jobs 0",
        true, AddExportOptions, [](const CommandArgs& a) { CheckExportArgs(a.exportArgs); },
-       [](const CommandRun& r) { RunExport(*r.session, r.args.exportArgs, r.out); }},
+       [](const CommandRun& r) { RunExport(*r.session, r.args.exportArgs, r.out, r.err); }},
       {"classes", "the classes and interfaces the module declares", "minihost classes", true, nullptr, nullptr,
        [](const CommandRun& r) { RunClasses(*r.session, r.out); }},
       {"registry", "the registry entries of the module and the host", "minihost registry", true, nullptr, nullptr,

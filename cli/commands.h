@@ -11,8 +11,8 @@ class Session;
 
 // Failures of single files go to err as they come; FailureReported ends the run.
 void RunInfo(Session& session, const InfoArgs& args, std::ostream& out, std::ostream& err);
-void RunImport(Session& session, const ImportArgs& args, std::ostream& out);
-void RunExport(Session& session, const ExportArgs& args, std::ostream& out);
+void RunImport(Session& session, const ImportArgs& args, std::ostream& out, std::ostream& err);
+void RunExport(Session& session, const ExportArgs& args, std::ostream& out, std::ostream& err);
 void RunClasses(Session& session, std::ostream& out);
 void RunRegistry(Session& session, std::ostream& out);
 void PrintVersion(std::ostream& out);

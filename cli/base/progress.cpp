@@ -26,7 +26,10 @@ void Progress::Advance(uint64_t count) {
 
 void Progress::Show() {
   shown_ = true;
-  if (total_ > 0) {
+  if (!unit_.empty()) {
+    std::fprintf(stderr, "\rminihost: %s %llu/%llu %s", label_.c_str(), static_cast<unsigned long long>(done_),
+                 static_cast<unsigned long long>(total_), unit_.c_str());
+  } else if (total_ > 0) {
     const unsigned percent = static_cast<unsigned>(done_ >= total_ ? 100 : done_ * 100 / total_);
     // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
     std::fprintf(stderr, "\rminihost: %s %3u%%", label_.c_str(), percent);

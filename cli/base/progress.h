@@ -13,6 +13,8 @@ class Progress {
   ~Progress();  // clears the line if one was shown
 
   void SetTotal(uint64_t total) { total_ = total; }
+  // Shows "412/1000 files" instead of a share of bytes: a run of many files counts them.
+  void CountAs(std::string unit) { unit_ = std::move(unit); }
   void Advance(uint64_t count);
 
  private:
@@ -20,6 +22,7 @@ class Progress {
   void Show();
 
   std::string label_;
+  std::string unit_;  // empty: bytes, shown as a percentage of the total
   bool enabled_;
   bool shown_ = false;
   uint64_t total_ = 0;

@@ -9,6 +9,7 @@
 
 #include "cli/base/progress.h"
 #include "cli/base/usage_error.h"
+#include "cli/batch/batch_runner.h"
 #include "cli/commands.h"
 #include "cli/export/export_encoding.h"
 #include "cli/export/resample_quality.h"
@@ -248,6 +249,21 @@ OutputKind ExportKind(const ExportArgs& args) {
   return named == OutputKind::kUlaw || named == OutputKind::kAlaw ? named : OutputKind::kAu;
 }
 
+// The outputs of a batch are AU files, or headerless G.711 as --type asks.
+std::vector<Conversion> ExportPlan(const ExportArgs& args) {
+  const std::string extension = args.type == "ul" ? ".ul" : args.type == "al" ? ".al" : ".au";
+  return PlanConversions("export", args.in, args.out, args.batch, extension);
+}
+
+// The export of one file of the line, as a run of its own would make it.
+ExportArgs ForFile(const ExportArgs& args, const Conversion& conversion) {
+  ExportArgs one = args;
+  one.in = conversion.in;
+  one.out = conversion.out;
+  one.batch = BatchArgs{};
+  return one;
+}
+
 bool IsHeaderless(OutputKind kind) { return kind == OutputKind::kUlaw || kind == OutputKind::kAlaw; }
 
 // The compressor whose codes headerless G.711 output holds.
@@ -261,9 +277,7 @@ RawInput HeaderlessInput(const ExportArgs& args) {
   return raw;
 }
 
-}  // namespace
-
-void CheckExportArgs(const ExportArgs& args) {
+void CheckOneExport(const ExportArgs& args) {
   const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
   const OutputKind kind = ExportKind(args);
   CheckOutputName("export", args.out, kind, args.type.empty() ? "" : "--type " + args.type);
@@ -282,7 +296,7 @@ void CheckExportArgs(const ExportArgs& args) {
                      "--bits " + std::to_string(args.bits) + " asks for other samples; leave --bits out");
 }
 
-void RunExport(Session& session, const ExportArgs& asked, std::ostream&) {
+void RunOneExport(Session& session, const ExportArgs& asked) {
   const OutputKind kind = ExportKind(asked);
   ExportArgs args = asked;
   if (IsHeaderless(kind)) args.compressor = CompressorOf(kind);  // the one coding such a file can hold
@@ -326,4 +340,15 @@ void RunExport(Session& session, const ExportArgs& asked, std::ostream&) {
   session.CheckModuleUnloadable();
   file.Commit();
   ReportClipping(session, in);
+}
+
+}  // namespace
+
+void CheckExportArgs(const ExportArgs& args) {
+  for (const Conversion& conversion : ExportPlan(args)) CheckOneExport(ForFile(args, conversion));
+}
+
+void RunExport(Session& session, const ExportArgs& args, std::ostream&, std::ostream& err) {
+  RunConversions(session, ExportPlan(args), args.batch, err,
+                 [&args](Session& s, const Conversion& conversion) { RunOneExport(s, ForFile(args, conversion)); });
 }

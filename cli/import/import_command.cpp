@@ -5,6 +5,7 @@
 // --input) reaches the module behind an AU header the host makes for it.
 #include "cli/base/progress.h"
 #include "cli/base/usage_error.h"
+#include "cli/batch/batch_runner.h"
 #include "cli/commands.h"
 #include "cli/files/output_file.h"
 #include "cli/files/output_naming.h"
@@ -84,8 +85,6 @@ void CheckHeaderlessInput(const ImportArgs& args) {
                      "data for its bytes");
 }
 
-}  // namespace
-
 // Decoded sound goes into a WAV file when --type or the name asks for one; every other
 // form is written as the bytes received.
 OutputKind KindWritten(const ImportArgs& args) {
@@ -102,8 +101,6 @@ OutputKind KindWritten(const ImportArgs& args) {
   return OutputKind::kRaw;
 }
 
-namespace {
-
 // Data written under a headerless G.711 name must be of that encoding.
 void CheckG711Data(const ImportArgs& args, const AuInput& input) {
   const OutputKind kind = KindWritten(args);
@@ -115,9 +112,25 @@ void CheckG711Data(const ImportArgs& args, const AuInput& input) {
                    minihost::AuEncodingName(input.encoding) + "; name it .raw or .pcm");
 }
 
-}  // namespace
+// The outputs of a batch: WAV files of decoded sound, the bytes for --type raw or --mode
+// data, AU files for --mode file.
+std::vector<Conversion> ImportPlan(const ImportArgs& args) {
+  const ImportMode mode = ModeNamed(args.mode);
+  const std::string extension = mode == ImportMode::kFile                         ? ".au"
+                                : mode == ImportMode::kData || args.type == "raw" ? ".raw"
+                                                                                  : ".wav";
+  return PlanConversions("import", args.in, args.out, args.batch, extension);
+}
 
-void CheckImportArgs(const ImportArgs& args) {
+ImportArgs ForFile(const ImportArgs& args, const Conversion& conversion) {
+  ImportArgs one = args;
+  one.in = conversion.in;
+  one.out = conversion.out;
+  one.batch = BatchArgs{};
+  return one;
+}
+
+void CheckOneImport(const ImportArgs& args) {
   CheckHeaderlessInput(args);
   if (WavAsked(args) && ModeNamed(args.mode) != ImportMode::kDecoded)
     throw UsageError("import: " + args.out + ": --mode " + args.mode +
@@ -130,7 +143,7 @@ void CheckImportArgs(const ImportArgs& args) {
   CheckOutputName("import", args.out, KindWritten(args), typeChose ? "--type " + args.type : "");
 }
 
-void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
+void RunOneImport(Session& session, const ImportArgs& args) {
   const std::string& in = args.in;
   const std::string& out = args.out;
   const ImportMode mode = ModeNamed(args.mode);
@@ -164,4 +177,15 @@ void RunImport(Session& session, const ImportArgs& args, std::ostream&) {
   sink.Finish();
   session.CheckModuleUnloadable();
   file.Commit();
+}
+
+}  // namespace
+
+void CheckImportArgs(const ImportArgs& args) {
+  for (const Conversion& conversion : ImportPlan(args)) CheckOneImport(ForFile(args, conversion));
+}
+
+void RunImport(Session& session, const ImportArgs& args, std::ostream&, std::ostream& err) {
+  RunConversions(session, ImportPlan(args), args.batch, err,
+                 [&args](Session& s, const Conversion& conversion) { RunOneImport(s, ForFile(args, conversion)); });
 }

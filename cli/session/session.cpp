@@ -80,6 +80,11 @@ void Session::Warn(const std::string& file, const std::string& text) {
   *options_.warnings << "minihost: " << file << ": warning: " << text << "\n";
 }
 
+void Session::Tell(const std::string& file, const std::string& text) {
+  if (options_.quiet || options_.warnings == nullptr) return;
+  *options_.warnings << "minihost: " << file << ": " << text << "\n";
+}
+
 void Session::CheckModuleUnloadable() {
   const QelResult r = host_.CanUnloadNow();
   if (r != kOk)

@@ -49,6 +49,14 @@ class Session {
   void ReadBehindAuHeader(const std::string& path, const RawInput& input) { headerless_[path] = input; }
   // One line on stderr, "minihost: FILE: warning: text", unless --quiet.
   void Warn(const std::string& file, const std::string& text);
+  // A line that is no warning, "minihost: FILE: text", unless --quiet.
+  void Tell(const std::string& file, const std::string& text);
+  // From now on warnings go to warnings, and a run shows its own progress or not: a
+  // worker of a batch reports through its parent, which counts files.
+  void RedirectMessages(std::ostream* warnings, bool progress) {
+    options_.warnings = warnings;
+    options_.progress = progress;
+  }
 
   // The module must answer 0 once every object of the run is released; anything else is
   // a leak in the module or in this program, and fails the run.

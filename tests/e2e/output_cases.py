@@ -207,5 +207,45 @@ def file_in_a_sticky_folder_that_the_rename_cannot_replace_is_refused_up_front(r
     check(sorted(os.listdir(r.path("sticky"))) == ["root.au", "root.raw"], f"left: {os.listdir(r.path('sticky'))}")
 
 
+@case(posix_only=True)
+def signal_in_a_batch_stops_every_worker_and_leaves_whole_outputs(r):
+    import struct
+    names = [f"in{i}.au" for i in range(12)]
+    for name in names:
+        sparse_au(r.path(name), 30_000_000)
+    for sig, group in ((signal.SIGTERM, False), (signal.SIGINT, True)):
+        out = r.path(f"out_{sig.name}")
+        # SIGINT as Ctrl-C sends it: to the whole process group, workers included.
+        process = r.start(["export"] + names + ["--out-dir", out, "--jobs", "4"] + SLOW_EXPORT,
+                          start_new_session=True,
+                          preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signal.SIGINT, signal.SIGQUIT)])
+        try:
+            for _ in range(400):
+                if os.path.isdir(out) and temporaries(out):
+                    break
+                if process.poll() is not None:
+                    raise Failed(f"{sig.name}: the batch ended before a temporary file appeared")
+                time.sleep(0.025)
+            else:
+                raise Failed(f"{sig.name}: no temporary file appeared")
+            if group:
+                os.killpg(process.pid, sig)
+            else:
+                process.send_signal(sig)
+            # wait, not communicate: a worker left running would hold the pipes open.
+            process.wait(timeout=60)
+        finally:
+            stop(process)
+        check(process.returncode == -sig, f"{sig.name}: exit {process.returncode}, expected death by the signal")
+        check(temporaries(out) == [], f"{sig.name}: left behind {temporaries(out)}")
+        # The parent ends only once its workers have: none is left running.
+        still = subprocess.run(["pgrep", "-f", out], stdout=subprocess.PIPE).stdout.split()
+        check(still == [], f"{sig.name}: workers still running: {still}")
+        for name in os.listdir(out):
+            data = read(os.path.join(out, name))
+            size = struct.unpack(">I", data[8:12])[0]
+            check(len(data) == 24 + size, f"{sig.name}: {name} is not whole ({len(data)} bytes, header says {size})")
+
+
 if __name__ == "__main__":
     sys.exit(file_cases.main())

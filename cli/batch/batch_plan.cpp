@@ -1,0 +1,69 @@
+#include "cli/batch/batch_plan.h"
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "cli/base/usage_error.h"
+
+namespace {
+
+std::string Hint(const std::string& command) { return "; try minihost " + command + " --help"; }
+
+// The path as the file system will resolve it, links followed as far as they exist, so
+// that two spellings of one file compare equal.
+std::string Resolved(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  return error ? std::filesystem::absolute(path, error).lexically_normal().string() : resolved.string();
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string StemOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+std::vector<Conversion> PlanConversions(const std::string& command, const std::string& in, const std::string& out,
+                                        const BatchArgs& batch, const std::string& extension) {
+  if (batch.outDir.empty()) {
+    if (out.empty()) throw UsageError(command + ": OUT is required" + Hint(command));
+    if (!batch.more.empty())
+      throw UsageError(command + ": unexpected argument " + batch.more.front() +
+                       " (several inputs need --out-dir DIR)" + Hint(command));
+    return {{in, out}};
+  }
+  std::vector<std::string> inputs = {in};
+  if (!out.empty()) inputs.push_back(out);
+  inputs.insert(inputs.end(), batch.more.begin(), batch.more.end());
+
+  std::vector<Conversion> plan;
+  std::map<std::string, std::string> inputOf;  // resolved output -> the input that writes it
+  std::map<std::string, std::string> inputs_;  // resolved input -> as named
+  for (const std::string& input : inputs) inputs_.emplace(Resolved(input), input);
+  for (const std::string& input : inputs) {
+    if (input == "-")
+      throw UsageError(command + ": - (standard input) cannot be one of the inputs of --out-dir" + Hint(command));
+    const std::string output = Joined(batch.outDir, StemOf(input) + extension);
+    const std::string resolved = Resolved(output);
+    const auto taken = inputOf.find(resolved);
+    if (taken != inputOf.end())
+      throw UsageError(command + ": " + taken->second + " and " + input + " would both be written to " + output +
+                       "; convert them in two runs, or rename one");
+    const auto same = inputs_.find(resolved);
+    if (same != inputs_.end())
+      throw UsageError(command + ": " + output + " would be written over the input " + same->second +
+                       "; give another --out-dir");
+    inputOf.emplace(resolved, input);
+    plan.push_back({input, output});
+  }
+  return plan;
+}

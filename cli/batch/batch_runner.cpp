@@ -1,0 +1,98 @@
+#include "cli/batch/batch_runner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "cli/base/command_error.h"
+#include "cli/base/progress.h"
+#include "cli/base/usage_error.h"
+#include "cli/batch/worker_pool.h"
+#include "cli/session/session.h"
+#include "minihost/host_results.h"
+
+namespace {
+
+// --no-clobber: an output that exists (a link to nothing included) is left as it is and
+// said so; standard output always takes the sound.
+bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conversion) {
+  if (!batch.noClobber || conversion.out == "-") return false;
+  std::error_code error;
+  if (std::filesystem::symlink_status(conversion.out, error).type() == std::filesystem::file_type::not_found)
+    return false;
+  session.Tell(conversion.out, "exists; left as it is");
+  return true;
+}
+
+// One file of a batch: a failure is its own line, and the run goes on.
+bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion, const ConvertOne& convert,
+                      std::ostream& messages) {
+  try {
+    if (!LeftAsItIs(session, batch, conversion)) convert(session, conversion);
+    return true;
+  } catch (const UsageError& e) {
+    messages << "minihost: " << e.what() << "\n";
+  } catch (const FailureReported&) {
+  } catch (const CommandError& e) {
+    messages << FormatCommandError(e) << "\n";
+  } catch (const std::bad_alloc&) {
+    messages << FormatCommandError(CommandError(conversion.in, "out of memory", ErrOutOfMemory)) << "\n";
+  } catch (const std::exception& e) {
+    messages << FormatCommandError(
+                    CommandError(conversion.in, std::string("internal error: ") + e.what(), ErrBadParameter))
+             << "\n";
+  }
+  return false;
+}
+
+void MakeFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw CommandError(folder, "the folder cannot be made", minihost::ErrFileIo, error.value());
+  if (!std::filesystem::is_directory(folder, error))
+    throw CommandError(folder, "is not a folder", minihost::ErrFileIo, ENOTDIR);
+}
+
+}  // namespace
+
+void RunConversions(Session& session, const std::vector<Conversion>& plan, const BatchArgs& batch, std::ostream& err,
+                    const ConvertOne& convert) {
+  if (batch.outDir.empty()) {
+    if (!LeftAsItIs(session, batch, plan.front())) convert(session, plan.front());
+    return;
+  }
+  MakeFolder(batch.outDir);
+  const auto count = static_cast<uint32_t>(plan.size());
+  Progress progress("converting", session.options().progress);
+  progress.CountAs("files");
+  progress.SetTotal(count);
+  std::ostream* warnings = session.options().warnings;
+  int jobs = batch.jobs == 0 ? ProcessorCount() : batch.jobs;
+  jobs = std::min<int>(jobs, static_cast<int>(count));
+#if defined(_WIN32)
+  jobs = 1;  // no fork: the files are converted one after another in this process
+#endif
+  uint32_t failed = 0;
+  if (jobs <= 1) {
+    session.RedirectMessages(warnings, false);  // the batch counts files, not bytes
+    for (const Conversion& conversion : plan) {
+      if (!ConvertReporting(session, batch, conversion, convert, err)) ++failed;
+      progress.Advance(1);
+    }
+  } else {
+    const PoolResult result = RunInWorkers(
+        count, jobs,
+        [&](uint32_t i, std::ostream& messages) {
+          session.RedirectMessages(warnings != nullptr ? &messages : nullptr, false);
+          return ConvertReporting(session, batch, plan[i], convert, messages);
+        },
+        err, progress);
+    failed = result.failed + (count - std::min(result.done, count));
+  }
+  if (failed == 0) return;
+  err << "minihost: " << failed << " of " << count << (count == 1 ? " file" : " files") << " failed\n";
+  throw FailureReported();
+}
