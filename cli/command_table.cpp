@@ -223,6 +223,12 @@ void CommandTable::Refuse(const std::vector<std::string>& words) {
     const std::string extra = extras.empty() ? std::string("?") : extras.front();
     // A word before the command is the program's to refuse, not the command's.
     const auto at = [&words](const std::string& word) { return std::find(words.begin(), words.end(), word); };
+    // A file named like an option (import -x.au o.wav) leaves the command a file short:
+    // that is the fault to name, with the way to give such a name.
+    const CLI::Option* out = level ? level->get_option_no_throw("OUT") : nullptr;
+    if (out && out->count() == 0 && extra.size() > 1 && extra[0] == '-' && at(extra) > at(name))
+      throw usage("unknown option " + extra + " (-- ends the options: minihost " + name + " -- " + extra +
+                  " reads a file of that name)");
     throw UsageError(DescribeExtra(extra, at(extra) < at(name) ? std::string() : name));
   } catch (const CLI::RequiredError& e) {
     // A file named like an option (-x.au) was taken for an unknown one, which is then
