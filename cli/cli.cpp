@@ -7,6 +7,7 @@
 #include "cli/command_table.h"
 #include "cli/files/ending_signals.h"
 #include "cli/files/open_files.h"
+#include "cli/manual/generated_text.h"
 #include "cli/session/session.h"
 
 namespace {
@@ -25,6 +26,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitDone;
   }
   const CommandArgs& asked = table.args;
+  if (!asked.global.generate.empty()) {
+    out << GeneratedText(asked.global.generate, table.Grammar());
+    return kExitDone;
+  }
   // --version is the version command, whatever else the line names.
   const Command* command = asked.versionAsked ? FindCommand("version") : table.command();
   if (!command) throw UsageError("no command given; try minihost --help");

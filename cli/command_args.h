@@ -10,9 +10,10 @@
 #include "cli/files/raw_input_format.h"
 
 struct GlobalArgs {
-  std::string modulePath;  // empty: the module beside the executable
+  std::string modulePath;  // empty: DefaultModulePath (cli/session/session.h)
   bool quiet = false;
-  bool strict = false;  // refuse damaged input instead of reading what it holds
+  bool strict = false;   // refuse damaged input instead of reading what it holds
+  std::string generate;  // hidden: "man" or "complete-bash", written from the tables
 };
 
 struct InfoArgs {

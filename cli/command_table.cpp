@@ -6,6 +6,7 @@
 
 #include "cli/base/option_refused.h"
 #include "cli/base/usage_error.h"
+#include "cli/manual/generated_text.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ CommandTable::CommandTable()
   app.require_subcommand(0, 1);
   app.formatter(std::make_shared<HelpFormatter>());
   app.footer(kProgramFooter);
-  app.add_option("--module", args.global.modulePath, "the plug-in module (default: au_plugin beside this program)")
+  app.add_option(
+         "--module", args.global.modulePath,
+         "the plug-in module (default: au_plugin beside this program, else in ../lib/minihost/ from its folder)")
       ->type_name("PATH");
   app.add_flag("--quiet", args.global.quiet, "no progress or warnings on stderr");
   app.add_flag("--strict", args.global.strict,
@@ -123,6 +126,17 @@ CommandTable::CommandTable()
     programOptions += (programOptions.empty() ? "" : ", ") + option->get_name() + (type.empty() ? "" : " " + type);
   }
   app.add_flag("--version", args.versionAsked, "the versions of this program and the libraries it runs with");
+  // Hidden (no group): the build writes the man page and the completion with it.
+  app.add_option("--generate", args.global.generate, "the man page or the bash completion, from these tables")
+      ->check(CLI::Validator(
+          [](std::string& kind) -> std::string {
+            const std::vector<std::string>& kinds = GeneratedTextKinds();
+            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+              throw OptionRefused("--generate", kind + " is not man or complete-bash");
+            return std::string();
+          },
+          ""))
+      ->group("");
 
   for (const Command& row : Commands()) {
     CLI::App* command = app.add_subcommand(row.name, row.summary);

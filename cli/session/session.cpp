@@ -15,6 +15,13 @@ constexpr const char kModuleFileName[] = "au_plugin.dll";
 #else
 constexpr const char kModuleFileName[] = "au_plugin.so";
 #endif
+// Where an installation puts the module, from the program's folder: lib/minihost/
+// beside bin/ (the build sets the path from its install folders).
+#if defined(MINIHOST_INSTALLED_MODULE_DIR)
+constexpr const char kInstalledModuleDir[] = MINIHOST_INSTALLED_MODULE_DIR;
+#else
+constexpr const char kInstalledModuleDir[] = "../lib/minihost";
+#endif
 
 // Why the system will not open path for reading, in its own words.
 std::string SystemReason(const std::string& path) {
@@ -34,7 +41,20 @@ std::string LoadablePath(const std::string& path) {
 
 }  // namespace
 
-std::string DefaultModulePath(const char* argv0) { return FolderOf(ExecutablePath(argv0)) + "/" + kModuleFileName; }
+const char* ModuleFileName() { return kModuleFileName; }
+const char* InstalledModuleDir() { return kInstalledModuleDir; }
+
+// Beside the program first, as in the build folder and the Windows release; then
+// where an installation puts it. When neither holds the file, the path beside the
+// program is the one the error names.
+std::string DefaultModulePath(const char* argv0) {
+  const std::string folder = FolderOf(ExecutablePath(argv0));
+  const std::string beside = folder + "/" + kModuleFileName;
+  if (InspectPath(beside).kind == PathKind::kRegular) return beside;
+  const std::string installed = folder + "/" + kInstalledModuleDir + "/" + kModuleFileName;
+  if (InspectPath(installed).kind == PathKind::kRegular) return installed;
+  return beside;
+}
 
 Session::Session(const GlobalOptions& options) : options_(options) {
   const QelResult r = host_.LoadModule(LoadablePath(options_.modulePath));

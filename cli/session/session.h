@@ -14,7 +14,7 @@
 #include "minihost/minihost.h"
 
 struct GlobalOptions {
-  std::string modulePath;  // empty: the module beside the executable
+  std::string modulePath;  // empty: DefaultModulePath (cli/session/session.h)
   bool quiet = false;
   bool progress = false;             // stderr is a terminal and not quiet
   bool strict = false;               // damaged input refused, not read as far as it holds
@@ -72,5 +72,10 @@ class Session {
   std::map<std::string, RawInput> headerless_;
 };
 
-// The module's file beside the running program (au_plugin.so, au_plugin.dll).
+// The module's file name (au_plugin.so, au_plugin.dll), and the folder an installation
+// puts it in, relative to the program's folder ("../lib/minihost").
+const char* ModuleFileName();
+const char* InstalledModuleDir();
+// The module the program loads when --module is not given: the file beside the
+// running program, else the one in InstalledModuleDir().
 std::string DefaultModulePath(const char* argv0);
