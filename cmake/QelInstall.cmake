@@ -39,3 +39,7 @@ if(MINIHOST_MANUAL_DIR)
   install(FILES ${MINIHOST_MANUAL_DIR}/minihost.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
           RENAME minihost COMPONENT minihost)
 endif()
+
+if(NOT CMAKE_CROSSCOMPILING)
+  include(cmake/QelDebianPackage.cmake)
+endif()

@@ -4,21 +4,11 @@
 # and group; cmake/write_zip.py stores them sorted, with one time and mode and no
 # owner.
 #
-# The time is SOURCE_DATE_EPOCH when the environment sets it, otherwise the time of
-# the source's last commit, otherwise 1 January 1980 (the first time a ZIP can hold).
+# The time: see cmake/QelSourceEpoch.cmake.
 cmake_minimum_required(VERSION 3.25)
 
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(epoch STREQUAL "")
-  find_program(qel_git git)
-  if(qel_git)
-    execute_process(COMMAND ${qel_git} -C ${CPACK_QEL_SOURCE_DIR} log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  endif()
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  set(epoch 315532800)
-endif()
+include(${CPACK_QEL_SOURCE_DIR}/cmake/QelSourceEpoch.cmake)
+qel_source_epoch(epoch ${CPACK_QEL_SOURCE_DIR})
 
 if(NOT CPACK_QEL_PYTHON)
   message(FATAL_ERROR "release: python3 is needed to write the release ZIP")
