@@ -131,9 +131,10 @@ CommandTable::CommandTable()
       ->check(CLI::Validator(
           [](std::string& kind) -> std::string {
             const std::vector<std::string>& kinds = GeneratedTextKinds();
-            if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
-              throw OptionRefused("--generate", kind + " is not man or complete-bash");
-            return std::string();
+            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return std::string();
+            std::string names;
+            for (const std::string& name : kinds) names += (names.empty() ? "" : ", ") + name;
+            throw OptionRefused("--generate", kind + " is none of " + names);
           },
           ""))
       ->group("");
