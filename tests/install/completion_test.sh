@@ -73,7 +73,7 @@ for command in $commands; do
     [ -n "$spec" ] || continue
     [ "$value" != PATH ] || continue  # a file: see --module below
     values=''
-    if [[ $value == *'|'* && $value =~ ^[a-z0-9|]+(=.*)?$ ]]; then
+    if [[ $value == *'|'* && $value =~ ^[a-z0-9|-]+(=.*)?$ ]]; then
       values=$(printf '%s' "${value%%=*}" | tr '|' '\n')
     fi
     for name in $(printf '%s' "$spec" | tr ',' ' '); do
