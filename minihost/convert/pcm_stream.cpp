@@ -131,17 +131,29 @@ QelResult PcmStream::ProduceSameShape(uint8_t* out, int64_t frames) {
   return got == frames ? kOk : ErrSourceEndedEarly;
 }
 
+// The source converted chunk by chunk, each as ConvertChunk makes it.
 QelResult PcmStream::ProduceConverted(uint8_t* out, int64_t frames) {
   int64_t done = 0;
   while (done < frames) {
     int64_t got = 0;
     if (QelResult r = ReadFrames(inBuffer_.get(), std::min(frames - done, inCapacity_), &got)) return r;
     if (got == 0) break;
-    context().SamplesClipped(ConvertFrames(in_.coding, out_.coding, inBuffer_.get(), static_cast<size_t>(got),
-                                           in_.channels, out_.channels, out + done * outFrameBytes_));
+    ConvertChunk(static_cast<size_t>(got), out + done * outFrameBytes_);
     done += got;
   }
   return done == frames ? kOk : ErrSourceEndedEarly;
+}
+
+// Straight from the source's coding to the output's; with dither, through floats at
+// full scale, so that the noise goes in before the samples are rounded.
+void PcmStream::ConvertChunk(size_t frames, uint8_t* out) {
+  if (dither_) {
+    FramesToFloats(in_.coding, inBuffer_.get(), frames, in_.channels, out_.channels, mid_.get());
+    StoreFloats(mid_.get(), frames * static_cast<size_t>(out_.channels), out);
+    return;
+  }
+  context().SamplesClipped(
+      ConvertFrames(in_.coding, out_.coding, inBuffer_.get(), frames, in_.channels, out_.channels, out));
 }
 
 QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
@@ -189,25 +201,10 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
   return kOk;
 }
 
-// As ProduceConverted, through floats at full scale so that the noise goes in before
-// the samples are rounded.
-QelResult PcmStream::ProduceDithered(uint8_t* out, int64_t frames) {
-  int64_t done = 0;
-  while (done < frames) {
-    int64_t got = 0;
-    if (QelResult r = ReadFrames(inBuffer_.get(), std::min(frames - done, inCapacity_), &got)) return r;
-    if (got == 0) break;
-    FramesToFloats(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels, mid_.get());
-    StoreFloats(mid_.get(), static_cast<size_t>(got * out_.channels), out + done * outFrameBytes_);
-    done += got;
-  }
-  return done == frames ? kOk : ErrSourceEndedEarly;
-}
-
 QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
   if (resampler_) return ProduceResampled(out, frames);
-  if (dither_) return ProduceDithered(out, frames);
-  if (in_.channels == out_.channels && RecodesInPlace(in_.coding, out_.coding)) return ProduceSameShape(out, frames);
+  if (!dither_ && in_.channels == out_.channels && RecodesInPlace(in_.coding, out_.coding))
+    return ProduceSameShape(out, frames);
   return ProduceConverted(out, frames);
 }
 

@@ -59,8 +59,8 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   QelResult Produce(uint8_t* out, int64_t frames);
   QelResult ProduceSameShape(uint8_t* out, int64_t frames);
   QelResult ProduceConverted(uint8_t* out, int64_t frames);
+  void ConvertChunk(size_t frames, uint8_t* out);
   QelResult ProduceResampled(uint8_t* out, int64_t frames);
-  QelResult ProduceDithered(uint8_t* out, int64_t frames);
   // samples at full scale, dithered where asked, as samples of the output's coding.
   void StoreFloats(float* samples, size_t count, uint8_t* out);
   // Reads up to frames whole frames into dst; fewer only at the source's end.
