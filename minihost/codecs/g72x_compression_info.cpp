@@ -1,8 +1,8 @@
 #include "minihost/codecs/g72x_compression_info.h"
 
+#include "minihost/codecs/coded_format.h"
 #include "minihost/host_context.h"
 #include "minihost/sample_layout.h"
-#include "minihost/services/format_dict.h"
 
 namespace minihost {
 
@@ -17,16 +17,14 @@ QelResult QEL_CALL G72xCompressionInfo::ToCompressedFormat(IQelValueDict*) {
 
 QelResult QEL_CALL G72xCompressionInfo::ToUncompressedFormat(IQelValueDict* formatDict) {
   if (QelResult r = Check(HostOp::kToUncompressedFormat)) return r;
-  SoundFormat f;
-  if (QelResult r = GetFormat(formatDict, &f)) return r;
-  // A size that is not known cannot be given as the decoded size.
-  if (f.iDataSize < 0) return ErrFileTooLarge;
-  const int64_t samples = G72xDecodedSamples(encoding_, f.iDataSize);
-  if (samples * 2 > kMaxDataSize) return ErrFileTooLarge;
-  SetSampleWidth(&f, 16, samples);
-  f.Compressor = NullId;
-  SetSampleLayout(&f, SampleLayout::kHost);
-  return PutFormat(formatDict, f, context().registry());
+  return RewriteFormat(formatDict, context().registry(), NullId, [this](SoundFormat* f) {
+    // A size that is not known cannot be given as the decoded size.
+    if (f->iDataSize < 0) return ErrFileTooLarge;
+    const int64_t samples = G72xDecodedSamples(encoding_, f->iDataSize);
+    if (samples * 2 > kMaxDataSize) return ErrFileTooLarge;
+    SetSampleWidth(f, 16, samples);
+    return kOk;
+  });
 }
 
 }  // namespace minihost

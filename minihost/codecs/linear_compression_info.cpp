@@ -1,8 +1,8 @@
 #include "minihost/codecs/linear_compression_info.h"
 
+#include "minihost/codecs/coded_format.h"
 #include "minihost/host_classes.h"
 #include "minihost/host_context.h"
-#include "minihost/services/format_dict.h"
 
 namespace minihost {
 
@@ -12,39 +12,35 @@ constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
 
 QelResult QEL_CALL LinearCompressionInfo::ToCompressedFormat(IQelValueDict* formatDict) {
   if (QelResult r = Check(HostOp::kToCompressedFormat)) return r;
-  SoundFormat f;
-  if (QelResult r = GetFormat(formatDict, &f)) return r;
-  SampleCoding linear;
-  if (!CodingOfFormat(f, SampleLayout::kHost, &linear) || f.iDataSize < 0) return ErrFormatNotSupported;
-  const int64_t samples = f.iDataSize / BytesOf(linear);
-  if (samples * BytesOf(encoding_.stored) > kMaxDataSize) {
-    context().SoundTooLarge(samples * BytesOf(encoding_.stored));
-    return ErrFileTooLarge;
-  }
-  SetSampleWidth(&f, BitsOf(encoding_.stored), samples);
-  f.Compressor = encoding_.classId;
-  f.SampleType = AuClassId;
-  SetSampleLayout(&f, SampleLayout::kStored);
-  return PutFormat(formatDict, f, context().registry());
+  return RewriteFormat(formatDict, context().registry(), encoding_.classId, [this](SoundFormat* f) {
+    SampleCoding linear;
+    if (!CodingOfFormat(*f, SampleLayout::kHost, &linear) || f->iDataSize < 0) return ErrFormatNotSupported;
+    const int64_t samples = f->iDataSize / BytesOf(linear);
+    if (samples * BytesOf(encoding_.stored) > kMaxDataSize) {
+      context().SoundTooLarge(samples * BytesOf(encoding_.stored));
+      return ErrFileTooLarge;
+    }
+    SetSampleWidth(f, BitsOf(encoding_.stored), samples);
+    f->SampleType = AuClassId;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL LinearCompressionInfo::ToUncompressedFormat(IQelValueDict* formatDict) {
   if (QelResult r = Check(HostOp::kToUncompressedFormat)) return r;
-  SoundFormat f;
-  if (QelResult r = GetFormat(formatDict, &f)) return r;
-  // A size that is not known cannot be given as the decoded size.
-  if (f.iDataSize < 0) return ErrFileTooLarge;
-  // Whatever width the coded record gives (the AU reader gives 8 for every coded
-  // encoding), the data holds samples of the encoding's width; a cut sample is none.
-  SetSampleWidth(&f, BitsOf(encoding_.decoded), f.iDataSize / BytesOf(encoding_.stored));
-  f.Compressor = NullId;
-  if (IsFloat(encoding_.decoded)) {
-    f.SampleType = HostFloatSampleType;
-  } else if (f.SampleType == HostFloatSampleType) {
-    f.SampleType = AuClassId;
-  }
-  SetSampleLayout(&f, SampleLayout::kHost);
-  return PutFormat(formatDict, f, context().registry());
+  return RewriteFormat(formatDict, context().registry(), NullId, [this](SoundFormat* f) {
+    // A size that is not known cannot be given as the decoded size.
+    if (f->iDataSize < 0) return ErrFileTooLarge;
+    // Whatever width the coded record gives (the AU reader gives 8 for every coded
+    // encoding), the data holds samples of the encoding's width; a cut sample is none.
+    SetSampleWidth(f, BitsOf(encoding_.decoded), f->iDataSize / BytesOf(encoding_.stored));
+    if (IsFloat(encoding_.decoded)) {
+      f->SampleType = HostFloatSampleType;
+    } else if (f->SampleType == HostFloatSampleType) {
+      f->SampleType = AuClassId;
+    }
+    return kOk;
+  });
 }
 
 }  // namespace minihost
