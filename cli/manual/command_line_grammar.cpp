@@ -32,7 +32,7 @@ std::vector<std::string> CheckedValues(const CLI::Option& option, const std::str
     }
   }
   if (checks.empty()) return {};
-  const std::vector<std::string> candidates = Split(valueName, '|');
+  std::vector<std::string> candidates = Split(valueName, '|');
   for (const std::string& candidate : candidates) {
     for (const CLI::Validator* check : checks) {
       std::string value = candidate;

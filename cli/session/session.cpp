@@ -49,9 +49,9 @@ const char* InstalledModuleDir() { return kInstalledModuleDir; }
 // program is the one the error names.
 std::string DefaultModulePath(const char* argv0) {
   const std::string folder = FolderOf(ExecutablePath(argv0));
-  const std::string beside = folder + "/" + kModuleFileName;
+  std::string beside = folder + "/" + kModuleFileName;
   if (InspectPath(beside).kind == PathKind::kRegular) return beside;
-  const std::string installed = folder + "/" + kInstalledModuleDir + "/" + kModuleFileName;
+  std::string installed = folder + "/" + kInstalledModuleDir + "/" + kModuleFileName;
   if (InspectPath(installed).kind == PathKind::kRegular) return installed;
   return beside;
 }
