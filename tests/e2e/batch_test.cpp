@@ -14,8 +14,10 @@
 namespace e2e {
 namespace {
 
-// Short prompts of different tones and lengths, 16 kHz 16-bit mono, as a set of voice
-// prompts is.
+// Short prompts of different tones and lengths, 16-bit mono AU files, as a set of voice
+// prompts is: at 16 kHz, so that every export resamples them, where the build can.
+constexpr int32_t kPromptRate = MINIHOST_HAVE_SOXR ? 16000 : 8000;
+
 std::vector<std::string> MakePrompts(const std::function<std::string(const std::string&, const Bytes&)>& make,
                                      int count) {
   std::vector<std::string> paths;
@@ -23,7 +25,7 @@ std::vector<std::string> MakePrompts(const std::function<std::string(const std::
     std::vector<int16_t> samples(1600 + 37 * i);
     for (size_t n = 0; n < samples.size(); ++n)
       samples[n] = static_cast<int16_t>(12000 * std::sin(0.01 * (i + 3) * static_cast<double>(n)));
-    paths.push_back(make("prompt" + std::to_string(i) + ".wav", WavFile(16000, 1, 16, Le16(samples))));
+    paths.push_back(make("prompt" + std::to_string(i) + ".au", AuFile(3, kPromptRate, 1, Be16(samples))));
   }
   return paths;
 }
@@ -52,16 +54,7 @@ class BatchOutputs : public BatchTest, public ::testing::WithParamInterface<Batc
 
 TEST_P(BatchOutputs, AreWhatSingleRunsWriteWhateverTheJobs) {
   const BatchCase& c = GetParam();
-  std::vector<std::string> inputs;
-  if (std::string(c.command) == "export") {
-    inputs = Prompts(9);
-  } else {
-    for (const std::string& prompt : Prompts(9)) {
-      const std::string au = prompt.substr(0, prompt.size() - 4) + ".au";
-      ASSERT_EQ(RunCli({"export", prompt, au}).exitCode, 0);
-      inputs.push_back(au);
-    }
-  }
+  const std::vector<std::string> inputs = Prompts(9);
   for (const char* jobs : {"1", "4", "0"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     const std::string dir = Path(std::string("out") + jobs);
@@ -98,14 +91,14 @@ TEST_F(BatchTest, OptionsApplyToEveryFile) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const std::string& in : inputs) {
     const AuHeader h = ParseAuHeader(ReadFile(Path("o/" + std::filesystem::path(in).stem().string() + ".au")));
-    EXPECT_EQ(h.rate, 16000u);
+    EXPECT_EQ(h.rate, static_cast<uint32_t>(kPromptRate));
     EXPECT_EQ(h.encoding, 3u);
   }
 }
 
 TEST_F(BatchTest, ABadFileIsReportedAndTheOthersGoOn) {
   std::vector<std::string> inputs = Prompts(6);
-  inputs.insert(inputs.begin() + 3, Make("broken.wav", Bytes{'R', 'I', 'F', 'F', 1, 2, 3}));
+  inputs.insert(inputs.begin() + 3, Make("broken.au", Bytes{'R', 'I', 'F', 'F', 1, 2, 3}));
   for (const char* jobs : {"1", "3"}) {
     SCOPED_TRACE(std::string("--jobs ") + jobs);
     const std::string dir = Path(std::string("out") + jobs);
@@ -113,7 +106,7 @@ TEST_F(BatchTest, ABadFileIsReportedAndTheOthersGoOn) {
     line.insert(line.end(), inputs.begin(), inputs.end());
     const RunResult r = RunWith(line, {"--out-dir", dir, "--jobs", jobs});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("minihost: " + Path("broken.wav") + ": "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("minihost: " + Path("broken.au") + ": "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(")\n"), std::string::npos) << r.err;  // the reason closes the file's line
     const std::string last = "minihost: 1 of 7 files failed\n";
     ASSERT_GE(r.err.size(), last.size());
@@ -140,8 +133,8 @@ TEST_P(BatchRefusals, BeforeAnyFileIsTouched) {
   const RefusalCase& c = GetParam();
   std::filesystem::create_directories(Path("a"));
   std::filesystem::create_directories(Path("b"));
-  Make("a/x.wav", WavFile(8000, 1, 16, Le16({1, 2, 3})));
-  Make("b/x.wav", WavFile(8000, 1, 16, Le16({4, 5, 6})));
+  Make("a/x.wav", AuFile(3, 8000, 1, Be16({1, 2, 3})));  // AU files under other names: every build reads them
+  Make("b/x.wav", AuFile(3, 8000, 1, Be16({4, 5, 6})));
   Make("a/x.au", AuFile(3, 8000, 1, Be16({1, 2, 3})));
   std::vector<std::string> line;
   for (const std::string& word : c.line) line.push_back(word.find('/') != std::string::npos ? Path(word) : word);
