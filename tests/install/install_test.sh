@@ -1,12 +1,12 @@
 #!/bin/sh
-# install_test.sh CMAKE BUILD_DIR SOURCE_DIR SAMPLES WORK
+# install_test.sh CMAKE BUILD_DIR SOURCE_DIR SAMPLES WORK [CHECK_PATHS]
 # Installs the build into a prefix under WORK, moves the prefix elsewhere, and runs
 # the installed program from a folder of its own: info, import and export of
 # samples give the bytes the build's program gives. The module is found where the
 # install put it, --module still wins, and no installed file names the build or
 # source folder.
 set -eu
-cmake=$1 build=$2 source=$3 samples=$4 work=$5
+cmake=$1 build=$2 source=$3 samples=$4 work=$5 check_paths=${6:-1}
 fail() { echo "install test: $*" >&2; exit 1; }
 
 rm -rf "$work"
@@ -33,11 +33,14 @@ for file in LICENSE CHANGELOG.md; do
 done
 [ ! -e "$prefix/bin/au_plugin.so" ] || fail "the module is installed in bin/"
 
-# No installed file names the build or the source folder.
-for folder in "$build" "$source" "$(cd "$build" && pwd -P)" "$(cd "$source" && pwd -P)"; do
-  named=$(grep -rlF -- "$folder" "$prefix" || true)
-  [ -z "$named" ] || fail "installed files name $folder: $named"
-done
+# No installed file names the build or the source folder (not asked of sanitizer
+# builds, whose instrumentation names source files by their full paths).
+if [ "$check_paths" = 1 ]; then
+  for folder in "$build" "$source" "$(cd "$build" && pwd -P)" "$(cd "$source" && pwd -P)"; do
+    named=$(grep -rlF -- "$folder" "$prefix" || true)
+    [ -z "$named" ] || fail "installed files name $folder: $named"
+  done
+fi
 
 # The same runs by the build's program, for the bytes the installed one must give.
 reference() { "$build/bin/minihost" --quiet "$@"; }
