@@ -27,6 +27,7 @@ void Progress::Advance(uint64_t count) {
 void Progress::Show() {
   shown_ = true;
   if (!unit_.empty()) {
+    // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
     std::fprintf(stderr, "\rminihost: %s %llu/%llu %s", label_.c_str(), static_cast<unsigned long long>(done_),
                  static_cast<unsigned long long>(total_), unit_.c_str());
   } else if (total_ > 0) {

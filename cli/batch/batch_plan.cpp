@@ -55,13 +55,25 @@ std::vector<Conversion> PlanConversions(const std::string& command, const std::s
     const std::string output = Joined(batch.outDir, StemOf(input) + extension);
     const std::string resolved = Resolved(output);
     const auto taken = inputOf.find(resolved);
-    if (taken != inputOf.end())
-      throw UsageError(command + ": " + taken->second + " and " + input + " would both be written to " + output +
-                       "; convert them in two runs, or rename one");
+    if (taken != inputOf.end()) {
+      std::string message = command + ": ";
+      message += taken->second;
+      message += " and ";
+      message += input;
+      message += " would both be written to ";
+      message += output;
+      message += "; convert them in two runs, or rename one";
+      throw UsageError(message);
+    }
     const auto same = inputs_.find(resolved);
-    if (same != inputs_.end())
-      throw UsageError(command + ": " + output + " would be written over the input " + same->second +
-                       "; give another --out-dir");
+    if (same != inputs_.end()) {
+      std::string message = command + ": ";
+      message += output;
+      message += " would be written over the input ";
+      message += same->second;
+      message += "; give another --out-dir";
+      throw UsageError(message);
+    }
     inputOf.emplace(resolved, input);
     plan.push_back({input, output});
   }

@@ -76,10 +76,10 @@ sigset_t EndingSignalSet() {
 
 // A stream whose lines go into a pipe whole, one write each, so that the lines of
 // several workers never mix.
-class PipeLines : public std::streambuf {
+class PipeLines final : public std::streambuf {
  public:
   explicit PipeLines(int fd) : fd_(fd) {}
-  ~PipeLines() override { sync(); }
+  ~PipeLines() override { PipeLines::sync(); }  // this class's own, as a destructor calls it
 
  protected:
   int overflow(int c) override {
