@@ -34,5 +34,10 @@ inline void Check(QelResult r, const std::string& file, const std::string& what)
   if (Failed(r)) throw CommandError(file, what, r);
 }
 
+// What a source that ended early (ErrSourceEndedEarly: it shrank while it was read)
+// is told as, for the input it names, in every command that reads sound.
+inline constexpr const char kCutShortWhileRead[] =
+    "the file ended before the size it had when the run began: it was cut short while being read";
+
 // "minihost: FILE: what went wrong (ErrName 0x8004....)".
 std::string FormatCommandError(const CommandError& error);

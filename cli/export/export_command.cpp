@@ -225,9 +225,7 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
   if (r == ErrOutOfMemory) throw CommandError(in, "out of memory", r);
   if (r == minihost::ErrResamplerMemory)
     throw CommandError(in, "the frame rate cannot be converted within the resampler's memory budget", r);
-  if (r == minihost::ErrSourceEndedEarly)
-    throw CommandError(
-        in, "the file ended before the size it had when the export began: it was cut short while being read", r);
+  if (r == minihost::ErrSourceEndedEarly) throw CommandError(in, kCutShortWhileRead, r);
   if (r == ErrFormatNotSupported) throw CommandError(in, "the sound cannot be exported as asked (" + request + ")", r);
   throw CommandError(in, "the export to " + out + " failed", r);
 }

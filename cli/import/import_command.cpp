@@ -172,6 +172,7 @@ void RunOneImport(Session& session, const ImportArgs& args) {
                              std::to_string(input.format.iNumChannels) + " channels at " +
                              std::to_string(input.format.iFrameRate) + " Hz",
                          r);
+    if (r == minihost::ErrSourceEndedEarly) throw CommandError(in, kCutShortWhileRead, r);
     Check(r, in, "the import failed");
   }
   sink.Finish();

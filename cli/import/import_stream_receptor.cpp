@@ -43,6 +43,7 @@ void ImportStreamReceptor::Drain(IQelByteStream* stream) {
     uint32_t got = 0;
     const QelResult r = stream->Read(buffer_.data(), want, &got);
     if (r == ErrEndOfData) return;  // the sink tells whether it ended early
+    if (r == minihost::ErrSourceEndedEarly) throw CommandError("", kCutShortWhileRead, r);
     ::Check(r, "", "reading the sound failed");
     if (got > want) throw CommandError("", "the sound stream delivered more than was asked", ErrBadParameter);
     if (got == 0) {
