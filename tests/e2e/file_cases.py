@@ -603,6 +603,28 @@ def source_cut_short_during_an_export_fails_it(r):
 
 # ---- Samples kept ---------------------------------------------------------------------
 
+@case(posix_only=True)
+def source_cut_short_during_an_import_fails_it(r):
+    # As for export: the output is a FIFO, so that the import stops, its pipe full, while
+    # most of its source is unread; the source is then cut short and the import let go
+    # on. Both receptors name the input as cut short while being read.
+    data_bytes = 8_000_000
+    for receptor in ("stream", "buffer"):
+        sparse_au(r.path("long.au"), data_bytes)
+        os.mkfifo(r.path("fifo"))
+        process = r.start(["import", "long.au", "fifo", "--receptor", receptor])
+        with open(r.path("fifo"), "rb") as fifo:
+            first = fifo.read(4096)
+            os.truncate(r.path("long.au"), 24 + data_bytes // 2)
+            rest = fifo.read()
+        _, err = process.communicate(timeout=60)
+        os.remove(r.path("fifo"))
+        check(len(first) > 0, f"{receptor}: nothing came before the cut")
+        check(process.returncode == 1, f"{receptor}: exit {process.returncode}, expected 1: {err!r}")
+        check(b"long.au: the file ended before the size it had when the run began: it was cut short while being read"
+              in err, f"{receptor}: the failure does not name the input as cut short: {err!r}")
+        check(len(first) + len(rest) < data_bytes, f"{receptor}: the import made up the missing half")
+
 
 @case()
 def narrowing_rounds_to_the_nearest_step(r):
