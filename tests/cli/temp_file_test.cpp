@@ -137,10 +137,15 @@ int InChild(Body body) {
   return status;
 }
 
+// Files kept active until the process ends, never destroyed (and still reachable, so
+// that a leak checker at exit says nothing of them).
+std::vector<TempFile*>* g_kept = nullptr;
+
 void MakeFiles(const std::string& folder, int count) {
-  // Leaked on purpose: the process ends with them active.
+  if (g_kept == nullptr) g_kept = new std::vector<TempFile*>;
   for (int i = 0; i < count; ++i) {
     TempFile* file = new TempFile;
+    g_kept->push_back(file);
     const int fd = file->Create(folder, TempFile::Access::kWrite);
     if (fd < 0) _exit(3);
     if (write(fd, "data", 4) != 4) _exit(4);
