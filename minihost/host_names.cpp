@@ -22,6 +22,7 @@ constexpr QelResultInfo kHostResults[] = {
     {ErrRateRatio, "ErrRateRatio", "the resampler cannot convert between these frame rates"},
     {ErrResamplerMemory, "ErrResamplerMemory", "the resampler would need more memory than its budget"},
     {ErrNoSuchKey, "ErrNoSuchKey", "the dictionary holds no such key"},
+    {ErrHostFailure, "ErrHostFailure", "a service of the host failed"},
 };
 
 struct NamedId {

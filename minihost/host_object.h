@@ -14,6 +14,7 @@
 #include "host/qel_interfaces.h"
 #include "host/qel_results.h"
 #include "minihost/host_ops.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -73,23 +74,25 @@ template <class Impl, class First, class... Rest>
 class HostObject : public First, public Rest... {
  public:
   QelResult QEL_CALL QueryInterface(const InterfaceId* iid, void** out) override {
-    if (QelResult r = Check(HostOp::kQueryInterface)) {
-      *out = nullptr;
-      return r;
-    }
-    void* found = nullptr;
-    if (*iid == IID_IQelUnknown || InterfaceAnswers<First>(*iid)) {
-      found = static_cast<First*>(this);
-    } else {
-      ((found == nullptr && InterfaceAnswers<Rest>(*iid) ? (found = static_cast<Rest*>(this)) : nullptr), ...);
-    }
-    if (found != nullptr) {
-      AddRef();
-    } else {
-      found = static_cast<Impl*>(this)->QueryExtra(*iid);
-    }
-    *out = found;
-    return found != nullptr ? kOk : ErrNoInterface;
+    return ServiceEntry([&]() -> QelResult {
+      if (QelResult r = Check(HostOp::kQueryInterface)) {
+        *out = nullptr;
+        return r;
+      }
+      void* found = nullptr;
+      if (*iid == IID_IQelUnknown || InterfaceAnswers<First>(*iid)) {
+        found = static_cast<First*>(this);
+      } else {
+        ((found == nullptr && InterfaceAnswers<Rest>(*iid) ? (found = static_cast<Rest*>(this)) : nullptr), ...);
+      }
+      if (found != nullptr) {
+        AddRef();
+      } else {
+        found = static_cast<Impl*>(this)->QueryExtra(*iid);
+      }
+      *out = found;
+      return found != nullptr ? kOk : ErrNoInterface;
+    });
   }
 
   int32_t QEL_CALL AddRef() override { return ++refCount_; }

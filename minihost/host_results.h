@@ -28,6 +28,9 @@ inline constexpr QelResult ErrResamplerMemory = static_cast<QelResult>(0x80041F0
 // another type): what Get and Remove answer, so that a reader that can do without the
 // key tells that apart from a call the dictionary refused (ErrBadParameter).
 inline constexpr QelResult ErrNoSuchKey = static_cast<QelResult>(0x80041F0Au);
+// A service of the host failed in a way it did not foresee (an exception other than a
+// failed allocation, caught before it could reach the module).
+inline constexpr QelResult ErrHostFailure = static_cast<QelResult>(0x80041F0Bu);
 
 // Name and message of a result code, of the module's table or of the host's; null
 // for a code neither knows.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "minihost/host_object.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -12,7 +13,9 @@ class AlawCompressionInfo final : public HostObject<AlawCompressionInfo, IQelCom
 
   QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) override;
   QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) override;
-  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+  }
 };
 
 }  // namespace minihost

@@ -1,6 +1,7 @@
 #include "minihost/codecs/alaw_compressor.h"
 
 #include "minihost/codecs/alaw_coding.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -14,10 +15,12 @@ QelResult LinearBits(IQelValueDict* formatDict, int32_t* bits) {
 }  // namespace
 
 QelResult QEL_CALL AlawCompressor::CheckFormat(IQelValueDict* formatDict) {
-  if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-  if (formatDict == nullptr) return ErrBadParameter;
-  int32_t bits = 0;
-  return LinearBits(formatDict, &bits);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+    if (formatDict == nullptr) return ErrBadParameter;
+    int32_t bits = 0;
+    return LinearBits(formatDict, &bits);
+  });
 }
 
 QelResult AlawCompressor::Configure(IQelValueDict* formatDict) {

@@ -5,12 +5,15 @@
 #include "minihost/codecs/coded_format.h"
 #include "minihost/format/au_file_format.h"
 #include "minihost/host_classes.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
 QelResult QEL_CALL AlawDecompressor::CheckFormat(IQelValueDict* formatDict) {
-  if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-  return CheckAuEncoding(formatDict, kAuAlaw8);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+    return CheckAuEncoding(formatDict, kAuAlaw8);
+  });
 }
 
 uint32_t AlawDecompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {

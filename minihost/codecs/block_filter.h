@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "minihost/host_object.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -35,42 +36,52 @@ class BlockFilter : public HostObject<Impl, Iface> {
   static constexpr uint32_t kOutputSize = 2 * kInputSize;
 
   QelResult QEL_CALL Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) override {
-    if (QelResult r = this->Check(HostOp::kFilterSetup)) return r;
-    if (formatDict == nullptr) return ErrBadParameter;
-    if (QelResult r = self().Configure(formatDict)) return r;
-    carried_ = pendingStart_ = pendingLength_ = 0;
-    return kOk;
+    return ServiceEntry([&]() -> QelResult {
+      if (QelResult r = this->Check(HostOp::kFilterSetup)) return r;
+      if (formatDict == nullptr) return ErrBadParameter;
+      if (QelResult r = self().Configure(formatDict)) return r;
+      carried_ = pendingStart_ = pendingLength_ = 0;
+      return kOk;
+    });
   }
 
-  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+  }
 
   QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) override {
-    if (QelResult r = this->Check(HostOp::kFilterConvert)) return r;
-    if (source == nullptr) return ErrBadParameter;
-    if (pendingLength_ > 0) {
-      if (QelResult r = WritePending(output)) return r;
-      if (pendingLength_ > 0) return kOk;
-    }
-    const uint32_t unit = self().UnitBytes();
-    const uint32_t room = BlockBytes(unit) - carried_;
-    uint32_t got = 0;
-    const QelResult r = source->Read(input_ + carried_, room, &got);
-    if (r == ErrEndOfData) return ErrNoOutput;  // a partial unit left over is no sample
-    if (r != kOk) return r;
-    if (got > room) got = room;
-    const uint32_t have = carried_ + got;
-    const uint32_t units = have / unit;
-    pendingStart_ = 0;
-    pendingLength_ = self().CodeBlock(input_, units, output_);
-    // A sample cut by the read waits for its other bytes.
-    carried_ = have - units * unit;
-    if (carried_ > 0) std::memmove(input_, input_ + size_t{units} * unit, carried_);
-    if (pendingLength_ == 0) return kOk;
-    return WritePending(output);
+    return ServiceEntry([&]() -> QelResult {
+      if (QelResult r = this->Check(HostOp::kFilterConvert)) return r;
+      if (source == nullptr) return ErrBadParameter;
+      if (pendingLength_ > 0) {
+        if (QelResult r = WritePending(output)) return r;
+        if (pendingLength_ > 0) return kOk;
+      }
+      const uint32_t unit = self().UnitBytes();
+      const uint32_t room = BlockBytes(unit) - carried_;
+      uint32_t got = 0;
+      const QelResult r = source->Read(input_ + carried_, room, &got);
+      if (r == ErrEndOfData) return ErrNoOutput;  // a partial unit left over is no sample
+      if (r != kOk) return r;
+      if (got > room) got = room;
+      const uint32_t have = carried_ + got;
+      const uint32_t units = have / unit;
+      pendingStart_ = 0;
+      pendingLength_ = self().CodeBlock(input_, units, output_);
+      // A sample cut by the read waits for its other bytes.
+      carried_ = have - units * unit;
+      if (carried_ > 0) std::memmove(input_, input_ + size_t{units} * unit, carried_);
+      if (pendingLength_ == 0) return kOk;
+      return WritePending(output);
+    });
   }
 
-  QelResult QEL_CALL ReleaseOutput(int32_t, int32_t) override { return this->Check(HostOp::kFilterReleaseOutput); }
-  QelResult QEL_CALL Finish() override { return this->Check(HostOp::kFilterFinish); }
+  QelResult QEL_CALL ReleaseOutput(int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return this->Check(HostOp::kFilterReleaseOutput); });
+  }
+  QelResult QEL_CALL Finish() override {
+    return ServiceEntry([&]() -> QelResult { return this->Check(HostOp::kFilterFinish); });
+  }
 
  protected:
   explicit BlockFilter(HostContext& context) : HostObject<Impl, Iface>(context) {}

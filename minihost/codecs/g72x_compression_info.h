@@ -5,6 +5,7 @@
 
 #include "minihost/codecs/g72x_encodings.h"
 #include "minihost/host_object.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -14,7 +15,9 @@ class G72xCompressionInfo final : public HostObject<G72xCompressionInfo, IQelCom
 
   QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) override;
   QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) override;
-  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+  }
 
  private:
   const G72xEncoding& encoding_;

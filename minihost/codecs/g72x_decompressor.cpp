@@ -8,6 +8,7 @@
 #include "minihost/codecs/block_filter.h"
 #include "minihost/codecs/coded_format.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/service_entry.h"
 #include "minihost/services/format_dict.h"
 
 namespace minihost {
@@ -31,67 +32,73 @@ SF_VIRTUAL_IO kVirtualIo = {VioFileLength, VioSeek, VioRead, VioWrite, VioTell};
 G72xDecompressor::~G72xDecompressor() { CloseFile(); }
 
 QelResult QEL_CALL G72xDecompressor::CheckFormat(IQelValueDict* formatDict) {
-  if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-  if (QelResult r = CheckAuEncoding(formatDict, encoding_.code)) return r;
-  // libsndfile decodes these encodings in mono only.
-  int32_t channels = 0;
-  if (QelResult r = formatDict->Get(kDictInteger, &channels, 4, "SoundFormat_iNumChannels")) return r;
-  return channels == 1 ? kOk : ErrFormatNotSupported;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+    if (QelResult r = CheckAuEncoding(formatDict, encoding_.code)) return r;
+    // libsndfile decodes these encodings in mono only.
+    int32_t channels = 0;
+    if (QelResult r = formatDict->Get(kDictInteger, &channels, 4, "SoundFormat_iNumChannels")) return r;
+    return channels == 1 ? kOk : ErrFormatNotSupported;
+  });
 }
 
 QelResult QEL_CALL G72xDecompressor::Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) {
-  if (QelResult r = Check(HostOp::kFilterSetup)) return r;
-  if (formatDict == nullptr) return ErrBadParameter;
-  SoundFormat f;
-  if (QelResult r = GetFormat(formatDict, &f)) return r;
-  if (f.iNumChannels != 1 || f.iDataSize < 0 || f.iFrameRate <= 0) return ErrFormatNotSupported;
-  CloseFile();
-  AuHeaderWords words;
-  words.magic = kAuFileMagic;
-  words.dataOffset = kHeaderBytes;
-  words.dataSize = static_cast<uint32_t>(f.iDataSize);
-  words.encoding = static_cast<uint32_t>(encoding_.code);
-  words.sampleRate = static_cast<uint32_t>(f.iFrameRate);
-  words.channels = 1;
-  WriteAuHeader(words, header_);
-  dataBytes_ = f.iDataSize;
-  position_ = 0;
-  window_.clear();
-  windowStart_ = 0;
-  sourceFailure_ = kOk;
-  pendingStart_ = pendingLength_ = 0;
-  configured_ = true;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterSetup)) return r;
+    if (formatDict == nullptr) return ErrBadParameter;
+    SoundFormat f;
+    if (QelResult r = GetFormat(formatDict, &f)) return r;
+    if (f.iNumChannels != 1 || f.iDataSize < 0 || f.iFrameRate <= 0) return ErrFormatNotSupported;
+    CloseFile();
+    AuHeaderWords words;
+    words.magic = kAuFileMagic;
+    words.dataOffset = kHeaderBytes;
+    words.dataSize = static_cast<uint32_t>(f.iDataSize);
+    words.encoding = static_cast<uint32_t>(encoding_.code);
+    words.sampleRate = static_cast<uint32_t>(f.iFrameRate);
+    words.channels = 1;
+    WriteAuHeader(words, header_);
+    dataBytes_ = f.iDataSize;
+    position_ = 0;
+    window_.clear();
+    windowStart_ = 0;
+    sourceFailure_ = kOk;
+    pendingStart_ = pendingLength_ = 0;
+    configured_ = true;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL G72xDecompressor::Convert(IQelByteStream* source, IQelByteStream* output) {
-  if (QelResult r = Check(HostOp::kFilterConvert)) return r;
-  if (source == nullptr || !configured_) return ErrBadParameter;
-  if (pendingLength_ > 0) {
-    if (QelResult r = WritePending(output)) return r;
-    if (pendingLength_ > 0) return kOk;
-  }
-  source_ = source;
-  QelResult r = file_ == nullptr ? OpenFile() : kOk;
-  int16_t samples[kFramesPerConvert];
-  sf_count_t got = 0;
-  if (r == kOk) got = sf_readf_short(file_, samples, kFramesPerConvert);
-  source_ = nullptr;
-  // A source that failed under libsndfile is the failure, not an early end.
-  if (sourceFailure_ != kOk) {
-    r = sourceFailure_;
-    sourceFailure_ = kOk;
-  }
-  if (r != kOk) return r;
-  if (got <= 0) return ErrNoOutput;
-  for (sf_count_t i = 0; i < got; ++i) {
-    const uint16_t v = static_cast<uint16_t>(samples[i]);
-    output_[2 * i] = static_cast<uint8_t>(v);
-    output_[2 * i + 1] = static_cast<uint8_t>(v >> 8);
-  }
-  pendingStart_ = 0;
-  pendingLength_ = static_cast<uint32_t>(got) * 2;
-  return WritePending(output);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterConvert)) return r;
+    if (source == nullptr || !configured_) return ErrBadParameter;
+    if (pendingLength_ > 0) {
+      if (QelResult r = WritePending(output)) return r;
+      if (pendingLength_ > 0) return kOk;
+    }
+    source_ = source;
+    QelResult r = file_ == nullptr ? OpenFile() : kOk;
+    int16_t samples[kFramesPerConvert];
+    sf_count_t got = 0;
+    if (r == kOk) got = sf_readf_short(file_, samples, kFramesPerConvert);
+    source_ = nullptr;
+    // A source that failed under libsndfile is the failure, not an early end.
+    if (sourceFailure_ != kOk) {
+      r = sourceFailure_;
+      sourceFailure_ = kOk;
+    }
+    if (r != kOk) return r;
+    if (got <= 0) return ErrNoOutput;
+    for (sf_count_t i = 0; i < got; ++i) {
+      const uint16_t v = static_cast<uint16_t>(samples[i]);
+      output_[2 * i] = static_cast<uint8_t>(v);
+      output_[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    pendingStart_ = 0;
+    pendingLength_ = static_cast<uint32_t>(got) * 2;
+    return WritePending(output);
+  });
 }
 
 QelResult G72xDecompressor::OpenFile() {

@@ -10,6 +10,7 @@
 
 #include "minihost/codecs/g72x_encodings.h"
 #include "minihost/host_object.h"
+#include "minihost/service_entry.h"
 
 struct sf_private_tag;  // libsndfile's SNDFILE
 
@@ -23,12 +24,18 @@ class G72xDecompressor final : public HostObject<G72xDecompressor, IQelSoundDeco
   // Mono sound of the AU family coded with this encoding's number.
   QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) override;
   QelResult QEL_CALL Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) override;
-  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+  }
   // Writes what the output did not take last time; only with nothing pending decodes
   // the next block of samples. ErrNoOutput once libsndfile has no more.
   QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) override;
-  QelResult QEL_CALL ReleaseOutput(int32_t, int32_t) override { return Check(HostOp::kFilterReleaseOutput); }
-  QelResult QEL_CALL Finish() override { return Check(HostOp::kFilterFinish); }
+  QelResult QEL_CALL ReleaseOutput(int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return Check(HostOp::kFilterReleaseOutput); });
+  }
+  QelResult QEL_CALL Finish() override {
+    return ServiceEntry([&]() -> QelResult { return Check(HostOp::kFilterFinish); });
+  }
 
   // The file libsndfile reads, through its virtual input: the header, then the data.
   int64_t FileLength() const { return kHeaderBytes + dataBytes_; }

@@ -6,6 +6,7 @@
 
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/host_object.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -16,7 +17,9 @@ class LinearCompressionInfo final : public HostObject<LinearCompressionInfo, IQe
 
   QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) override;
   QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) override;
-  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override { return E_NOTIMPL; }
+  QelResult QEL_CALL ReservedOperation(int32_t, int32_t, int32_t, int32_t) override {
+    return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+  }
 
  private:
   const LinearEncoding& encoding_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -21,9 +22,11 @@ QelResult InputCoding(IQelValueDict* formatDict, SampleCoding* coding) {
 }  // namespace
 
 QelResult QEL_CALL LinearCompressor::CheckFormat(IQelValueDict* formatDict) {
-  if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-  SampleCoding coding;
-  return InputCoding(formatDict, &coding);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+    SampleCoding coding;
+    return InputCoding(formatDict, &coding);
+  });
 }
 
 QelResult LinearCompressor::Configure(IQelValueDict* formatDict) { return InputCoding(formatDict, &input_); }

@@ -3,12 +3,15 @@
 #include <cstring>
 
 #include "minihost/codecs/coded_format.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
 QelResult QEL_CALL LinearDecompressor::CheckFormat(IQelValueDict* formatDict) {
-  if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-  return CheckAuEncoding(formatDict, encoding_.code);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+    return CheckAuEncoding(formatDict, encoding_.code);
+  });
 }
 
 uint32_t LinearDecompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -209,80 +210,90 @@ QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
 }
 
 QelResult QEL_CALL PcmStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (count == 0) return kOk;
-  if (deferred_ != kOk) return deferred_;
-  const int64_t total = outFrames_ * outFrameBytes_;
-  if (pos_ >= total) return ErrEndOfData;
-  const int64_t limit = std::min<int64_t>(count, total - pos_);
-  auto* out = static_cast<uint8_t*>(buffer);
-  int64_t done = 0;
-  QelResult result = kOk;
-  while (done < limit) {
-    if (spillPos_ < spillLen_) {
-      const int n = static_cast<int>(std::min<int64_t>(spillLen_ - spillPos_, limit - done));
-      std::memcpy(out + done, spill_.get() + spillPos_, static_cast<size_t>(n));
-      spillPos_ += n;
-      done += n;
-      continue;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (count == 0) return kOk;
+    if (deferred_ != kOk) return deferred_;
+    const int64_t total = outFrames_ * outFrameBytes_;
+    if (pos_ >= total) return ErrEndOfData;
+    const int64_t limit = std::min<int64_t>(count, total - pos_);
+    auto* out = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    QelResult result = kOk;
+    while (done < limit) {
+      if (spillPos_ < spillLen_) {
+        const int n = static_cast<int>(std::min<int64_t>(spillLen_ - spillPos_, limit - done));
+        std::memcpy(out + done, spill_.get() + spillPos_, static_cast<size_t>(n));
+        spillPos_ += n;
+        done += n;
+        continue;
+      }
+      const int64_t whole = (limit - done) / outFrameBytes_;
+      if (whole > 0) {
+        if ((result = Produce(out + done, whole)) != kOk) break;
+        outDone_ += whole;
+        done += whole * outFrameBytes_;
+      } else {
+        // The caller's buffer ends inside a frame: make the frame aside.
+        if ((result = Produce(spill_.get(), 1)) != kOk) break;
+        outDone_ += 1;
+        spillPos_ = 0;
+        spillLen_ = outFrameBytes_;
+      }
     }
-    const int64_t whole = (limit - done) / outFrameBytes_;
-    if (whole > 0) {
-      if ((result = Produce(out + done, whole)) != kOk) break;
-      outDone_ += whole;
-      done += whole * outFrameBytes_;
-    } else {
-      // The caller's buffer ends inside a frame: make the frame aside.
-      if ((result = Produce(spill_.get(), 1)) != kOk) break;
-      outDone_ += 1;
-      spillPos_ = 0;
-      spillLen_ = outFrameBytes_;
+    pos_ += done;
+    *doneOut = static_cast<uint32_t>(done);
+    if (result != kOk) {
+      if (done == 0) return result;
+      deferred_ = result;
     }
-  }
-  pos_ += done;
-  *doneOut = static_cast<uint32_t>(done);
-  if (result != kOk) {
-    if (done == 0) return result;
-    deferred_ = result;
-  }
-  return kOk;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL PcmStream::Skip(uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (doneOut == nullptr) return ErrBadParameter;
-  *doneOut = 0;
-  uint8_t scratch[4096];
-  while (*doneOut < count) {
-    uint32_t n = 0;
-    const QelResult r = Read(scratch, std::min<uint32_t>(count - *doneOut, sizeof scratch), &n);
-    if (r != kOk) return *doneOut > 0 && r == ErrEndOfData ? kOk : r;
-    *doneOut += n;
-  }
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+    if (doneOut == nullptr) return ErrBadParameter;
+    *doneOut = 0;
+    uint8_t scratch[4096];
+    while (*doneOut < count) {
+      uint32_t n = 0;
+      const QelResult r = Read(scratch, std::min<uint32_t>(count - *doneOut, sizeof scratch), &n);
+      if (r != kOk) return *doneOut > 0 && r == ErrEndOfData ? kOk : r;
+      *doneOut += n;
+    }
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL PcmStream::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  if (posOut == nullptr) return ErrBadParameter;
-  *posOut = static_cast<int32_t>(pos_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+    if (posOut == nullptr) return ErrBadParameter;
+    *posOut = static_cast<int32_t>(pos_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL PcmStream::SetPosition(int32_t pos) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  // A converter runs forward only; staying where it is, or at the start before any
-  // read, is all it can do.
-  return pos == pos_ ? kOk : ErrBadParameter;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+    // A converter runs forward only; staying where it is, or at the start before any
+    // read, is all it can do.
+    return pos == pos_ ? kOk : ErrBadParameter;
+  });
 }
 
 QelResult QEL_CALL PcmStream::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  if (endOut == nullptr) return ErrBadParameter;
-  *endOut = static_cast<int32_t>(outFrames_ * outFrameBytes_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+    if (endOut == nullptr) return ErrBadParameter;
+    *endOut = static_cast<int32_t>(outFrames_ * outFrameBytes_);
+    return kOk;
+  });
 }
 
 }  // namespace minihost

@@ -10,6 +10,7 @@
 
 #include "minihost/convert/pcm_kernels.h"
 #include "minihost/convert/resampler.h"
+#include "minihost/service_entry.h"
 #include "minihost/streams/host_stream.h"
 #include "minihost/streams/sound_source.h"
 
@@ -39,7 +40,9 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
+    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
+  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

@@ -53,7 +53,10 @@ namespace {
 // libsoxr does not check its allocations: one that fails inside it is a crash. The
 // need is asked of the allocator first, so that a process that cannot have it (under
 // an address-space limit) is refused cleanly. The block is given back at once; left
-// untouched, it never takes real memory.
+// untouched, it never takes real memory. The margin covers what the library takes
+// beside its per-channel state, and the host's own allocations until it is made.
+constexpr int64_t kProbeMargin = 8 << 20;
+
 bool MemoryAvailable(int64_t bytes) {
   void* probe = std::malloc(static_cast<size_t>(bytes));
   if (probe == nullptr) return false;
@@ -89,8 +92,10 @@ QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wi
   if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
   if (!RatioSupported(inRate, outRate)) return ErrRateRatio;
   if (!WithinBudget(inRate, outRate, channels)) return ErrResamplerMemory;
-  if (!MemoryAvailable(MemoryNeed(inRate, outRate, channels))) return ErrOutOfMemory;
+  // The library is loaded (by its first function called) before the probe, so that
+  // what loading it takes is not counted as room for the resampler.
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  if (!MemoryAvailable(MemoryNeed(inRate, outRate, channels) + kProbeMargin)) return ErrOutOfMemory;
   // No dither: the same input always gives the same output.
   soxr_quality_spec_t quality = soxr_quality_spec(SoxrRecipe(recipe, wide), 0);
   soxr_io_spec_t ioNoDither = io;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -41,26 +42,32 @@ void InstanceBlock::Discard(InstanceHeader* instance) {
 }
 
 QelResult QEL_CALL InstanceBlock::QueryInterfaceThunk(InstanceHeader* self, const InterfaceId* iid, void** out) {
-  InstanceBlock& control = Of(self);
-  if (QelResult r = control.context_->Pass(HostOp::kQueryInterface)) {
-    *out = nullptr;
+  return ServiceEntry([&]() -> QelResult {
+    InstanceBlock& control = Of(self);
+    if (QelResult r = control.context_->Pass(HostOp::kQueryInterface)) {
+      *out = nullptr;
+      return r;
+    }
+    const QelResult r = control.getInterface_(self, &control.classId_, iid, out);
+    if (r != kOk) *out = nullptr;
     return r;
-  }
-  const QelResult r = control.getInterface_(self, &control.classId_, iid, out);
-  if (r != kOk) *out = nullptr;
-  return r;
+  });
 }
 
-int32_t QEL_CALL InstanceBlock::AddRefThunk(InstanceHeader* self) { return ++Of(self).refs_; }
+int32_t QEL_CALL InstanceBlock::AddRefThunk(InstanceHeader* self) {
+  return ServiceEntry<int32_t>(0, [&]() -> int32_t { return ++Of(self).refs_; });
+}
 
 int32_t QEL_CALL InstanceBlock::ReleaseThunk(InstanceHeader* self) {
-  InstanceBlock& control = Of(self);
-  const int32_t n = --control.refs_;
-  if (n == 0) {
-    control.destroyHook_(self);
-    Discard(self);
-  }
-  return n;
+  return ServiceEntry<int32_t>(0, [&]() -> int32_t {
+    InstanceBlock& control = Of(self);
+    const int32_t n = --control.refs_;
+    if (n == 0) {
+      control.destroyHook_(self);
+      Discard(self);
+    }
+    return n;
+  });
 }
 
 }  // namespace minihost

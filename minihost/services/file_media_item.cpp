@@ -1,4 +1,5 @@
 #include "minihost/services/file_media_item.h"
+#include "minihost/service_entry.h"
 
 #include <cstring>
 
@@ -13,8 +14,10 @@ QelResult CopyItemName(const std::string& name, char* buffer, int32_t size) {
 }
 
 QelResult QEL_CALL FileMediaItem::GetName(char* buffer, int32_t size) {
-  if (QelResult r = Check(HostOp::kGetName)) return r;
-  return CopyItemName(path_, buffer, size);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kGetName)) return r;
+    return CopyItemName(path_, buffer, size);
+  });
 }
 
 }  // namespace minihost

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -24,67 +25,81 @@ bool HandleMemory::Refused(uint32_t size) const {
 }
 
 QelHandle QEL_CALL HandleMemory::AllocHandle(uint32_t size) {
-  if (Check(HostOp::kAllocHandle) != kOk || Refused(size)) return nullptr;
-  void* data = std::malloc(size != 0 ? size : 1);
-  if (data == nullptr) return nullptr;
-  auto* block = new Block{data, size, 0};
-  blocks_.emplace(block, block);
-  context().HandleAllocated();
-  return block;
+  return ServiceEntry<QelHandle>(nullptr, [&]() -> QelHandle {
+    if (Check(HostOp::kAllocHandle) != kOk || Refused(size)) return nullptr;
+    void* data = std::malloc(size != 0 ? size : 1);
+    if (data == nullptr) return nullptr;
+    auto* block = new Block{data, size, 0};
+    blocks_.emplace(block, block);
+    context().HandleAllocated();
+    return block;
+  });
 }
 
 uint32_t QEL_CALL HandleMemory::GetHandleSize(QelHandle h) {
-  if (Check(HostOp::kGetHandleSize) != kOk) return 0;
-  Block* block = Lookup(h);
-  return block != nullptr ? block->size : 0;
+  return ServiceEntry<uint32_t>(0, [&]() -> uint32_t {
+    if (Check(HostOp::kGetHandleSize) != kOk) return 0;
+    Block* block = Lookup(h);
+    return block != nullptr ? block->size : 0;
+  });
 }
 
 QelResult QEL_CALL HandleMemory::FreeHandle(QelHandle h) {
-  if (QelResult r = Check(HostOp::kFreeHandle)) return r;
-  Block* block = Lookup(h);
-  if (block == nullptr) return ErrBadParameter;
-  // A locked block may still be in use through its address.
-  if (block->locks > 0) return ErrStillInUse;
-  blocks_.erase(h);
-  std::free(block->data);
-  delete block;
-  context().HandleFreed();
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFreeHandle)) return r;
+    Block* block = Lookup(h);
+    if (block == nullptr) return ErrBadParameter;
+    // A locked block may still be in use through its address.
+    if (block->locks > 0) return ErrStillInUse;
+    blocks_.erase(h);
+    std::free(block->data);
+    delete block;
+    context().HandleFreed();
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL HandleMemory::SetHandleSize(QelHandle h, uint32_t size) {
-  if (QelResult r = Check(HostOp::kSetHandleSize)) return r;
-  Block* block = Lookup(h);
-  if (block == nullptr) return ErrBadParameter;
-  if (block->locks > 0) return ErrStillInUse;
-  if (Refused(size)) return ErrOutOfMemory;
-  void* data = std::realloc(block->data, size != 0 ? size : 1);
-  if (data == nullptr) return ErrOutOfMemory;
-  block->data = data;
-  block->size = size;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kSetHandleSize)) return r;
+    Block* block = Lookup(h);
+    if (block == nullptr) return ErrBadParameter;
+    if (block->locks > 0) return ErrStillInUse;
+    if (Refused(size)) return ErrOutOfMemory;
+    void* data = std::realloc(block->data, size != 0 ? size : 1);
+    if (data == nullptr) return ErrOutOfMemory;
+    block->data = data;
+    block->size = size;
+    return kOk;
+  });
 }
 
 int32_t QEL_CALL HandleMemory::GetLockCount(QelHandle h) {
-  if (Check(HostOp::kGetLockCount) != kOk) return 0;
-  Block* block = Lookup(h);
-  return block != nullptr ? block->locks : 0;
+  return ServiceEntry<int32_t>(0, [&]() -> int32_t {
+    if (Check(HostOp::kGetLockCount) != kOk) return 0;
+    Block* block = Lookup(h);
+    return block != nullptr ? block->locks : 0;
+  });
 }
 
 void* QEL_CALL HandleMemory::LockHandle(QelHandle h) {
-  if (Check(HostOp::kLockHandle) != kOk) return nullptr;
-  Block* block = Lookup(h);
-  if (block == nullptr) return nullptr;
-  ++block->locks;
-  return block->data;
+  return ServiceEntry<void*>(nullptr, [&]() -> void* {
+    if (Check(HostOp::kLockHandle) != kOk) return nullptr;
+    Block* block = Lookup(h);
+    if (block == nullptr) return nullptr;
+    ++block->locks;
+    return block->data;
+  });
 }
 
 QelResult QEL_CALL HandleMemory::UnlockHandle(QelHandle h) {
-  if (QelResult r = Check(HostOp::kUnlockHandle)) return r;
-  Block* block = Lookup(h);
-  if (block == nullptr || block->locks == 0) return ErrBadParameter;
-  --block->locks;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kUnlockHandle)) return r;
+    Block* block = Lookup(h);
+    if (block == nullptr || block->locks == 0) return ErrBadParameter;
+    --block->locks;
+    return kOk;
+  });
 }
 
 }  // namespace minihost

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -11,23 +12,27 @@ HostAllocator::~HostAllocator() {
 }
 
 void* QEL_CALL HostAllocator::Alloc(uint32_t size) {
-  if (Check(HostOp::kAlloc) != kOk) return nullptr;
-  const FaultPlan& faults = context().faults();
-  if (faults.refuseAlloc && faults.refuseAlloc(size)) return nullptr;
-  void* block = std::malloc(size != 0 ? size : 1);
-  if (block == nullptr) return nullptr;
-  blocks_.insert(block);
-  context().BlockAllocated();
-  return block;
+  return ServiceEntry<void*>(nullptr, [&]() -> void* {
+    if (Check(HostOp::kAlloc) != kOk) return nullptr;
+    const FaultPlan& faults = context().faults();
+    if (faults.refuseAlloc && faults.refuseAlloc(size)) return nullptr;
+    void* block = std::malloc(size != 0 ? size : 1);
+    if (block == nullptr) return nullptr;
+    blocks_.insert(block);
+    context().BlockAllocated();
+    return block;
+  });
 }
 
 QelResult QEL_CALL HostAllocator::Free(void* block) {
-  if (QelResult r = Check(HostOp::kFree)) return r;
-  if (block == nullptr) return kOk;
-  if (blocks_.erase(block) == 0) return ErrBadParameter;
-  std::free(block);
-  context().BlockFreed();
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kFree)) return r;
+    if (block == nullptr) return kOk;
+    if (blocks_.erase(block) == 0) return ErrBadParameter;
+    std::free(block);
+    context().BlockFreed();
+    return kOk;
+  });
 }
 
 }  // namespace minihost

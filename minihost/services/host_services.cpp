@@ -1,15 +1,18 @@
 #include "minihost/services/host_services.h"
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
 QelResult QEL_CALL HostServices::CreateInstance(const ClassId* classId, const InterfaceId* iid, void** out) {
-  if (out == nullptr) return ErrBadParameter;
-  *out = nullptr;
-  if (QelResult r = Check(HostOp::kCreateInstance)) return r;
-  if (classId == nullptr || iid == nullptr) return ErrBadParameter;
-  return context().CreateInstance(*classId, *iid, out);
+  return ServiceEntry([&]() -> QelResult {
+    if (out == nullptr) return ErrBadParameter;
+    *out = nullptr;
+    if (QelResult r = Check(HostOp::kCreateInstance)) return r;
+    if (classId == nullptr || iid == nullptr) return ErrBadParameter;
+    return context().CreateInstance(*classId, *iid, out);
+  });
 }
 
 void* HostServices::QueryExtra(const InterfaceId& iid) {

@@ -8,6 +8,7 @@
 #include "minihost/host.h"
 #include "minihost/host_classes.h"
 #include "minihost/host_iids.h"
+#include "minihost/service_entry.h"
 #include "minihost/services/file_media_item.h"
 #include "minihost/services/headed_file_item.h"
 #include "minihost/services/memory_media_item.h"
@@ -57,94 +58,112 @@ QelResult FindHeadedItem(IQelMediaItem* item, HeadedFileItem** headedOut) {
 }  // namespace
 
 QelResult QEL_CALL MediaServices::NewItemForPath(const char* path, IQelMediaItem** itemOut) {
-  if (QelResult r = Check(HostOp::kNewItemForPath)) return r;
-  if (itemOut == nullptr) return ErrBadParameter;
-  *itemOut = nullptr;
-  if (path == nullptr || path[0] == '\0' || std::strlen(path) >= static_cast<size_t>(kNameBufferSize))
-    return ErrBadParameter;
-  *itemOut = new FileMediaItem(context(), path);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kNewItemForPath)) return r;
+    if (itemOut == nullptr) return ErrBadParameter;
+    *itemOut = nullptr;
+    if (path == nullptr || path[0] == '\0' || std::strlen(path) >= static_cast<size_t>(kNameBufferSize))
+      return ErrBadParameter;
+    *itemOut = new FileMediaItem(context(), path);
+    return kOk;
+  });
 }
 
-QelResult QEL_CALL MediaServices::Reserved4() { return E_NOTIMPL; }
-QelResult QEL_CALL MediaServices::Reserved5() { return E_NOTIMPL; }
-QelResult QEL_CALL MediaServices::Reserved6() { return E_NOTIMPL; }
-QelResult QEL_CALL MediaServices::Reserved7() { return E_NOTIMPL; }
-QelResult QEL_CALL MediaServices::Reserved8() { return E_NOTIMPL; }
+QelResult QEL_CALL MediaServices::Reserved4() {
+  return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+}
+QelResult QEL_CALL MediaServices::Reserved5() {
+  return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+}
+QelResult QEL_CALL MediaServices::Reserved6() {
+  return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+}
+QelResult QEL_CALL MediaServices::Reserved7() {
+  return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+}
+QelResult QEL_CALL MediaServices::Reserved8() {
+  return ServiceEntry([&]() -> QelResult { return E_NOTIMPL; });
+}
 
 QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const MediaRequest* request,
                                                      IQelByteStream** streamOut) {
-  if (QelResult r = Check(HostOp::kOpenItemForReading)) return r;
-  if (streamOut == nullptr || request == nullptr) return ErrBadParameter;
-  *streamOut = nullptr;
-  // A file item holds its data in one format only, the one its reader asks for.
-  if (request->cfFormat != kAuFormatCode) return ErrFormatNotSupported;
-  MemoryMediaItem* memory = nullptr;
-  if (QelResult r = FindMemoryItem(item, &memory)) return r;
-  if (memory != nullptr) {
-    MemoryByteStream* stream = memory->OpenForReading();
-    if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {  // handed out open, as a file's is
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kOpenItemForReading)) return r;
+    if (streamOut == nullptr || request == nullptr) return ErrBadParameter;
+    *streamOut = nullptr;
+    // A file item holds its data in one format only, the one its reader asks for.
+    if (request->cfFormat != kAuFormatCode) return ErrFormatNotSupported;
+    MemoryMediaItem* memory = nullptr;
+    if (QelResult r = FindMemoryItem(item, &memory)) return r;
+    if (memory != nullptr) {
+      MemoryByteStream* stream = memory->OpenForReading();
+      if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {  // handed out open, as a file's is
+        stream->Release();
+        return r;
+      }
+      *streamOut = stream;
+      return kOk;
+    }
+    HeadedFileItem* headed = nullptr;
+    if (QelResult r = FindHeadedItem(item, &headed)) return r;
+    std::string path;
+    if (QelResult r = ItemPath(item, &path)) return r;
+    // Handed out open, so that it stays readable for as long as anyone holds it: a reader
+    // closes only a stream it opened itself, and a receptor may keep a sound stream over
+    // this one after the reader is done (an export from an AU reader does).
+    auto* stream = new FileByteStream(context(), path, FileAccess::kRead);
+    if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
       stream->Release();
       return r;
     }
+    if (headed != nullptr) {
+      *streamOut = new HeadedByteStream(context(), headed->header(), stream);
+      stream->Release();  // the headed stream holds it
+      return (*streamOut)->Open(kOpenModeRead, kOpenFlagMediaData);
+    }
     *streamOut = stream;
     return kOk;
-  }
-  HeadedFileItem* headed = nullptr;
-  if (QelResult r = FindHeadedItem(item, &headed)) return r;
-  std::string path;
-  if (QelResult r = ItemPath(item, &path)) return r;
-  // Handed out open, so that it stays readable for as long as anyone holds it: a reader
-  // closes only a stream it opened itself, and a receptor may keep a sound stream over
-  // this one after the reader is done (an export from an AU reader does).
-  auto* stream = new FileByteStream(context(), path, FileAccess::kRead);
-  if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
-    stream->Release();
-    return r;
-  }
-  if (headed != nullptr) {
-    *streamOut = new HeadedByteStream(context(), headed->header(), stream);
-    stream->Release();  // the headed stream holds it
-    return (*streamOut)->Open(kOpenModeRead, kOpenFlagMediaData);
-  }
-  *streamOut = stream;
-  return kOk;
+  });
 }
 
 QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelByteStream** streamOut) {
-  if (QelResult r = Check(HostOp::kOpenItemForWriting)) return r;
-  if (streamOut == nullptr) return ErrBadParameter;
-  *streamOut = nullptr;
-  MemoryMediaItem* memory = nullptr;
-  if (QelResult r = FindMemoryItem(item, &memory)) return r;
-  if (memory != nullptr) {
-    *streamOut = memory->OpenForWriting();
-    return kOk;
-  }
-  OpenFileItem* open = nullptr;
-  if (QelResult r = FindOpenFileItem(item, &open)) return r;
-  if (open != nullptr) {
-    auto* file = new FileByteStream(context(), open->name(), open->file(), open->systemErrorSlot());
-    if (!open->dropAuHeader()) {
-      *streamOut = file;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kOpenItemForWriting)) return r;
+    if (streamOut == nullptr) return ErrBadParameter;
+    *streamOut = nullptr;
+    MemoryMediaItem* memory = nullptr;
+    if (QelResult r = FindMemoryItem(item, &memory)) return r;
+    if (memory != nullptr) {
+      *streamOut = memory->OpenForWriting();
       return kOk;
     }
-    *streamOut = new HeaderDroppingStream(context(), file);
-    file->Release();  // the dropping stream holds it
+    OpenFileItem* open = nullptr;
+    if (QelResult r = FindOpenFileItem(item, &open)) return r;
+    if (open != nullptr) {
+      auto* file = new FileByteStream(context(), open->name(), open->file(), open->systemErrorSlot());
+      if (!open->dropAuHeader()) {
+        *streamOut = file;
+        return kOk;
+      }
+      *streamOut = new HeaderDroppingStream(context(), file);
+      file->Release();  // the dropping stream holds it
+      return kOk;
+    }
+    std::string path;
+    if (QelResult r = ItemPath(item, &path)) return r;
+    *streamOut = new FileByteStream(context(), path, FileAccess::kWrite);
     return kOk;
-  }
-  std::string path;
-  if (QelResult r = ItemPath(item, &path)) return r;
-  *streamOut = new FileByteStream(context(), path, FileAccess::kWrite);
-  return kOk;
+  });
 }
 
 QelResult QEL_CALL MediaServices::LookupFormatCode(const char* name, MediaRequest* requestOut) {
-  if (QelResult r = Check(HostOp::kLookupFormatCode)) return r;
-  if (name == nullptr || requestOut == nullptr) return ErrBadParameter;
-  if (std::strcmp(name, kAuFormatName) != 0) return ErrFormatNotSupported;
-  requestOut->cfFormat = kAuFormatCode;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kLookupFormatCode)) return r;
+    if (name == nullptr || requestOut == nullptr) return ErrBadParameter;
+    if (std::strcmp(name, kAuFormatName) != 0) return ErrFormatNotSupported;
+    requestOut->cfFormat = kAuFormatCode;
+    return kOk;
+  });
 }
 
 }  // namespace minihost

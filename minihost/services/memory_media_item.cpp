@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "minihost/host_iids.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -16,13 +17,15 @@ MemoryMediaItem::MemoryMediaItem(HostContext& context, const void* data, size_t 
 MemoryMediaItem::~MemoryMediaItem() { contents_->Release(); }
 
 QelResult QEL_CALL MemoryMediaItem::GetName(char* buffer, int32_t size) {
-  if (QelResult r = Check(HostOp::kGetName)) return r;
-  if (buffer == nullptr || size <= 0) return ErrBadParameter;
-  const size_t n = sizeof kMemoryItemName - 1 < static_cast<size_t>(size) - 1 ? sizeof kMemoryItemName - 1
-                                                                              : static_cast<size_t>(size) - 1;
-  std::memcpy(buffer, kMemoryItemName, n);
-  buffer[n] = '\0';
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kGetName)) return r;
+    if (buffer == nullptr || size <= 0) return ErrBadParameter;
+    const size_t n = sizeof kMemoryItemName - 1 < static_cast<size_t>(size) - 1 ? sizeof kMemoryItemName - 1
+                                                                                : static_cast<size_t>(size) - 1;
+    std::memcpy(buffer, kMemoryItemName, n);
+    buffer[n] = '\0';
+    return kOk;
+  });
 }
 
 void* MemoryMediaItem::QueryExtra(const InterfaceId& iid) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "minihost/host_iids.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -25,57 +26,65 @@ int32_t StoredSize(int32_t type, const void* value, int32_t size) {
 }  // namespace
 
 QelResult QEL_CALL ValueDict::CountKeys(int32_t* countOut) {
-  if (QelResult r = Check(HostOp::kDictCountKeys)) return r;
-  if (countOut == nullptr) return ErrBadParameter;
-  *countOut = static_cast<int32_t>(values_.size());
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kDictCountKeys)) return r;
+    if (countOut == nullptr) return ErrBadParameter;
+    *countOut = static_cast<int32_t>(values_.size());
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL ValueDict::Remove(const char* key) {
-  if (QelResult r = Check(HostOp::kDictRemove)) return r;
-  if (key == nullptr) return ErrBadParameter;
-  return values_.erase(key) == 1 ? kOk : ErrNoSuchKey;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kDictRemove)) return r;
+    if (key == nullptr) return ErrBadParameter;
+    return values_.erase(key) == 1 ? kOk : ErrNoSuchKey;
+  });
 }
 
 QelResult QEL_CALL ValueDict::Get(int32_t type, void* buffer, int32_t size, const char* key) {
-  if (QelResult r = Check(HostOp::kDictGet)) return r;
-  if (key == nullptr || buffer == nullptr) return ErrBadParameter;
-  const Value* v = Find(key, type);
-  if (v == nullptr) return ErrNoSuchKey;
-  const int32_t stored = static_cast<int32_t>(v->bytes.size());
-  switch (type) {
-    case kDictInteger:
-    case kDictId:
-      if (size != stored) return ErrBadParameter;
-      std::memcpy(buffer, v->bytes.data(), v->bytes.size());
-      return kOk;
-    case kDictBytes:
-      // The buffer must hold the whole value; a shorter one would lose its end.
-      if (size < stored) return ErrBadParameter;
-      if (stored > 0) std::memcpy(buffer, v->bytes.data(), v->bytes.size());
-      return kOk;
-    case kDictString: {
-      // Cut to the buffer, always terminated.
-      if (size <= 0) return ErrBadParameter;
-      const int32_t n = stored < size - 1 ? stored : size - 1;
-      if (n > 0) std::memcpy(buffer, v->bytes.data(), static_cast<size_t>(n));
-      static_cast<char*>(buffer)[n] = '\0';
-      return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kDictGet)) return r;
+    if (key == nullptr || buffer == nullptr) return ErrBadParameter;
+    const Value* v = Find(key, type);
+    if (v == nullptr) return ErrNoSuchKey;
+    const int32_t stored = static_cast<int32_t>(v->bytes.size());
+    switch (type) {
+      case kDictInteger:
+      case kDictId:
+        if (size != stored) return ErrBadParameter;
+        std::memcpy(buffer, v->bytes.data(), v->bytes.size());
+        return kOk;
+      case kDictBytes:
+        // The buffer must hold the whole value; a shorter one would lose its end.
+        if (size < stored) return ErrBadParameter;
+        if (stored > 0) std::memcpy(buffer, v->bytes.data(), v->bytes.size());
+        return kOk;
+      case kDictString: {
+        // Cut to the buffer, always terminated.
+        if (size <= 0) return ErrBadParameter;
+        const int32_t n = stored < size - 1 ? stored : size - 1;
+        if (n > 0) std::memcpy(buffer, v->bytes.data(), static_cast<size_t>(n));
+        static_cast<char*>(buffer)[n] = '\0';
+        return kOk;
+      }
+      default: return ErrBadParameter;
     }
-    default: return ErrBadParameter;
-  }
+  });
 }
 
 QelResult QEL_CALL ValueDict::Put(int32_t type, const void* value, int32_t size, const char* key) {
-  if (QelResult r = Check(HostOp::kDictPut)) return r;
-  if (key == nullptr || (value == nullptr && !(type == kDictBytes && size == 0))) return ErrBadParameter;
-  const int32_t stored = StoredSize(type, value, size);
-  if (stored < 0) return ErrBadParameter;
-  const auto* bytes = static_cast<const uint8_t*>(value);
-  Value& v = values_[key];
-  v.type = type;
-  v.bytes.assign(bytes, bytes + stored);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kDictPut)) return r;
+    if (key == nullptr || (value == nullptr && !(type == kDictBytes && size == 0))) return ErrBadParameter;
+    const int32_t stored = StoredSize(type, value, size);
+    if (stored < 0) return ErrBadParameter;
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    Value& v = values_[key];
+    v.type = type;
+    v.bytes.assign(bytes, bytes + stored);
+    return kOk;
+  });
 }
 
 void* ValueDict::QueryExtra(const InterfaceId& iid) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "minihost/service_entry.h"
 #include "minihost/streams/host_stream.h"
 #include "minihost/streams/sound_source.h"
 
@@ -49,7 +50,9 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
   // The samples of a file being read are not written to.
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
+    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
+  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

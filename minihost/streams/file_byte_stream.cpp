@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "minihost/host_context.h"
+#include "minihost/service_entry.h"
 #include "minihost/streams/file_position.h"
 #include "minihost/streams/stream_faults.h"
 
@@ -61,20 +62,22 @@ FileByteStream::~FileByteStream() {
 }
 
 QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
-  if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-  if (open_) return ErrAlreadyOpen;
-  const bool fits =
-      (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
-  if (!fits) return ErrBadParameter;
-  if (file_ != nullptr && file_ != borrowed_) {  // opened again for reading after a Close
-    std::fclose(file_);                          // NOLINT(cert-err33-c): only read, nothing to lose
-  }
-  file_ = nullptr;
-  if (QelResult r = OpenFile(access_)) return r;
-  pos_ = 0;
-  open_ = true;
-  wasOpened_ = true;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamOpen)) return r;
+    if (open_) return ErrAlreadyOpen;
+    const bool fits =
+        (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
+    if (!fits) return ErrBadParameter;
+    if (file_ != nullptr && file_ != borrowed_) {  // opened again for reading after a Close
+      std::fclose(file_);                          // NOLINT(cert-err33-c): only read, nothing to lose
+    }
+    file_ = nullptr;
+    if (QelResult r = OpenFile(access_)) return r;
+    pos_ = 0;
+    open_ = true;
+    wasOpened_ = true;
+    return kOk;
+  });
 }
 
 QelResult FileByteStream::EnsureFile() {
@@ -130,10 +133,12 @@ QelResult FileByteStream::OpenFile(FileAccess access) {
 }
 
 QelResult QEL_CALL FileByteStream::Close() {
-  if (QelResult r = Check(HostOp::kStreamClose)) return r;
-  open_ = false;
-  if (file_ == nullptr) return kOk;
-  return FinishFile();
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamClose)) return r;
+    open_ = false;
+    if (file_ == nullptr) return kOk;
+    return FinishFile();
+  });
 }
 
 // Writes what is pending and lets the file go: the program's own is flushed, ours is
@@ -192,145 +197,159 @@ QelResult FileByteStream::WritePending() {
 }
 
 QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (QelResult r = EnsureFile()) return r;
-  if (count == 0) return kOk;
-  if (pos_ >= end_) return ErrEndOfData;
-  if (QelResult r = LimitRead(context().faults(), pos_, &count)) return r;
-  if (QelResult r = WritePending()) return r;
-  if (static_cast<int64_t>(count) > end_ - pos_) count = static_cast<uint32_t>(end_ - pos_);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (QelResult r = EnsureFile()) return r;
+    if (count == 0) return kOk;
+    if (pos_ >= end_) return ErrEndOfData;
+    if (QelResult r = LimitRead(context().faults(), pos_, &count)) return r;
+    if (QelResult r = WritePending()) return r;
+    if (static_cast<int64_t>(count) > end_ - pos_) count = static_cast<uint32_t>(end_ - pos_);
 
-  auto* out = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
-  // What the buffer holds at the position.
-  if (pos_ >= bufferStart_ && pos_ < bufferStart_ + bufferLength_) {
-    const uint32_t offset = static_cast<uint32_t>(pos_ - bufferStart_);
-    const uint32_t n = std::min(count, bufferLength_ - offset);
-    std::memcpy(out, BufferFor(bufferStart_) + offset, n);
-    done = n;
-    pos_ += n;
-  }
-  QelResult result = kOk;
-  if (done < count) result = SeekFile(pos_);
-  while (done < count && result == kOk) {
-    const uint32_t rest = count - done;
-    uint32_t got = 0;
-    if (rest >= kReadAheadSize) {
-      // A large read goes straight to the caller's buffer.
-      result = ReadFile(out + done, rest, &got);
-      bufferLength_ = 0;
-    } else {
-      bufferStart_ = pos_;
-      bufferLength_ = 0;
-      uint8_t* ahead = BufferFor(bufferStart_);
-      result = ReadFile(ahead, rest < kReadAheadSize ? kReadAheadSize : kBufferSize, &bufferLength_);
-      got = std::min(rest, bufferLength_);
-      std::memcpy(out + done, ahead, got);
+    auto* out = static_cast<uint8_t*>(buffer);
+    uint32_t done = 0;
+    // What the buffer holds at the position.
+    if (pos_ >= bufferStart_ && pos_ < bufferStart_ + bufferLength_) {
+      const uint32_t offset = static_cast<uint32_t>(pos_ - bufferStart_);
+      const uint32_t n = std::min(count, bufferLength_ - offset);
+      std::memcpy(out, BufferFor(bufferStart_) + offset, n);
+      done = n;
+      pos_ += n;
     }
-    done += got;
-    pos_ += got;
-    if (got == 0) {
-      // The file ends before the size it had when it was opened: it was cut short
-      // while being read, and what is missing must not pass for the end of the data.
-      if (result == kOk) result = ErrSourceEndedEarly;
-      break;
+    QelResult result = kOk;
+    if (done < count) result = SeekFile(pos_);
+    while (done < count && result == kOk) {
+      const uint32_t rest = count - done;
+      uint32_t got = 0;
+      if (rest >= kReadAheadSize) {
+        // A large read goes straight to the caller's buffer.
+        result = ReadFile(out + done, rest, &got);
+        bufferLength_ = 0;
+      } else {
+        bufferStart_ = pos_;
+        bufferLength_ = 0;
+        uint8_t* ahead = BufferFor(bufferStart_);
+        result = ReadFile(ahead, rest < kReadAheadSize ? kReadAheadSize : kBufferSize, &bufferLength_);
+        got = std::min(rest, bufferLength_);
+        std::memcpy(out + done, ahead, got);
+      }
+      done += got;
+      pos_ += got;
+      if (got == 0) {
+        // The file ends before the size it had when it was opened: it was cut short
+        // while being read, and what is missing must not pass for the end of the data.
+        if (result == kOk) result = ErrSourceEndedEarly;
+        break;
+      }
     }
-  }
-  *doneOut = done;
-  if (done > 0) return kOk;  // a failure after some bytes shows at the next read
-  return result != kOk ? result : ErrEndOfData;
+    *doneOut = done;
+    if (done > 0) return kOk;  // a failure after some bytes shows at the next read
+    return result != kOk ? result : ErrEndOfData;
+  });
 }
 
 QelResult QEL_CALL FileByteStream::Skip(uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (doneOut == nullptr) return ErrBadParameter;
-  *doneOut = 0;
-  if (QelResult r = EnsureFile()) return r;
-  if (count == 0) return kOk;
-  if (pos_ >= end_) return ErrEndOfData;
-  const int64_t n = std::min<int64_t>(count, end_ - pos_);
-  pos_ += n;
-  *doneOut = static_cast<uint32_t>(n);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+    if (doneOut == nullptr) return ErrBadParameter;
+    *doneOut = 0;
+    if (QelResult r = EnsureFile()) return r;
+    if (count == 0) return kOk;
+    if (pos_ >= end_) return ErrEndOfData;
+    const int64_t n = std::min<int64_t>(count, end_ - pos_);
+    pos_ += n;
+    *doneOut = static_cast<uint32_t>(n);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (file_ == nullptr) return ErrNotOpen;
-  if (access_ != FileAccess::kWrite) return ErrBadParameter;
-  if (QelResult r = LimitWrite(context().faults(), pos_, &count)) return r;
-  if (count == 0) return kOk;
-  if (pos_ + count > kMaxPosition) return ErrFileTooLarge;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (file_ == nullptr) return ErrNotOpen;
+    if (access_ != FileAccess::kWrite) return ErrBadParameter;
+    if (QelResult r = LimitWrite(context().faults(), pos_, &count)) return r;
+    if (count == 0) return kOk;
+    if (pos_ + count > kMaxPosition) return ErrFileTooLarge;
 
-  const auto* in = static_cast<const uint8_t*>(buffer);
-  // Appending to the pending bytes is the common case; anything else starts afresh.
-  if (!dirty_ || pos_ != bufferStart_ + bufferLength_) {
-    if (QelResult r = WritePending()) return r;
-    bufferStart_ = pos_;
-    bufferLength_ = 0;
-    dirty_ = true;
-  }
-  if (bufferLength_ == 0 && count >= kBufferSize && InStep(in, pos_)) {
-    dirty_ = false;
-    if (QelResult r = SeekFile(pos_)) return r;
-    if (QelResult r = WriteFile(in, count)) return r;
-  } else {
-    uint32_t left = count;
-    while (left > 0) {
-      const uint32_t n = std::min(left, kBufferSize - bufferLength_);
-      std::memcpy(BufferFor(bufferStart_) + bufferLength_, in, n);
-      bufferLength_ += n;
-      in += n;
-      left -= n;
-      if (bufferLength_ == kBufferSize) {
-        const int64_t next = bufferStart_ + bufferLength_;
-        if (QelResult r = WritePending()) return r;
-        bufferStart_ = next;
-        dirty_ = true;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    // Appending to the pending bytes is the common case; anything else starts afresh.
+    if (!dirty_ || pos_ != bufferStart_ + bufferLength_) {
+      if (QelResult r = WritePending()) return r;
+      bufferStart_ = pos_;
+      bufferLength_ = 0;
+      dirty_ = true;
+    }
+    if (bufferLength_ == 0 && count >= kBufferSize && InStep(in, pos_)) {
+      dirty_ = false;
+      if (QelResult r = SeekFile(pos_)) return r;
+      if (QelResult r = WriteFile(in, count)) return r;
+    } else {
+      uint32_t left = count;
+      while (left > 0) {
+        const uint32_t n = std::min(left, kBufferSize - bufferLength_);
+        std::memcpy(BufferFor(bufferStart_) + bufferLength_, in, n);
+        bufferLength_ += n;
+        in += n;
+        left -= n;
+        if (bufferLength_ == kBufferSize) {
+          const int64_t next = bufferStart_ + bufferLength_;
+          if (QelResult r = WritePending()) return r;
+          bufferStart_ = next;
+          dirty_ = true;
+        }
       }
     }
-  }
-  pos_ += count;
-  if (pos_ > end_) end_ = pos_;
-  *doneOut = count;
-  return kOk;
+    pos_ += count;
+    if (pos_ > end_) end_ = pos_;
+    *doneOut = count;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FileByteStream::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  if (posOut == nullptr) return ErrBadParameter;
-  if (QelResult r = EnsureFile()) return r;
-  *posOut = static_cast<int32_t>(pos_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+    if (posOut == nullptr) return ErrBadParameter;
+    if (QelResult r = EnsureFile()) return r;
+    *posOut = static_cast<int32_t>(pos_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FileByteStream::SetPosition(int32_t pos) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  if (QelResult r = EnsureFile()) return r;
-  if (pos < 0) return ErrBadParameter;
-  pos_ = pos;  // the file itself moves at the next read or write
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+    if (QelResult r = EnsureFile()) return r;
+    if (pos < 0) return ErrBadParameter;
+    pos_ = pos;  // the file itself moves at the next read or write
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FileByteStream::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  if (endOut == nullptr) return ErrBadParameter;
-  if (QelResult r = EnsureFile()) return r;
-  *endOut = static_cast<int32_t>(end_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+    if (endOut == nullptr) return ErrBadParameter;
+    if (QelResult r = EnsureFile()) return r;
+    *endOut = static_cast<int32_t>(end_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FileByteStream::Flush() {
-  if (QelResult r = Check(HostOp::kStreamFlush)) return r;
-  if (file_ == nullptr) return kOk;
-  if (QelResult r = WritePending()) return r;
-  if (std::fflush(file_) == 0) return kOk;
-  if (systemError_ != nullptr) *systemError_ = errno;
-  return ErrFileIo;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamFlush)) return r;
+    if (file_ == nullptr) return kOk;
+    if (QelResult r = WritePending()) return r;
+    if (std::fflush(file_) == 0) return kOk;
+    if (systemError_ != nullptr) *systemError_ = errno;
+    return ErrFileIo;
+  });
 }
 
 }  // namespace minihost

@@ -1,4 +1,5 @@
 #include "minihost/streams/filter_sink.h"
+#include "minihost/service_entry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,62 +36,80 @@ void FilterSink::Clear() {
 }
 
 QelResult QEL_CALL FilterSink::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  const auto* in = static_cast<const uint8_t*>(buffer);
-  uint32_t done = 0;
-  if (overflowLength_ == 0 && windowFilled_ < windowSize_) {
-    const uint32_t n = std::min(count, windowSize_ - windowFilled_);
-    std::memcpy(window_ + windowFilled_, in, n);
-    windowFilled_ += n;
-    done = n;
-  }
-  if (done < count) {
-    const uint32_t tail = overflowStart_ + overflowLength_;
-    const uint32_t n = std::min(count - done, kOverflowSize - tail);
-    std::memcpy(overflow_.get() + tail, in + done, n);
-    overflowLength_ += n;
-    done += n;
-  }
-  written_ += done;
-  *doneOut = done;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    const auto* in = static_cast<const uint8_t*>(buffer);
+    uint32_t done = 0;
+    if (overflowLength_ == 0 && windowFilled_ < windowSize_) {
+      const uint32_t n = std::min(count, windowSize_ - windowFilled_);
+      std::memcpy(window_ + windowFilled_, in, n);
+      windowFilled_ += n;
+      done = n;
+    }
+    if (done < count) {
+      const uint32_t tail = overflowStart_ + overflowLength_;
+      const uint32_t n = std::min(count - done, kOverflowSize - tail);
+      std::memcpy(overflow_.get() + tail, in + done, n);
+      overflowLength_ += n;
+      done += n;
+    }
+    written_ += done;
+    *doneOut = done;
+    return kOk;
+  });
 }
 
-QelResult QEL_CALL FilterSink::Open(int32_t, int32_t) { return Check(HostOp::kStreamOpen); }
-QelResult QEL_CALL FilterSink::Close() { return Check(HostOp::kStreamClose); }
+QelResult QEL_CALL FilterSink::Open(int32_t, int32_t) {
+  return ServiceEntry([&]() -> QelResult { return Check(HostOp::kStreamOpen); });
+}
+QelResult QEL_CALL FilterSink::Close() {
+  return ServiceEntry([&]() -> QelResult { return Check(HostOp::kStreamClose); });
+}
 
 QelResult QEL_CALL FilterSink::Read(void*, uint32_t, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (doneOut != nullptr) *doneOut = 0;
-  return ErrBadParameter;  // a sink is written only
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+    if (doneOut != nullptr) *doneOut = 0;
+    return ErrBadParameter;  // a sink is written only
+  });
 }
 
 QelResult QEL_CALL FilterSink::Skip(uint32_t, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (doneOut != nullptr) *doneOut = 0;
-  return ErrBadParameter;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+    if (doneOut != nullptr) *doneOut = 0;
+    return ErrBadParameter;
+  });
 }
 
 QelResult QEL_CALL FilterSink::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  if (posOut == nullptr) return ErrBadParameter;
-  *posOut = static_cast<int32_t>(written_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+    if (posOut == nullptr) return ErrBadParameter;
+    *posOut = static_cast<int32_t>(written_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FilterSink::SetPosition(int32_t) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  return ErrBadParameter;  // written strictly in sequence
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+    return ErrBadParameter;  // written strictly in sequence
+  });
 }
 
 QelResult QEL_CALL FilterSink::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  if (endOut == nullptr) return ErrBadParameter;
-  *endOut = static_cast<int32_t>(written_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+    if (endOut == nullptr) return ErrBadParameter;
+    *endOut = static_cast<int32_t>(written_);
+    return kOk;
+  });
 }
 
-QelResult QEL_CALL FilterSink::Flush() { return Check(HostOp::kStreamFlush); }
+QelResult QEL_CALL FilterSink::Flush() {
+  return ServiceEntry([&]() -> QelResult { return Check(HostOp::kStreamFlush); });
+}
 
 }  // namespace minihost

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "minihost/host_results.h"
+#include "minihost/service_entry.h"
 #include "minihost/streams/filter_sink.h"
 
 namespace minihost {
@@ -60,28 +61,30 @@ QelResult FilterStream::Fill(uint8_t* out, uint32_t count, uint32_t* done) {
 }
 
 QelResult QEL_CALL FilterStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (count == 0) return kOk;
-  if (deferred_ != kOk) return deferred_;
-  if (declared_ >= 0) {
-    if (pos_ >= declared_) return ErrEndOfData;
-    count = static_cast<uint32_t>(std::min<int64_t>(count, declared_ - pos_));
-  }
-  uint32_t done = 0;
-  const QelResult r = Fill(static_cast<uint8_t*>(buffer), count, &done);
-  pos_ += done;
-  *doneOut = done;
-  if (r != kOk) {
-    if (done == 0) return r;
-    deferred_ = r;  // the bytes made before the failure go out first
-    return kOk;
-  }
-  if (done > 0) return kOk;
-  // The filter ran dry before the size it announced: its source delivered less than it
-  // said, and the shortfall is a failure, not the end of the sound.
-  return declared_ >= 0 ? ErrSourceEndedEarly : ErrEndOfData;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (count == 0) return kOk;
+    if (deferred_ != kOk) return deferred_;
+    if (declared_ >= 0) {
+      if (pos_ >= declared_) return ErrEndOfData;
+      count = static_cast<uint32_t>(std::min<int64_t>(count, declared_ - pos_));
+    }
+    uint32_t done = 0;
+    const QelResult r = Fill(static_cast<uint8_t*>(buffer), count, &done);
+    pos_ += done;
+    *doneOut = done;
+    if (r != kOk) {
+      if (done == 0) return r;
+      deferred_ = r;  // the bytes made before the failure go out first
+      return kOk;
+    }
+    if (done > 0) return kOk;
+    // The filter ran dry before the size it announced: its source delivered less than it
+    // said, and the shortfall is a failure, not the end of the sound.
+    return declared_ >= 0 ? ErrSourceEndedEarly : ErrEndOfData;
+  });
 }
 
 QelResult FilterStream::Discard(int64_t count) {
@@ -108,38 +111,46 @@ QelResult FilterStream::Restart() {
 }
 
 QelResult QEL_CALL FilterStream::Skip(uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (doneOut == nullptr) return ErrBadParameter;
-  const int64_t before = pos_;
-  const QelResult r = Discard(count);
-  *doneOut = static_cast<uint32_t>(pos_ - before);
-  return r == ErrEndOfData && pos_ > before ? kOk : r;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+    if (doneOut == nullptr) return ErrBadParameter;
+    const int64_t before = pos_;
+    const QelResult r = Discard(count);
+    *doneOut = static_cast<uint32_t>(pos_ - before);
+    return r == ErrEndOfData && pos_ > before ? kOk : r;
+  });
 }
 
 QelResult QEL_CALL FilterStream::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  if (posOut == nullptr) return ErrBadParameter;
-  *posOut = static_cast<int32_t>(pos_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+    if (posOut == nullptr) return ErrBadParameter;
+    *posOut = static_cast<int32_t>(pos_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL FilterStream::SetPosition(int32_t pos) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  if (pos < 0) return ErrBadParameter;
-  if (pos == pos_) return kOk;
-  // A filter only runs forward: going back starts it again from the source's start.
-  if (pos < pos_) {
-    if (QelResult r = Restart()) return r;
-  }
-  return Discard(pos - pos_);
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+    if (pos < 0) return ErrBadParameter;
+    if (pos == pos_) return kOk;
+    // A filter only runs forward: going back starts it again from the source's start.
+    if (pos < pos_) {
+      if (QelResult r = Restart()) return r;
+    }
+    return Discard(pos - pos_);
+  });
 }
 
 QelResult QEL_CALL FilterStream::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  if (endOut == nullptr) return ErrBadParameter;
-  if (declared_ < 0) return E_NOTIMPL;  // not known before the filter has run to its end
-  *endOut = static_cast<int32_t>(declared_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+    if (endOut == nullptr) return ErrBadParameter;
+    if (declared_ < 0) return E_NOTIMPL;  // not known before the filter has run to its end
+    *endOut = static_cast<int32_t>(declared_);
+    return kOk;
+  });
 }
 
 }  // namespace minihost

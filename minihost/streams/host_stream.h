@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "minihost/host_object.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -19,19 +20,25 @@ template <class Impl, class... Extra>
 class HostStream : public HostObject<Impl, IQelByteStream, Extra...> {
  public:
   QelResult QEL_CALL Open(int32_t, int32_t) override {
-    if (QelResult r = this->Check(HostOp::kStreamOpen)) return r;
-    if (open_) return ErrAlreadyOpen;
-    open_ = true;
-    return kOk;
+    return ServiceEntry([&]() -> QelResult {
+      if (QelResult r = this->Check(HostOp::kStreamOpen)) return r;
+      if (open_) return ErrAlreadyOpen;
+      open_ = true;
+      return kOk;
+    });
   }
 
   QelResult QEL_CALL Close() override {
-    if (QelResult r = this->Check(HostOp::kStreamClose)) return r;
-    open_ = false;
-    return kOk;
+    return ServiceEntry([&]() -> QelResult {
+      if (QelResult r = this->Check(HostOp::kStreamClose)) return r;
+      open_ = false;
+      return kOk;
+    });
   }
 
-  QelResult QEL_CALL Flush() override { return this->Check(HostOp::kStreamFlush); }
+  QelResult QEL_CALL Flush() override {
+    return ServiceEntry([&]() -> QelResult { return this->Check(HostOp::kStreamFlush); });
+  }
 
  protected:
   explicit HostStream(HostContext& context) : HostObject<Impl, IQelByteStream, Extra...>(context) {}

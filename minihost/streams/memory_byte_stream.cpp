@@ -4,6 +4,7 @@
 
 #include "minihost/host_context.h"
 #include "minihost/host_iids.h"
+#include "minihost/service_entry.h"
 #include "minihost/streams/stream_faults.h"
 
 namespace minihost {
@@ -18,66 +19,78 @@ MemoryByteStream::MemoryByteStream(HostContext& context, const void* data, size_
 }
 
 QelResult QEL_CALL MemoryByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (count == 0) return kOk;
-  if (pos_ >= bytes_.size()) return ErrEndOfData;
-  if (QelResult r = LimitRead(context().faults(), static_cast<int64_t>(pos_), &count)) return r;
-  const size_t available = bytes_.size() - pos_;
-  const size_t n = count < available ? count : available;
-  std::memcpy(buffer, bytes_.data() + pos_, n);
-  pos_ += n;
-  *doneOut = static_cast<uint32_t>(n);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (count == 0) return kOk;
+    if (pos_ >= bytes_.size()) return ErrEndOfData;
+    if (QelResult r = LimitRead(context().faults(), static_cast<int64_t>(pos_), &count)) return r;
+    const size_t available = bytes_.size() - pos_;
+    const size_t n = count < available ? count : available;
+    std::memcpy(buffer, bytes_.data() + pos_, n);
+    pos_ += n;
+    *doneOut = static_cast<uint32_t>(n);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL MemoryByteStream::Skip(uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (doneOut == nullptr) return ErrBadParameter;
-  *doneOut = 0;
-  if (count == 0) return kOk;
-  if (pos_ >= bytes_.size()) return ErrEndOfData;
-  const size_t available = bytes_.size() - pos_;
-  const size_t n = count < available ? count : available;
-  pos_ += n;
-  *doneOut = static_cast<uint32_t>(n);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+    if (doneOut == nullptr) return ErrBadParameter;
+    *doneOut = 0;
+    if (count == 0) return kOk;
+    if (pos_ >= bytes_.size()) return ErrEndOfData;
+    const size_t available = bytes_.size() - pos_;
+    const size_t n = count < available ? count : available;
+    pos_ += n;
+    *doneOut = static_cast<uint32_t>(n);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL MemoryByteStream::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamWrite)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (QelResult r = LimitWrite(context().faults(), static_cast<int64_t>(pos_), &count)) return r;
-  if (count == 0) return kOk;
-  if (pos_ + count > kMaxPosition) return ErrFileTooLarge;
-  if (pos_ + count > bytes_.size()) bytes_.resize(pos_ + count);  // a gap before pos reads as zeros
-  std::memcpy(bytes_.data() + pos_, buffer, count);
-  pos_ += count;
-  *doneOut = count;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (QelResult r = LimitWrite(context().faults(), static_cast<int64_t>(pos_), &count)) return r;
+    if (count == 0) return kOk;
+    if (pos_ + count > kMaxPosition) return ErrFileTooLarge;
+    if (pos_ + count > bytes_.size()) bytes_.resize(pos_ + count);  // a gap before pos reads as zeros
+    std::memcpy(bytes_.data() + pos_, buffer, count);
+    pos_ += count;
+    *doneOut = count;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL MemoryByteStream::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  if (posOut == nullptr) return ErrBadParameter;
-  *posOut = static_cast<int32_t>(pos_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+    if (posOut == nullptr) return ErrBadParameter;
+    *posOut = static_cast<int32_t>(pos_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL MemoryByteStream::SetPosition(int32_t pos) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  if (pos < 0) return ErrBadParameter;
-  pos_ = static_cast<size_t>(pos);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+    if (pos < 0) return ErrBadParameter;
+    pos_ = static_cast<size_t>(pos);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL MemoryByteStream::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  if (endOut == nullptr) return ErrBadParameter;
-  *endOut = static_cast<int32_t>(bytes_.size());
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+    if (endOut == nullptr) return ErrBadParameter;
+    *endOut = static_cast<int32_t>(bytes_.size());
+    return kOk;
+  });
 }
 
 void* MemoryByteStream::QueryExtra(const InterfaceId& iid) {

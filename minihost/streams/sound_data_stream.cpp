@@ -1,5 +1,6 @@
 #include "minihost/streams/sound_data_stream.h"
 #include "minihost/host_results.h"
+#include "minihost/service_entry.h"
 
 namespace minihost {
 
@@ -32,58 +33,68 @@ SoundDataStream::SoundDataStream(HostContext& context, IQelByteStream* source, i
 SoundDataStream::~SoundDataStream() { source_->Release(); }
 
 QelResult QEL_CALL SoundDataStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
-  *doneOut = 0;
-  if (count == 0) return kOk;
-  if (pos_ >= size_) return ErrEndOfData;
-  const int64_t left = size_ - pos_;
-  const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
-  // The byte stream may have been moved by others since the last read.
-  if (QelResult r = source_->SetPosition(static_cast<int32_t>(start_ + pos_))) return r;
-  uint32_t got = 0;
-  const QelResult r = source_->Read(buffer, n, &got);
-  // The byte stream ends inside the data it said it holds: a failure, not the end.
-  if (r == ErrEndOfData || (r == kOk && got == 0)) return ErrSourceEndedEarly;
-  if (r != kOk) return r;
-  if (got > n) got = n;  // never more than was asked for
-  pos_ += got;
-  *doneOut = got;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+    if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
+    *doneOut = 0;
+    if (count == 0) return kOk;
+    if (pos_ >= size_) return ErrEndOfData;
+    const int64_t left = size_ - pos_;
+    const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
+    // The byte stream may have been moved by others since the last read.
+    if (QelResult r = source_->SetPosition(static_cast<int32_t>(start_ + pos_))) return r;
+    uint32_t got = 0;
+    const QelResult r = source_->Read(buffer, n, &got);
+    // The byte stream ends inside the data it said it holds: a failure, not the end.
+    if (r == ErrEndOfData || (r == kOk && got == 0)) return ErrSourceEndedEarly;
+    if (r != kOk) return r;
+    if (got > n) got = n;  // never more than was asked for
+    pos_ += got;
+    *doneOut = got;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL SoundDataStream::Skip(uint32_t count, uint32_t* doneOut) {
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (doneOut == nullptr) return ErrBadParameter;
-  *doneOut = 0;
-  if (count == 0) return kOk;
-  if (pos_ >= size_) return ErrEndOfData;
-  const int64_t left = size_ - pos_;
-  const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
-  pos_ += n;
-  *doneOut = n;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+    if (doneOut == nullptr) return ErrBadParameter;
+    *doneOut = 0;
+    if (count == 0) return kOk;
+    if (pos_ >= size_) return ErrEndOfData;
+    const int64_t left = size_ - pos_;
+    const uint32_t n = left < count ? static_cast<uint32_t>(left) : count;
+    pos_ += n;
+    *doneOut = n;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL SoundDataStream::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  if (posOut == nullptr) return ErrBadParameter;
-  *posOut = static_cast<int32_t>(pos_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+    if (posOut == nullptr) return ErrBadParameter;
+    *posOut = static_cast<int32_t>(pos_);
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL SoundDataStream::SetPosition(int32_t pos) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  if (pos < 0) return ErrBadParameter;
-  pos_ = pos;
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+    if (pos < 0) return ErrBadParameter;
+    pos_ = pos;
+    return kOk;
+  });
 }
 
 QelResult QEL_CALL SoundDataStream::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  if (endOut == nullptr) return ErrBadParameter;
-  *endOut = static_cast<int32_t>(size_);
-  return kOk;
+  return ServiceEntry([&]() -> QelResult {
+    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+    if (endOut == nullptr) return ErrBadParameter;
+    *endOut = static_cast<int32_t>(size_);
+    return kOk;
+  });
 }
 
 }  // namespace minihost

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "minihost/service_entry.h"
 #include "minihost/streams/host_stream.h"
 #include "minihost/streams/sound_source.h"
 
@@ -21,7 +22,9 @@ class SoundDataStream final : public HostStream<SoundDataStream, IHostSoundSourc
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
   // Sound data is read only.
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override { return RefuseWrite(doneOut); }
+  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
+    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
+  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

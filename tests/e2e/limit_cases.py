@@ -16,7 +16,7 @@ import resource
 import sys
 
 import file_cases
-from file_cases import check, expect_failure, expect_success, read, write, au_file, linear16
+from file_cases import check, expect_failure, expect_success, read, write, au_file, linear16, tone
 
 CASES = {}
 
@@ -33,6 +33,51 @@ def address_space_limit(kib):
     def apply():
         resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
     return apply
+
+
+def run_limited(r, words, kib):
+    """The program run in an address space of kib KiB. A build that cannot start in it
+    at all (a sanitizer's shadow memory) skips the case."""
+    control = r.run(["--version"], preexec_fn=address_space_limit(kib))
+    if control.returncode != 0:
+        raise SystemExit(file_cases.SKIP)
+    return r.run(words, preexec_fn=address_space_limit(kib))
+
+
+@case(posix_only=True)
+def failed_allocations_in_the_host_end_with_a_message(r):
+    # Under 50 MB, a plain export runs; one of 1024 channels, whose buffers or resampler
+    # do not fit, fails with exit 1 and one line, and leaves nothing behind: the failed
+    # allocation in a host service is answered to the module as ErrOutOfMemory, not
+    # thrown through it (which ended the process by SIGABRT with nothing said).
+    limit = 50000
+    expect_success(run_limited(r, ["export", tone(r), "plain.au", "--compressor", "none", "--bits", "8"], limit))
+    for extra in (["--dither"], ["--rate", "8001"]):
+        words = ["export", tone(r), "out.au", "--channels", "1024", "--compressor", "none", "--bits", "8"] + extra
+        result = run_limited(r, words, limit)
+        expect_failure(result, tone(r), ["out of memory", "ErrOutOfMemory"])
+        check(r.leftovers(["plain.au"]) == [], f"{extra} left {r.leftovers(['plain.au'])}")
+
+
+@case(posix_only=True)
+def every_address_space_limit_ends_in_success_or_one_line(r):
+    # A default export that resamples, run from 10 MB to 20 MB of address space, where
+    # the libraries load or fail to, and libsoxr, which does not check its allocations,
+    # crashed: each run converts or fails with one line, and leaves nothing behind.
+    sweep = r.sample("sweep_stereo_44k.wav")
+    run_limited(r, ["--version"], 64 << 10)  # skips a build that cannot run under a limit
+    outcomes = set()
+    for kib in list(range(10000, 12000, 64)) + list(range(12000, 20000, 1000)):
+        result = r.run(["export", sweep, "out.au"], preexec_fn=address_space_limit(kib))
+        if result.returncode == 1:
+            check(result.stderr.count(b"\n") == 1, f"{kib} KiB: {result.stderr!r}")
+        else:
+            check(result.returncode == 0, f"{kib} KiB: exit status {result.returncode}, stderr {result.stderr!r}")
+        outcomes.add(result.returncode)
+        check(set(os.listdir(r.folder)) <= {"out.au"}, f"{kib} KiB left {os.listdir(r.folder)}")
+        if os.path.exists(r.path("out.au")):
+            os.remove(r.path("out.au"))
+    check(outcomes == {0, 1}, f"the sweep did not span failure and success: {outcomes}")
 
 
 @case()
@@ -75,8 +120,7 @@ def resampling_beyond_the_memory_budget_is_refused_with_need_and_budget(r):
     ]
     for rate, channels, target, need in cases:
         write(r.path("in.au"), au_file(2, rate, channels, linear8(2, channels)))
-        result = r.run(["export", "in.au", "out.au", "--rate", str(target), "--channels", "keep"],
-                       preexec_fn=address_space_limit(2 << 20))
+        result = run_limited(r, ["export", "in.au", "out.au", "--rate", str(target), "--channels", "keep"], 2 << 20)
         needs_resampler(r, result)
         expect_failure(result, "in.au", [f"converting {rate} Hz to {target} Hz at {channels} channels needs {need}",
                                          "beyond its budget of 1024 MiB", "ErrResamplerMemory"])
@@ -88,8 +132,8 @@ def resampling_within_the_budget_converts_within_it(r):
     # 2 Hz to 1 MHz at 15 channels, the most the budget takes at that ratio, converts in
     # an address space of the budget and a half.
     write(r.path("in.au"), au_file(3, 2, 15, linear16([1000, -1000, 3000, -3000] * 15)))
-    result = r.run(["export", "in.au", "out.au", "--rate", "1000000", "--channels", "keep", "--bits", "16"],
-                   preexec_fn=address_space_limit(3 << 19))
+    result = run_limited(r, ["export", "in.au", "out.au", "--rate", "1000000", "--channels", "keep", "--bits", "16"],
+                         3 << 19)
     needs_resampler(r, result)
     expect_success(result)
     check(len(read(r.path("out.au"))) == 24 + 4 * 500000 * 15 * 2, "2 Hz to 1 MHz is not 2000000 frames")
@@ -100,8 +144,8 @@ def resampling_without_the_memory_it_needs_fails_cleanly(r):
     # Under an address-space limit below the resampler's need, the library is never
     # asked to allocate what it would not check: exit 1, one line, nothing left.
     write(r.path("in.au"), au_file(2, 1, 1024, linear8(4, 1024)))
-    result = r.run(["export", "in.au", "out.au", "--rate", "5000", "--channels", "keep", "--bits", "16"],
-                   preexec_fn=address_space_limit(600 << 10))
+    result = run_limited(r, ["export", "in.au", "out.au", "--rate", "5000", "--channels", "keep", "--bits", "16"],
+                         600 << 10)
     needs_resampler(r, result)
     expect_failure(result, "in.au", ["out of memory", "ErrOutOfMemory"])
     check(r.leftovers(["in.au"]) == [], f"left {r.leftovers(['in.au'])}")
