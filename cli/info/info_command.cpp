@@ -118,12 +118,29 @@ Json OrNull(bool known, double value) {
   return Json(value);
 }
 
+bool IsUtf8(const std::string& text) {
+  try {
+    (void)Json(text).dump();
+    return true;
+  } catch (const Json::type_error&) {
+    return false;
+  }
+}
+
+// A file's name is bytes, and JSON holds Unicode text: a name that is not UTF-8 stands in
+// "file" with U+FFFD for each byte that is not part of a UTF-8 character (as the whole
+// output is written), and byte for byte in "file_hex", which only such a name has.
+void PutFileName(Json& j, const std::string& path) {
+  j["file"] = path;
+  if (!IsUtf8(path)) j["file_hex"] = HexBytes(reinterpret_cast<const uint8_t*>(path.data()), path.size());
+}
+
 Json ToJson(const AuFileInfo& info) {
   const minihost::AuHeaderWords& h = info.header;
   std::string text;
   const bool isText = AnnotationText(info.annotation, &text);
   Json j;
-  j["file"] = info.path;
+  PutFileName(j, info.path);
   j["magic"] = ".snd";
   j["data_offset"] = h.dataOffset;
   j["data_size"] = info.unknownSize ? Json(nullptr) : Json(h.dataSize);
@@ -167,7 +184,11 @@ Json ToJson(const AuFileInfo& info) {
 }
 
 Json ErrorJson(const std::string& path, const CommandError& e) {
-  return Json{{"file", path}, {"error", e.what()}, {"result", minihost::DescribeResult(e.code())}};
+  Json j;
+  PutFileName(j, path);
+  j["error"] = e.what();
+  j["result"] = minihost::DescribeResult(e.code());
+  return j;
 }
 
 }  // namespace
@@ -194,6 +215,6 @@ void RunInfo(Session& session, const InfoArgs& args, std::ostream& out, std::ost
   }
   // An array whatever the number of files, so that a glob matching one file gives a
   // script the same shape.
-  if (args.json) out << all.dump(2) << "\n";
+  if (args.json) out << all.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
   if (failed) throw FailureReported();
 }

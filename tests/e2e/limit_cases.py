@@ -11,6 +11,7 @@ Every file, link and device node a case makes is made in its own folder under th
 scratch folder; nothing outside it is written.
 """
 
+import json
 import os
 import resource
 import sys
@@ -78,6 +79,23 @@ def every_address_space_limit_ends_in_success_or_one_line(r):
         if os.path.exists(r.path("out.au")):
             os.remove(r.path("out.au"))
     check(outcomes == {0, 1}, f"the sweep did not span failure and success: {outcomes}")
+
+
+@case(posix_only=True)
+def info_json_is_valid_for_names_that_are_not_utf8(r):
+    # An AU file and a missing file, each under a name that is not UTF-8, beside a plain
+    # one: the JSON parses as strict UTF-8, each such name has its bytes in file_hex,
+    # and the plain name has no file_hex.
+    odd = b"tone\xff\xfe.au"
+    missing = b"gone\xe9.au"
+    write(os.path.join(os.fsencode(r.folder), odd), read(tone(r)))
+    result = r.run(["info", "--json", tone(r), odd, missing])
+    check(result.returncode == 1, f"exit status {result.returncode}, expected 1 (one file is missing)")
+    entries = json.loads(result.stdout.decode("utf-8", errors="strict"))
+    check([e.get("file_hex") for e in entries] == [None, "74 6F 6E 65 FF FE 2E 61 75", "67 6F 6E 65 E9 2E 61 75"],
+          f"file_hex: {[e.get('file_hex') for e in entries]}")
+    check(entries[1]["file"] == "tone\ufffd\ufffd.au" and entries[1]["frames"] == 8000, f"{entries[1]}")
+    check(entries[2]["file"] == "gone\ufffd.au" and "error" in entries[2], f"{entries[2]}")
 
 
 @case()
