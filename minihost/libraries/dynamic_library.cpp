@@ -1,5 +1,7 @@
 #include "minihost/libraries/dynamic_library.h"
 
+#include "minihost/libraries/image_extents.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -14,7 +16,10 @@ DynamicLibrary::~DynamicLibrary() { Close(); }
 
 #if defined(_WIN32)
 
-bool DynamicLibrary::Open(const std::string& path, std::string* error) { return OpenInstalled(path, error); }
+bool DynamicLibrary::Open(const std::string& path, std::string* error) {
+  if (!CheckImageExtents(path, error)) return false;
+  return OpenInstalled(path, error);
+}
 
 bool DynamicLibrary::OpenInstalled(const std::string& name, std::string* error) {
   Close();
@@ -46,6 +51,7 @@ std::string ProgramPath() {
 #else
 
 bool DynamicLibrary::Open(const std::string& path, std::string* error) {
+  if (!CheckImageExtents(path, error)) return false;
   // A path without a slash would be searched for; the host loads the file it was given.
   return OpenInstalled(path.find('/') == std::string::npos ? "./" + path : path, error);
 }

@@ -99,6 +99,25 @@ def info_json_is_valid_for_names_that_are_not_utf8(r):
 
 
 @case()
+def a_module_cut_short_is_refused_with_a_message(r):
+    # A module file cut inside its headers, inside its first segment and a quarter of
+    # the way in: each refused with one line (a cut one was mapped past its end and the
+    # loader's touch of it ended the run by SIGBUS); the whole copy loads.
+    folder = os.path.dirname(r.args.program)
+    names = [n for n in ("au_plugin.so", "au_plugin.dll") if os.path.exists(os.path.join(folder, n))]
+    check(names != [], f"no module beside {r.args.program}")
+    module = read(os.path.join(folder, names[0]))
+    copy = r.path(names[0])
+    write(copy, module)
+    expect_success(r.run(["--module", copy, "classes"]))
+    for size in (100, 3000, len(module) // 4):
+        write(copy, module[:size])
+        result = r.run(["--module", copy, "classes"])
+        expect_failure(result, copy, ["cannot load the module: the file is cut short or damaged", f"{size} bytes",
+                                      "ErrModuleLoad"])
+
+
+@case()
 def wav_header_fields_that_cannot_hold_the_sound_are_refused(r):
     # (channels, rate, samples' bytes, the field the message names)
     cases = [
