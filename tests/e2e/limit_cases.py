@@ -62,13 +62,13 @@ def failed_allocations_in_the_host_end_with_a_message(r):
 
 @case(posix_only=True)
 def every_address_space_limit_ends_in_success_or_one_line(r):
-    # A default export that resamples, run from 10 MB to 20 MB of address space, where
+    # A default export that resamples, run from 10 MB to 32 MB of address space, where
     # the libraries load or fail to, and libsoxr, which does not check its allocations,
     # crashed: each run converts or fails with one line, and leaves nothing behind.
     sweep = r.sample("sweep_stereo_44k.wav")
     run_limited(r, ["--version"], 64 << 10)  # skips a build that cannot run under a limit
     outcomes = set()
-    for kib in list(range(10000, 12000, 64)) + list(range(12000, 20000, 1000)):
+    for kib in list(range(10000, 12000, 64)) + list(range(12000, 32000, 1000)):
         result = r.run(["export", sweep, "out.au"], preexec_fn=address_space_limit(kib))
         if result.returncode == 1:
             check(result.stderr.count(b"\n") == 1, f"{kib} KiB: {result.stderr!r}")
