@@ -301,6 +301,7 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
   const RawInput raw = HeaderlessInput(args);
   const std::string& in = args.in;
   const std::string& out = args.out;
+  if (raw.type != nullptr) session.ReadToItsEnd(in);
   Progress progress("exporting " + in, session.options().progress);
   const FileReadProgress reads(session, in, progress);
   OutputFile file(out);

@@ -43,8 +43,9 @@ const std::string& InputFiles::Readable(const std::string& name) {
         break;
       case PathKind::kOther:
         // A device is read where it is: it may never end (/dev/zero), and what is read
-        // of it first decides (it is no AU file, say).
-        copied = !IsCharacterDevice(name);
+        // of it first decides (it is no AU file, say). Headerless sound has no length
+        // but its size, which a device does not have: it is read to its end.
+        copied = !IsCharacterDevice(name) || readToEnd_.count(name) != 0;
         break;
     }
   }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "cli/files/temp_file.h"
@@ -27,6 +28,11 @@ class InputFiles {
   // The path to open for the input named name. Throws CommandError for a missing
   // file, a folder, an input over the limit, or a copy that cannot be made.
   const std::string& Readable(const std::string& name);
+
+  // The input named name is headerless sound, whose length is its size: a device is
+  // then read to its end into a copy, as a FIFO is, instead of where it is (where its
+  // size is 0). Called before the input's first Readable.
+  void ReadToItsEnd(const std::string& name) { readToEnd_.insert(name); }
 
   // The most bytes an input may hold.
   static constexpr int64_t kMaxInputBytes = 0x7FFFFFFF;
@@ -44,5 +50,6 @@ class InputFiles {
   void MakeEmptyCopy(const std::string& name, Copy* copy);
 
   std::map<std::string, std::string> readable_;
+  std::set<std::string> readToEnd_;
   std::map<std::string, std::unique_ptr<Copy>> copies_;
 };

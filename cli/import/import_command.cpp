@@ -151,6 +151,7 @@ void RunOneImport(Session& session, const ImportArgs& args) {
   const bool wav = KindWritten(args) == OutputKind::kWav;
   const RawInput raw = HeaderlessInput(args);
   if (raw.type != nullptr) session.ReadBehindAuHeader(in, raw);
+  if (raw.type != nullptr) session.ReadToItsEnd(in);
 
   const AuInput input = InspectAuFile(session, in, mode == ImportMode::kDecoded);
   CheckG711Data(args, input);

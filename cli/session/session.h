@@ -47,6 +47,8 @@ class Session {
   // file can hold: ItemFor and OpenForReading give it behind an AU header the host
   // makes, so that the module reads it as it reads the same bytes in an AU file.
   void ReadBehindAuHeader(const std::string& path, const RawInput& input) { headerless_[path] = input; }
+  // The input named path is headerless: see InputFiles::ReadToItsEnd.
+  void ReadToItsEnd(const std::string& path) { inputs_.ReadToItsEnd(path); }
   // One line on stderr, "minihost: FILE: warning: text", unless --quiet.
   void Warn(const std::string& file, const std::string& text);
   // A line that is no warning, "minihost: FILE: text", unless --quiet.

@@ -14,6 +14,8 @@ scratch folder; nothing outside it is written.
 import json
 import os
 import resource
+import signal
+import stat
 import sys
 
 import file_cases
@@ -115,6 +117,33 @@ def a_module_cut_short_is_refused_with_a_message(r):
         result = r.run(["--module", copy, "classes"])
         expect_failure(result, copy, ["cannot load the module: the file is cut short or damaged", f"{size} bytes",
                                       "ErrModuleLoad"])
+
+
+def ignore_sigxfsz_and_limit_files(kib):
+    """A preexec_fn: files of at most kib KiB, a write past it failing with EFBIG."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (kib * 1024, kib * 1024))
+    return apply
+
+
+@case(posix_only=True)
+def a_device_as_headerless_input_is_read_to_its_end(r):
+    # Device nodes made here, of the system's empty and endless devices. Headerless
+    # sound is as long as its input: the empty one exports to a header alone, and the
+    # endless one is read until the copy of it meets a file size limit (in a run, the
+    # host's 2 GiB), which fails the run. Read where it is, a device has size 0, and the
+    # endless one was exported as a header alone with exit 0.
+    if os.geteuid() != 0:
+        raise SystemExit(file_cases.SKIP)  # mknod needs root
+    os.mknod(r.path("empty"), 0o600 | stat.S_IFCHR, os.makedev(1, 3))
+    os.mknod(r.path("endless"), 0o600 | stat.S_IFCHR, os.makedev(1, 5))
+    words = ["--input", "s16le,8000,1", "--bits", "16"]
+    expect_success(r.run(["export", "empty", "empty.au"] + words))
+    check(len(read(r.path("empty.au"))) == 24, "the empty device did not export to a header alone")
+    result = r.run(["export", "endless", "endless.au"] + words, preexec_fn=ignore_sigxfsz_and_limit_files(1024))
+    expect_failure(result, "endless", ["File too large"])
+    check(r.leftovers(["empty", "endless", "empty.au"]) == [], f"left {r.leftovers(['empty', 'endless', 'empty.au'])}")
 
 
 @case()
