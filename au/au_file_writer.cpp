@@ -1,11 +1,9 @@
-// Writing one Sun AU file from a received sound stream: the host converts the sound
-// as the export options ask, then the header and exactly the declared number of
-// data bytes go to the target, in sequence, with the samples turned into the file's
-// layout on the way.
+#include "au/au_file_writer.h"
+
 #include <cstring>
 
 #include "au/au_format.h"
-#include "au/writer.h"
+#include "frame/create_host_object.h"
 #include "frame/host_ref.h"
 #include "host/qel_ids.h"
 #include "host/qel_results.h"
@@ -177,29 +175,22 @@ class SampleWriter {
   bool holdsByte() const { return held_; }
   void DropHeldByte() { held_ = false; }
 
-  // Zero bytes are the file's silence for every linear width; 16-bit silence goes
-  // through the swap buffer's chunks like its data.
+  // Zero bytes are the file's silence for every linear width. It goes out as data
+  // would: a buffer's worth at a time, and 16-bit silence through the swap buffer, at
+  // most kSwapBytes to a Write.
   QelResult WriteSilence(uint8_t* buffer, uint32_t bufferSize, uint32_t count) {
-    if (layout_ != SampleLayout::kSwapPairs) {
-      std::memset(buffer, 0, bufferSize);
-      while (count > 0) {
-        const uint32_t n = count < bufferSize ? count : bufferSize;
-        count -= n;
-        const QelResult r = WriteBytes(target_, buffer, n);
-        if (r != kOk) return r;
-      }
-      return kOk;
-    }
-    std::memset(swap_, 0, sizeof swap_);
+    const bool swapped = layout_ == SampleLayout::kSwapPairs;
+    uint8_t* zeros = swapped ? swap_ : buffer;
+    const uint32_t perWrite = swapped ? kSwapBytes : bufferSize;
+    std::memset(zeros, 0, perWrite);
+    uint32_t intoBuffer = 0;  // bytes of the current buffer's worth already written
     while (count > 0) {
-      uint32_t n = count < bufferSize ? count : bufferSize;
+      uint32_t n = count < bufferSize - intoBuffer ? count : bufferSize - intoBuffer;
+      if (n > perWrite) n = perWrite;
+      const QelResult r = WriteBytes(target_, zeros, n);
+      if (r != kOk) return r;
       count -= n;
-      while (n > 0) {
-        const uint32_t chunk = n < kSwapBytes ? n : kSwapBytes;
-        n -= chunk;
-        const QelResult r = WriteBytes(target_, swap_, chunk);
-        if (r != kOk) return r;
-      }
+      intoBuffer = (intoBuffer + n) % bufferSize;
     }
     return kOk;
   }
@@ -281,8 +272,8 @@ QelResult CopyData(IQelByteStream* converter, TransferBuffer& buffer, SampleWrit
 
 }  // namespace
 
-QelResult QEL_CALL AU_IQelWriter::WriteAuFile(IQelByteStream* soundStream, IQelValueDict* formatDict,
-                                              IQelUnknown* /*extra: not read*/, IQelByteStream* target) {
+QelResult WriteAuFile(IQelHostServices* hostServices, IQelWriter* writer, IQelByteStream* soundStream,
+                      IQelValueDict* formatDict, IQelByteStream* target) {
   // A source that handed over no stream or no format has left nothing to export.
   if (soundStream == nullptr || formatDict == nullptr || target == nullptr) return ErrBadParameter;
 
@@ -295,13 +286,13 @@ QelResult QEL_CALL AU_IQelWriter::WriteAuFile(IQelByteStream* soundStream, IQelV
   HostRef<IQelSoundServices> sound;
   TransferBuffer buffer;
 
-  QelResult r = hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid());
+  QelResult r = CreateHostObject(hostServices, SoundServicesClassId, &sound);
   if (Failed(r)) return r;
   SoundFormat format;
   std::memset(&format, 0, sizeof format);
   r = sound->DictToFormat(formatDict, &format);
   if (Failed(r)) return r;
-  r = GetExportOptions(options.Out());
+  r = writer->GetExportOptions(options.Out());
   if (Failed(r)) return r;
   // From here on format describes what the converter delivers.
   r = sound->NewExportConverter(&format, soundStream, &AuClassId, options.get(), &format, converter.Out());
@@ -315,10 +306,10 @@ QelResult QEL_CALL AU_IQelWriter::WriteAuFile(IQelByteStream* soundStream, IQelV
   // An empty sound needs no buffer: the header alone is a complete file.
   if (format.iDataSize == 0) return kOk;
 
-  r = buffer.ObtainMemory(hostServices());
+  r = buffer.ObtainMemory(hostServices);
   if (Failed(r)) return r;
   r = buffer.Allocate(format.iDataSize);
   if (Failed(r)) return r;
-  SampleWriter writer(target, shape.layout);
-  return CopyData(converter.get(), buffer, writer, static_cast<uint32_t>(format.iDataSize), shape.compressed);
+  SampleWriter samples(target, shape.layout);
+  return CopyData(converter.get(), buffer, samples, static_cast<uint32_t>(format.iDataSize), shape.compressed);
 }

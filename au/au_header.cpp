@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "au/au_format.h"
+#include "frame/create_host_object.h"
 #include "frame/derived_fields.h"
 #include "host/qel_ids.h"
 #include "host/qel_results.h"

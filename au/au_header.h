@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-#include "frame/host_ref.h"
 #include "host/module.h"
 #include "host/qel_interfaces.h"
 #include "host/sound_format.h"
@@ -11,12 +10,6 @@
 // The AU instance's data is one sound format record, right after the instance header.
 inline SoundFormat* InstanceSoundFormat(InstanceHeader* owner) {
   return reinterpret_cast<SoundFormat*>(reinterpret_cast<uint8_t*>(owner) + sizeof(InstanceHeader));
-}
-
-// A new host object of class cls, asked for as interface I, into out.
-template <class I>
-QelResult CreateHostObject(IQelHostServices* hostServices, const ClassId& cls, HostRef<I>* out) {
-  return hostServices->CreateInstance(&cls, &QelIid<I>::value, out->OutVoid());
 }
 
 // The six header words, byte-swapped, as the signed values they are.

@@ -3,6 +3,7 @@
 #include "au/au_format.h"
 #include "au/au_header.h"
 #include "frame/class_hooks.h"
+#include "frame/create_host_object.h"
 #include "frame/host_ref.h"
 #include "host/qel_ids.h"
 #include "host/qel_results.h"

@@ -1,6 +1,7 @@
 #include "au/receptor_sound_stream.h"
 
 #include "frame/class_hooks.h"
+#include "frame/create_host_object.h"
 #include "host/qel_ids.h"
 #include "host/qel_results.h"
 
@@ -64,8 +65,7 @@ QelResult QEL_CALL AU_IQelReceptorSoundStream::NegotiateFormat(int32_t, int32_t*
 // once the new one has been made, so a failure leaves formatDict as it was.
 QelResult QEL_CALL AU_IQelReceptorSoundStream::SetSoundFormat(const SoundFormat* format) {
   HostRef<IQelSoundServices> sound;
-  const QelResult created =
-      hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid());
+  const QelResult created = CreateHostObject(hostServices(), SoundServicesClassId, &sound);
   if (Failed(created)) return created;
   IQelValueDict* made = nullptr;
   const QelResult result = sound->NewDictFromFormat(format, &made);

@@ -1,6 +1,8 @@
 #include "au/writer.h"
 
+#include "au/au_file_writer.h"
 #include "frame/class_hooks.h"
+#include "frame/create_host_object.h"
 #include "host/qel_ids.h"
 #include "host/qel_results.h"
 
@@ -112,7 +114,7 @@ QelResult QEL_CALL AU_IQelWriter::NewDefaultExportOptions(IQelValueDict** option
   if (optionsOut == nullptr) return ErrBadParameter;
   *optionsOut = nullptr;
   HostRef<IQelSoundServices> sound;
-  QelResult r = hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid());
+  QelResult r = CreateHostObject(hostServices(), SoundServicesClassId, &sound);
   if (Failed(r)) return r;
   HostRef<IQelValueDict> dict;
   r = sound->NewDict(dict.Out());
@@ -142,7 +144,7 @@ QelResult QEL_CALL AU_IQelWriter::GetSingleValue(int32_t* valueOut) {
 QelResult QEL_CALL AU_IQelWriter::WriteToMediaItem(IQelMediaItem* item) {
   if (!source_) return ErrBadParameter;
   HostRef<IQelMediaServices> media;
-  QelResult r = hostServices()->CreateInstance(&MediaServicesClassId, &IID_IQelMediaServices, media.OutVoid());
+  QelResult r = CreateHostObject(hostServices(), MediaServicesClassId, &media);
   if (Failed(r)) return r;
   IQelByteStream* stream = nullptr;
   r = media->OpenItemForWriting(item, &stream);
@@ -174,4 +176,9 @@ QelResult QEL_CALL AU_IQelWriter::WriteToStream(IQelByteStream* target) {
   formatDict.Reset();
   extra.Reset();
   return r;
+}
+
+QelResult QEL_CALL AU_IQelWriter::WriteAuFile(IQelByteStream* soundStream, IQelValueDict* formatDict, IQelUnknown*,
+                                              IQelByteStream* target) {
+  return ::WriteAuFile(hostServices(), this, soundStream, formatDict, target);
 }

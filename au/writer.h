@@ -24,7 +24,7 @@ class AU_IQelWriter final : public InterfaceObject<AU_IQelWriter, IQelWriter> {
   QelResult QEL_CALL GetSingleValue(int32_t* valueOut) override;
   QelResult QEL_CALL WriteToMediaItem(IQelMediaItem* item) override;
   QelResult QEL_CALL WriteToStream(IQelByteStream* target) override;
-  // Defined in au/au_file_writer.cpp.
+  // Forwards to the free WriteAuFile of au/au_file_writer.h; extra is not read.
   QelResult QEL_CALL WriteAuFile(IQelByteStream* soundStream, IQelValueDict* formatDict, IQelUnknown* extra,
                                  IQelByteStream* target) override;
 

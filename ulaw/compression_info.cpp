@@ -1,6 +1,7 @@
 #include "ulaw/compression_info.h"
 
 #include "frame/class_hooks.h"
+#include "frame/create_host_object.h"
 #include "frame/derived_fields.h"
 #include "frame/host_ref.h"
 
@@ -56,7 +57,7 @@ QelResult ulaw_IQelCompressionInfo::ReservedOperation(int32_t, int32_t, int32_t,
 // Nothing reaches the dictionary unless the whole record was read from it.
 QelResult ulaw_IQelCompressionInfo::RewriteDict(IQelValueDict* formatDict, Rewrite rewrite) {
   HostRef<IQelSoundServices> services;
-  QelResult r = hostServices()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, services.OutVoid());
+  QelResult r = CreateHostObject(hostServices(), SoundServicesClassId, &services);
   if (Failed(r)) return r;
   SoundFormat format = {};
   r = services->DictToFormat(formatDict, &format);
