@@ -279,8 +279,7 @@ QelResult WriteAuFile(IQelHostServices* hostServices, IQelWriter* writer, IQelBy
 
   // Declared so that they go back in the order transfer buffer (unlock, free, memory
   // service), sound services, export options, converter, and the target last.
-  target->AddRef();
-  HostRef<IQelByteStream> targetRef(target);
+  const HostRef<IQelByteStream> targetRef = HostRef<IQelByteStream>::Share(target);
   HostRef<IQelByteStream> converter;
   HostRef<IQelValueDict> options;
   HostRef<IQelSoundServices> sound;

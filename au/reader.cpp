@@ -63,9 +63,7 @@ MediaRequest AuMediaRequest() {
 
 AU_IQelReader::AU_IQelReader(InstanceHeader* owner) : InterfaceObject(owner) {}
 
-AU_IQelReader::~AU_IQelReader() {
-  if (mediaItem_) mediaItem_->Release();
-}
+AU_IQelReader::~AU_IQelReader() = default;
 
 QelResult AU_IQelReader::CountReceptorKinds(int32_t* countOut) {
   *countOut = kReceptorKindCount;
@@ -79,11 +77,7 @@ QelResult AU_IQelReader::GetReceptorKind(int32_t index, InterfaceId* kindOut) {
 }
 
 QelResult AU_IQelReader::SetMediaItem(IQelMediaItem* item) {
-  // The new reference is taken before the old one goes, so handing in the item already
-  // held cannot destroy it on the way.
-  if (item) item->AddRef();
-  if (mediaItem_) mediaItem_->Release();
-  mediaItem_ = item;
+  mediaItem_ = HostRef<IQelMediaItem>::Share(item);
   return kOk;
 }
 
@@ -142,7 +136,7 @@ QelResult AU_IQelReader::ReadToReceptor(IQelUnknown* receptor, const InterfaceId
     if (Failed(result)) return result;
   }
 
-  result = OpenSourceStream(mediaItem_, source.Out());
+  result = OpenSourceStream(mediaItem_.get(), source.Out());
   if (Failed(result)) return result;
   result = source.Open();
   if (Failed(result)) return result;

@@ -3,6 +3,7 @@
 // receptor from it.
 #pragma once
 
+#include "frame/host_ref.h"
 #include "frame/interface_object.h"
 #include "host/qel_interfaces.h"
 
@@ -26,5 +27,5 @@ class AU_IQelReader final : public InterfaceObject<AU_IQelReader, IQelReader> {
   QelResult QEL_CALL OpenSourceStream(IQelMediaItem* item, IQelByteStream** streamOut) override;
 
  private:
-  IQelMediaItem* mediaItem_ = nullptr;
+  HostRef<IQelMediaItem> mediaItem_;
 };

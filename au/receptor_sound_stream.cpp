@@ -18,13 +18,6 @@ void PreferNullId(int32_t count, ClassId* ids) {
   }
 }
 
-// Replaces the reference held in field by value, taking a reference of its own.
-template <class T>
-void StoreWithReference(HostRef<T>& field, T* value) {
-  if (value != nullptr) value->AddRef();
-  field = HostRef<T>(value);
-}
-
 // Hands out the field's object with a reference for the caller; a null out address skips it.
 template <class T>
 void HandOut(const HostRef<T>& field, T** out) {
@@ -75,12 +68,12 @@ QelResult QEL_CALL AU_IQelReceptorSoundStream::SetSoundFormat(const SoundFormat*
 }
 
 QelResult QEL_CALL AU_IQelReceptorSoundStream::SetSoundStream(IQelByteStream* stream) {
-  StoreWithReference(soundStream_, stream);
+  soundStream_ = HostRef<IQelByteStream>::Share(stream);
   return kOk;
 }
 
 QelResult QEL_CALL AU_IQelReceptorSoundStream::SetExtra(IQelUnknown* extra) {
-  StoreWithReference(extra_, extra);
+  extra_ = HostRef<IQelUnknown>::Share(extra);
   return kOk;
 }
 

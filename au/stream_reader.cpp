@@ -47,26 +47,26 @@ int32_t WrappingSub(int32_t a, int32_t b) {
 
 AU_IQelStreamReader::AU_IQelStreamReader(InstanceHeader* owner) : InterfaceObject(owner) {}
 
+// Released in this order, not the fields' reverse.
 AU_IQelStreamReader::~AU_IQelStreamReader() {
-  if (soundStream_) soundStream_->Release();
-  if (soundReceptor_) soundReceptor_->Release();
-  if (mediaInfoReceptor_) mediaInfoReceptor_->Release();
+  soundStream_.Reset();
+  soundReceptor_.Reset();
+  mediaInfoReceptor_.Reset();
 }
 
 QelResult AU_IQelStreamReader::AddReceptor(IQelUnknown* receptor, const InterfaceId* kind) {
   if (*kind == IID_IQelReceptorMediaInfo) {
     if (mediaInfoReceptor_) return ErrReceptorAlreadySet;
-    mediaInfoReceptor_ = receptor;
+    mediaInfoReceptor_ = HostRef<IQelUnknown>::Share(receptor);
   } else if (IsSoundReceptorKind(*kind)) {
     // Both sound kinds share one place. A null receptor is counted but leaves it free.
     if (soundReceptor_) return ErrReceptorAlreadySet;
-    soundReceptor_ = receptor;
+    soundReceptor_ = HostRef<IQelUnknown>::Share(receptor);
     receptorKind_ = *kind;
   } else {
     return ErrReceptorNotSupported;
   }
   ++receptorCount_;
-  if (receptor) receptor->AddRef();
   return kOk;
 }
 
@@ -88,7 +88,7 @@ QelResult AU_IQelStreamReader::ReadStream(IQelByteStream* stream) {
   SoundFormat* format = InstanceSoundFormat(owner());
   // The object attached under the media-information kind, taken to be one as the
   // caller said; the parser does not call it.
-  result = ParseHeader(stream, reinterpret_cast<IQelReceptorMediaInfo*>(mediaInfoReceptor_), format);
+  result = ParseHeader(stream, reinterpret_cast<IQelReceptorMediaInfo*>(mediaInfoReceptor_.get()), format);
   if (Failed(result)) return result;
 
   Offer offer = MakeOffer(*format);
@@ -122,7 +122,7 @@ QelResult AU_IQelStreamReader::Deliver(IQelByteStream* stream, int32_t start, bo
                                        HostRef<IQelSoundServices>* sound) {
   QelResult result = CreateHostObject(hostServices(), SoundServicesClassId, sound);
   if (Failed(result)) return result;
-  result = (*sound)->NewSoundStream(format, stream, 1, 1, &soundStream_);
+  result = (*sound)->NewSoundStream(format, stream, 1, 1, soundStream_.Out());
   if (Failed(result)) return result;
   result = soundStream_->Open(kOpenModeRead, kOpenFlagSoundData);
   if (Failed(result)) return result;
@@ -145,18 +145,15 @@ QelResult AU_IQelStreamReader::HandOver() {
     int32_t count = 0;
     const QelResult result = soundStream_->GetEnd(&count);
     if (Failed(result)) return result;
-    return PumpBuffers(soundStream_, static_cast<IQelReceptorSoundBuffer*>(soundReceptor_),
+    return PumpBuffers(soundStream_.get(), static_cast<IQelReceptorSoundBuffer*>(soundReceptor_.get()),
                        static_cast<uint32_t>(count));
   }
   if (receptorKind_ == IID_IQelReceptorSoundStream)
-    return static_cast<IQelReceptorSoundStream*>(soundReceptor_)->SetSoundStream(soundStream_);
+    return static_cast<IQelReceptorSoundStream*>(soundReceptor_.get())->SetSoundStream(soundStream_.get());
   return ErrBadParameter;  // AddReceptor stores no other kind
 }
 
-void AU_IQelStreamReader::ReleaseSoundStream() {
-  if (soundStream_) soundStream_->Release();
-  soundStream_ = nullptr;
-}
+void AU_IQelStreamReader::ReleaseSoundStream() { soundStream_.Reset(); }
 
 QelResult AU_IQelStreamReader::ParseHeader(IQelByteStream* stream, IQelReceptorMediaInfo*, SoundFormat* format) {
   // The media-information receptor is accepted for the host's sake; the header has
@@ -203,12 +200,13 @@ QelResult AU_IQelStreamReader::AttachDecoder() {
   // passed as a copy so that it cannot change under the host while it is read.
   const ClassId compressor = format->Compressor;
   HostRef<IQelByteStream> decoded;
-  result = sound->NewDecodingStream(&compressor, format, soundStream_, 0, format, decoded.Out());
+  result = sound->NewDecodingStream(&compressor, format, soundStream_.get(), 0, format, decoded.Out());
   if (Failed(result)) return result;
 
-  if (soundStream_) soundStream_->Release();
-  soundStream_ = decoded.get();
-  soundStream_->AddRef();
+  // The coded stream goes before the decoded one is shared (decoded holds it the while);
+  // decoded's own reference goes at the end of the call.
+  soundStream_.Reset();
+  soundStream_ = HostRef<IQelByteStream>::Share(decoded.get());
   return soundStream_->Open(kOpenModeRead, kOpenFlagSoundData);
 }
 

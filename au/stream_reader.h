@@ -26,7 +26,7 @@ class AU_IQelStreamReader final : public InterfaceObject<AU_IQelStreamReader, IQ
   QelResult QEL_CALL AttachDecoder() override;
 
   // The stream of the read in progress; null whenever no ReadStream is running.
-  IQelByteStream* soundStream() const { return soundStream_; }
+  IQelByteStream* soundStream() const { return soundStream_.get(); }
 
  private:
   // Steps of ReadStream from the making of the sound stream on; soundStream_ is left
@@ -36,11 +36,11 @@ class AU_IQelStreamReader final : public InterfaceObject<AU_IQelStreamReader, IQ
   QelResult HandOver();
   void ReleaseSoundStream();
   // Both sound kinds begin with the operations of IQelReceptorSound.
-  IQelReceptorSound* soundReceptor() const { return static_cast<IQelReceptorSound*>(soundReceptor_); }
+  IQelReceptorSound* soundReceptor() const { return static_cast<IQelReceptorSound*>(soundReceptor_.get()); }
 
-  IQelByteStream* soundStream_ = nullptr;
+  HostRef<IQelByteStream> soundStream_;
   InterfaceId receptorKind_ = NullId;
-  IQelUnknown* soundReceptor_ = nullptr;
-  IQelUnknown* mediaInfoReceptor_ = nullptr;  // attached under the media-information kind
+  HostRef<IQelUnknown> soundReceptor_;
+  HostRef<IQelUnknown> mediaInfoReceptor_;  // attached under the media-information kind
   int32_t receptorCount_ = 0;
 };

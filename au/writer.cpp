@@ -89,8 +89,7 @@ QelResult QEL_CALL AU_IQelWriter::SetSource(IQelReader* source) {
   if (source == nullptr) return ErrBadParameter;
   const QelResult r = FindSoundStreamKind(source);
   if (Failed(r)) return r;
-  source->AddRef();
-  source_ = HostRef<IQelReader>(source);
+  source_ = HostRef<IQelReader>::Share(source);
   return kOk;
 }
 
@@ -98,8 +97,7 @@ QelResult QEL_CALL AU_IQelWriter::SetSource(IQelReader* source) {
 // options stay.
 QelResult QEL_CALL AU_IQelWriter::SetExportOptions(IQelValueDict* options) {
   if (options == nullptr) return ErrBadParameter;
-  options->AddRef();
-  exportOptions_ = HostRef<IQelValueDict>(options);
+  exportOptions_ = HostRef<IQelValueDict>::Share(options);
   return kOk;
 }
 
