@@ -19,7 +19,7 @@ class AU_IQelReader final : public InterfaceObject<AU_IQelReader, IQelReader> {
   QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) override;
   QelResult QEL_CALL NewDefaultImportOptions(IQelValueDict** dictOut) override;
   QelResult QEL_CALL GetIndexedValue(int32_t index, int32_t* valueOut) override;
-  QelResult QEL_CALL CheckPair(int32_t a, int32_t b) override;
+  QelResult QEL_CALL CheckPair(int32_t first, int32_t second) override;
   QelResult QEL_CALL GetSingleValue(int32_t* valueOut) override;
   QelResult QEL_CALL GetIndexedText(int32_t index, char* textOut, int32_t* lengthOut) override;
   QelResult QEL_CALL SetSingleValue(int32_t value) override;

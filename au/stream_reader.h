@@ -18,10 +18,10 @@ class AU_IQelStreamReader final : public InterfaceObject<AU_IQelStreamReader, IQ
   QelResult QEL_CALL ReadStream(IQelByteStream* stream) override;
   QelResult QEL_CALL ParseHeader(IQelByteStream* stream, IQelReceptorMediaInfo* mediaInfo,
                                  SoundFormat* format) override;
-  QelResult QEL_CALL ReservedPair8(int32_t a, int32_t b) override;
-  QelResult QEL_CALL ReservedPair9(int32_t a, int32_t b) override;
-  QelResult QEL_CALL ReservedTriple10(int32_t a, int32_t b, int32_t c) override;
-  QelResult QEL_CALL ReservedPair11(int32_t a, int32_t b) override;
+  QelResult QEL_CALL ReservedPair8(int32_t first, int32_t second) override;
+  QelResult QEL_CALL ReservedPair9(int32_t first, int32_t second) override;
+  QelResult QEL_CALL ReservedTriple10(int32_t first, int32_t second, int32_t third) override;
+  QelResult QEL_CALL ReservedPair11(int32_t first, int32_t second) override;
   QelResult QEL_CALL PumpBuffers(IQelByteStream* stream, IQelReceptorSoundBuffer* receptor, uint32_t count) override;
   QelResult QEL_CALL AttachDecoder() override;
 

@@ -59,16 +59,28 @@ class IQelHandleMemory : public IQelUnknown {
 class IQelByteStream : public IQelUnknown {
  public:
   virtual QelResult QEL_CALL Open(int32_t mode, int32_t flags) = 0;  // 3: ErrAlreadyOpen when open
-  virtual QelResult QEL_CALL Close() = 0;                            // 4
+  // 4: ends the use begun by Open. What a buffering stream still holds is written out
+  // first, and a failure to write it is the answer: the last chance to see it. Whatever
+  // the answer, the stream is closed afterwards (Open may follow) and lives on until
+  // its last Release, which Close does not replace.
+  virtual QelResult QEL_CALL Close() = 0;
   // 5: up to count bytes; their number in *doneOut; ErrEndOfData at the end.
   virtual QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) = 0;
-  virtual QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) = 0;  // 6
+  // 6: moves the position on by up to count bytes without delivering them; their number
+  // in *doneOut (not null). A failure moves nothing: ErrEndOfData at the end, E_NOTIMPL
+  // from a stream that cannot skip (a caller that must skip reads instead).
+  virtual QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) = 0;
   // 7: up to count bytes accepted; their number in *doneOut.
   virtual QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) = 0;
-  virtual QelResult QEL_CALL GetPosition(int32_t* posOut) = 0;  // 8
-  virtual QelResult QEL_CALL SetPosition(int32_t pos) = 0;      // 9
-  virtual QelResult QEL_CALL GetEnd(int32_t* endOut) = 0;       // 10: just past the last byte
-  virtual QelResult QEL_CALL Flush() = 0;                       // 11
+  // 8: the position of the next byte read or written, counted from the stream's first
+  // byte, in *posOut (not null). A failure leaves *posOut as it was.
+  virtual QelResult QEL_CALL GetPosition(int32_t* posOut) = 0;
+  // 9: the next read or write starts at pos, counted from the stream's first byte. A
+  // position past the end is no failure (a read there answers ErrEndOfData); a negative
+  // one is ErrBadParameter. A failure leaves the position where it was.
+  virtual QelResult QEL_CALL SetPosition(int32_t pos) = 0;
+  virtual QelResult QEL_CALL GetEnd(int32_t* endOut) = 0;  // 10: just past the last byte
+  virtual QelResult QEL_CALL Flush() = 0;                  // 11
 };
 
 class IQelValueDict : public IQelUnknown {
@@ -112,14 +124,16 @@ class IQelSoundServices : public IQelUnknown {
   virtual QelResult QEL_CALL Reserved8() = 0;                                                            // 8
   virtual QelResult QEL_CALL Reserved9() = 0;                                                            // 9
   // 10: the "CompressorID" registered by compressorId under "CompressorFormat" familyId.
-  virtual QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId, int32_t zero1,
-                                                  int32_t zero2, int32_t* codeOut) = 0;
-  // 11: the compressor registered with code under the record's SampleType.
-  virtual QelResult QEL_CALL LookupCompressorId(int32_t zero, int32_t code, const SoundFormat* format,
+  // reserved1 and reserved2 are 0 in every call the host is known to take.
+  virtual QelResult QEL_CALL LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId,
+                                                  int32_t reserved1, int32_t reserved2, int32_t* codeOut) = 0;
+  // 11: the compressor registered with code under the record's SampleType; reserved is 0.
+  virtual QelResult QEL_CALL LookupCompressorId(int32_t reserved, int32_t code, const SoundFormat* format,
                                                 ClassId* compressorIdOut) = 0;
-  // 12: source decoded by compressorId. outputFormat may be the same record as sourceFormat.
+  // 12: source decoded by compressorId. outputFormat may be the same record as sourceFormat;
+  // reserved is 0.
   virtual QelResult QEL_CALL NewDecodingStream(const ClassId* compressorId, const SoundFormat* sourceFormat,
-                                               IQelByteStream* source, int32_t zero, SoundFormat* outputFormat,
+                                               IQelByteStream* source, int32_t reserved, SoundFormat* outputFormat,
                                                IQelByteStream** streamOut) = 0;
   virtual QelResult QEL_CALL Reserved13() = 0;  // 13
   virtual QelResult QEL_CALL Reserved14() = 0;  // 14
@@ -128,9 +142,10 @@ class IQelSoundServices : public IQelUnknown {
   virtual QelResult QEL_CALL NewExportConverter(const SoundFormat* sourceFormat, IQelByteStream* source,
                                                 const ClassId* targetFamilyId, IQelValueDict* options,
                                                 SoundFormat* outputFormat, IQelByteStream** streamOut) = 0;
-  // 17: iDataSize bytes from iDataOffset of byteStream.
-  virtual QelResult QEL_CALL NewSoundStream(const SoundFormat* format, IQelByteStream* byteStream, int32_t one1,
-                                            int32_t one2, IQelByteStream** streamOut) = 0;
+  // 17: iDataSize bytes from iDataOffset of byteStream. reserved1 and reserved2 are 1 in
+  // every call the host is known to take.
+  virtual QelResult QEL_CALL NewSoundStream(const SoundFormat* format, IQelByteStream* byteStream, int32_t reserved1,
+                                            int32_t reserved2, IQelByteStream** streamOut) = 0;
 };
 
 // The media request, laid out as the platform's FORMATETC.
@@ -232,9 +247,10 @@ class IQelHxSupportFileEnumerator : public IQelUnknown {
 
 class IQelCompressionInfo : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) = 0;                  // 3
-  virtual QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) = 0;                // 4
-  virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;  // 5
+  virtual QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) = 0;    // 3
+  virtual QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) = 0;  // 4
+  // 5: no known use; an implementation answers E_NOTIMPL.
+  virtual QelResult QEL_CALL ReservedOperation(int32_t first, int32_t second, int32_t third, int32_t fourth) = 0;
 };
 
 // The host drives a filter through slots 3 to 8; an implementation may add slots after them.
@@ -242,11 +258,13 @@ class IQelSoundFilter : public IQelUnknown {
  public:
   virtual QelResult QEL_CALL CheckFormat(IQelValueDict* formatDict) = 0;                                           // 3
   virtual QelResult QEL_CALL Setup(int32_t first, int32_t second, IQelValueDict* formatDict, int32_t fourth) = 0;  // 4
-  virtual QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) = 0;                    // 5
+  // 5: no known use; an implementation answers E_NOTIMPL.
+  virtual QelResult QEL_CALL ReservedOperation(int32_t first, int32_t second, int32_t third, int32_t fourth) = 0;
   // 6: writes what is pending, then converts a further block; ErrNoOutput once exhausted.
   virtual QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) = 0;
-  virtual QelResult QEL_CALL ReleaseOutput(int32_t a, int32_t b) = 0;  // 7
-  virtual QelResult QEL_CALL Finish() = 0;                             // 8
+  // 7: lets go of the output stream a Convert kept, if any; first and second are not read.
+  virtual QelResult QEL_CALL ReleaseOutput(int32_t first, int32_t second) = 0;
+  virtual QelResult QEL_CALL Finish() = 0;  // 8
 };
 
 class IQelSoundCompress : public IQelSoundFilter {};
@@ -254,17 +272,28 @@ class IQelSoundDecompress : public IQelSoundFilter {};
 
 class IQelReader : public IQelUnknown {
  public:
-  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                              // 3
-  virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;               // 4
-  virtual QelResult QEL_CALL SetMediaItem(IQelMediaItem* item) = 0;                                  // 5
-  virtual QelResult QEL_CALL SetImportOptions(IQelValueDict* options) = 0;                           // 6
-  virtual QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) = 0;                          // 7
-  virtual QelResult QEL_CALL NewDefaultImportOptions(IQelValueDict** dictOut) = 0;                   // 8
-  virtual QelResult QEL_CALL GetIndexedValue(int32_t index, int32_t* valueOut) = 0;                  // 9
-  virtual QelResult QEL_CALL CheckPair(int32_t a, int32_t b) = 0;                                    // 10
-  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;                                  // 11
-  virtual QelResult QEL_CALL GetIndexedText(int32_t index, char* textOut, int32_t* lengthOut) = 0;   // 12
-  virtual QelResult QEL_CALL SetSingleValue(int32_t value) = 0;                                      // 13
+  virtual QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) = 0;                 // 3
+  virtual QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) = 0;  // 4
+  virtual QelResult QEL_CALL SetMediaItem(IQelMediaItem* item) = 0;                     // 5
+  virtual QelResult QEL_CALL SetImportOptions(IQelValueDict* options) = 0;              // 6
+  virtual QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) = 0;             // 7
+  virtual QelResult QEL_CALL NewDefaultImportOptions(IQelValueDict** dictOut) = 0;      // 8
+  // 9 to 13: values a host may ask of or give to a reader; a file format without them
+  // refuses each with ErrBadParameter (CheckPair excepted), and its out-parameters are
+  // written even then, so that a caller never reads what it did not set.
+  // 9: the value at index in *valueOut (not null); 0 there on a refusal.
+  virtual QelResult QEL_CALL GetIndexedValue(int32_t index, int32_t* valueOut) = 0;
+  // 10: a check of the two values; a reader that knows none answers
+  // StatusNoCommonReceptor, a success code (not ErrBadParameter), and changes nothing.
+  virtual QelResult QEL_CALL CheckPair(int32_t first, int32_t second) = 0;
+  // 11: the reader's value in *valueOut (not null); 0 there on a refusal.
+  virtual QelResult QEL_CALL GetSingleValue(int32_t* valueOut) = 0;
+  // 12: the text at index in textOut (not null, room for its terminator), its length
+  // without the terminator in *lengthOut (not null); a refusal leaves an empty text and
+  // a length of 0.
+  virtual QelResult QEL_CALL GetIndexedText(int32_t index, char* textOut, int32_t* lengthOut) = 0;
+  // 13: sets the reader's value; a refusal changes nothing.
+  virtual QelResult QEL_CALL SetSingleValue(int32_t value) = 0;
   virtual QelResult QEL_CALL ReadToReceptor(IQelUnknown* receptor, const InterfaceId* kind) = 0;     // 14
   virtual QelResult QEL_CALL OpenSourceStream(IQelMediaItem* item, IQelByteStream** streamOut) = 0;  // 15
 };
@@ -276,11 +305,12 @@ class IQelStreamReader : public IQelUnknown {
   virtual QelResult QEL_CALL GetStreamInfo(int32_t index, void* infoOut) = 0;                  // 5
   virtual QelResult QEL_CALL ReadStream(IQelByteStream* stream) = 0;                           // 6
   virtual QelResult QEL_CALL ParseHeader(IQelByteStream* stream, IQelReceptorMediaInfo* mediaInfo,
-                                         SoundFormat* format) = 0;                   // 7
-  virtual QelResult QEL_CALL ReservedPair8(int32_t a, int32_t b) = 0;                // 8
-  virtual QelResult QEL_CALL ReservedPair9(int32_t a, int32_t b) = 0;                // 9
-  virtual QelResult QEL_CALL ReservedTriple10(int32_t a, int32_t b, int32_t c) = 0;  // 10
-  virtual QelResult QEL_CALL ReservedPair11(int32_t a, int32_t b) = 0;               // 11
+                                         SoundFormat* format) = 0;  // 7
+  // 8 to 11: no known use; an implementation answers 0 and changes nothing.
+  virtual QelResult QEL_CALL ReservedPair8(int32_t first, int32_t second) = 0;                    // 8
+  virtual QelResult QEL_CALL ReservedPair9(int32_t first, int32_t second) = 0;                    // 9
+  virtual QelResult QEL_CALL ReservedTriple10(int32_t first, int32_t second, int32_t third) = 0;  // 10
+  virtual QelResult QEL_CALL ReservedPair11(int32_t first, int32_t second) = 0;                   // 11
   virtual QelResult QEL_CALL PumpBuffers(IQelByteStream* stream, IQelReceptorSoundBuffer* receptor,
                                          uint32_t count) = 0;  // 12
   virtual QelResult QEL_CALL AttachDecoder() = 0;              // 13

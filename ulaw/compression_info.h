@@ -15,7 +15,7 @@ class ulaw_IQelCompressionInfo final : public InterfaceObject<ulaw_IQelCompressi
   QelResult QEL_CALL ToCompressedFormat(IQelValueDict* formatDict) override;
   // Mu-law to linear: the width, size and byte rate double, whatever the width.
   QelResult QEL_CALL ToUncompressedFormat(IQelValueDict* formatDict) override;
-  QelResult QEL_CALL ReservedOperation(int32_t a, int32_t b, int32_t c, int32_t d) override;
+  QelResult QEL_CALL ReservedOperation(int32_t first, int32_t second, int32_t third, int32_t fourth) override;
 
  private:
   using Rewrite = void (*)(SoundFormat* format);
