@@ -5,11 +5,14 @@
 
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
+#include "cli/files/input_files.h"
+#include "cli/files/paths.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/au_input.h"
 #include "cli/session/compressor_names.h"
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/streams/memory_byte_stream.h"
 
 namespace {
 
@@ -64,6 +67,21 @@ void CompareWithParse(AuFileInfo& info) {
   compare("channels", w.channels, f.iNumChannels);
 }
 
+// A file past what the host's streams address is not read through them: info needs only
+// its header and the start of its annotation, read here into a stream of the host's
+// memory. Null for any other file, which the host reads itself.
+HostRef<IQelByteStream> StartOfLargeFile(Session& session, const std::string& path, int64_t* size) {
+  const PathState state = InspectPath(path);
+  if (state.kind != PathKind::kRegular || state.size <= InputFiles::kMaxInputBytes) return HostRef<IQelByteStream>();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return HostRef<IQelByteStream>();
+  std::vector<uint8_t> start(static_cast<size_t>(kHeaderBytes + kAnnotationShown));
+  start.resize(std::fread(start.data(), 1, start.size(), f));
+  std::fclose(f);  // NOLINT(cert-err33-c): only read
+  *size = state.size;
+  return HostRef<IQelByteStream>(new minihost::MemoryByteStream(session.context(), start.data(), start.size()));
+}
+
 }  // namespace
 
 bool AnnotationText(const std::vector<uint8_t>& annotation, std::string* text) {
@@ -80,10 +98,16 @@ bool AnnotationText(const std::vector<uint8_t>& annotation, std::string* text) {
 AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
   AuFileInfo info;
   info.path = path;
-  HostRef<IQelByteStream> stream = session.OpenForReading(path);
-  int32_t end = 0;
-  Check(stream->GetEnd(&end), path, "cannot find the file's size");
-  info.fileSize = end;
+  int64_t largeSize = 0;
+  HostRef<IQelByteStream> stream = StartOfLargeFile(session, path, &largeSize);
+  if (stream) {
+    info.fileSize = largeSize;
+  } else {
+    stream = session.OpenForReading(path);
+    int32_t end = 0;
+    Check(stream->GetEnd(&end), path, "cannot find the file's size");
+    info.fileSize = end;
+  }
 
   std::vector<uint8_t> start = ReadStart(stream.get(), kHeaderBytes);
   if (start.size() < static_cast<size_t>(kHeaderBytes)) {
@@ -120,5 +144,9 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
   info.decoded = HostDecodes(session, static_cast<int32_t>(info.header.encoding));
   info.importProblem =
       FindImportRefusal(session, start.data(), info.parseResult, info.parsed, info.fileSize, true).reason;
+  // import refuses it for its size before it reads anything else.
+  if (largeSize > 0)
+    info.importProblem = "the file holds " + std::to_string(largeSize) +
+                         " bytes, and the host's streams address at most 2^31-1 bytes (2 GiB less one)";
   return info;
 }

@@ -4,6 +4,8 @@
 // (it fails with that reason, or it succeeds).
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "tests/e2e/cli_fixture.h"
 
 namespace e2e {
@@ -92,6 +94,25 @@ TEST_F(CliTest, SizeZeroWithBytesAfterIsShownAndWarnedOf) {
   // A file whose size is 0 and that holds nothing after its header is no warning.
   const std::string empty = Make("empty.au", AuFile(3, 8000, 1, {}));
   EXPECT_EQ(RunCli({"import", empty, Path("empty.raw")}, false).err, "");
+}
+
+// A file past the host's 2 GiB: info needs only its header, and shows it; import, which
+// refuses it for its size, is what importable says. The file is sparse: it takes no room.
+TEST_F(CliTest, AFileOver2GiBShowsItsHeaderAndWhyItDoesNotImport) {
+  const int64_t data = int64_t{3} << 30;
+  const std::string in = Make("huge.au", AuFileWithSizeWord(3, 44100, 2, Be16({1, 2}), static_cast<uint32_t>(data)));
+  std::filesystem::resize_file(in, static_cast<uintmax_t>(24 + data));
+  const RunResult json = Succeed({"info", "--json", in});
+  const nlohmann::json j = nlohmann::json::parse(json.out).at(0);
+  EXPECT_EQ(j["file_size"], 24 + data);
+  EXPECT_EQ(j["data_bytes"], data);
+  EXPECT_EQ(j["sample_rate"], 44100);
+  EXPECT_EQ(j["importable"], false);
+  const std::string problem = "the file holds " + std::to_string(24 + data) + " bytes";
+  EXPECT_EQ(j["import_problem"].get<std::string>().rfind(problem, 0), 0u) << j["import_problem"];
+  const RunResult import = Run({"import", in, Path("out.wav")});
+  EXPECT_EQ(import.exitCode, 1);
+  EXPECT_NE(import.err.find("is too large to read"), std::string::npos) << import.err;
 }
 
 }  // namespace
