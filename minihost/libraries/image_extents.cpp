@@ -11,7 +11,7 @@ namespace minihost {
 namespace {
 
 struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+  void operator()(std::FILE* f) const { std::fclose(f); }  // NOLINT(cert-err33-c): a file only read
 };
 
 // The file's bytes at [offset, offset + count), as far as the file has them.
