@@ -545,17 +545,25 @@ def file_cut_short_imports_with_one_warning(r):
 @case()
 def input_over_2_gib_and_folders_are_refused_with_the_reason(r):
     sparse_au(r.path("huge.au"), 3 * 1024 ** 3)
-    for words in (["import", "huge.au", "out.raw"], ["export", "huge.au", "out.au"], ["info", "huge.au"]):
+    for words in (["import", "huge.au", "out.raw"], ["export", "huge.au", "out.au"]):
         expect_failure(r.run(words), "huge.au", ["2^31-1 bytes"])
+    # info needs only the header, and says why import refuses the file.
+    shown = r.run(["info", "huge.au"])
+    expect_success(shown)
+    check(b"imports: no (the file holds 3221225496 bytes" in shown.stdout, f"info of 3 GiB: {shown.stdout!r}")
     os.remove(r.path("huge.au"))
-    # At the limit: a file of 2^31 bytes is one too many; one of 2^31 - 1 is read
-    # (info reads only its header).
+    # At the limit: a file of 2^31 bytes is one too many; one of 2^31 - 1 is read.
     sparse_au(r.path("limit.au"), 2 ** 31 - 24)
-    expect_failure(r.run(["info", "limit.au"]), "limit.au", ["is too large to read", "holds 2147483648 bytes"])
+    expect_failure(r.run(["import", "limit.au", "out.raw"]), "limit.au",
+                   ["is too large to read", "holds 2147483648 bytes"])
+    over = r.run(["info", "limit.au"])
+    expect_success(over)
+    check(b"imports: no (the file holds 2147483648 bytes" in over.stdout, f"info of 2^31 bytes: {over.stdout!r}")
     sparse_au(r.path("limit.au"), 2 ** 31 - 1 - 24)
     at_limit = r.run(["info", "limit.au"])
     expect_success(at_limit)
-    check(b"data size: 2147483623" in at_limit.stdout, f"info of 2^31 - 1 bytes: {at_limit.stdout!r}")
+    check(b"data size: 2147483623" in at_limit.stdout and b"imports: yes" in at_limit.stdout,
+          f"info of 2^31 - 1 bytes: {at_limit.stdout!r}")
     os.remove(r.path("limit.au"))
     os.mkdir(r.path("folder"))
     for words in (["import", "folder", "out.raw"], ["export", "folder", "out.au"], ["info", "folder"]):
