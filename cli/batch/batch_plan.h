@@ -19,5 +19,16 @@ struct Conversion {
 std::vector<Conversion> PlanConversions(const std::string& command, const std::string& in, const std::string& out,
                                         const BatchArgs& batch, const std::string& extension);
 
+// A command's arguments for one conversion of its line, as a run of its own would have
+// them: its files, and no batch.
+template <class Args>
+Args ForConversion(const Args& args, const Conversion& conversion) {
+  Args one = args;
+  one.in = conversion.in;
+  one.out = conversion.out;
+  one.batch = BatchArgs{};
+  return one;
+}
+
 // The file's own name without its last extension: "a/take.wav" gives "take".
 std::string StemOf(const std::string& path);

@@ -253,27 +253,10 @@ std::vector<Conversion> ExportPlan(const ExportArgs& args) {
   return PlanConversions("export", args.in, args.out, args.batch, extension);
 }
 
-// The export of one file of the line, as a run of its own would make it.
-ExportArgs ForFile(const ExportArgs& args, const Conversion& conversion) {
-  ExportArgs one = args;
-  one.in = conversion.in;
-  one.out = conversion.out;
-  one.batch = BatchArgs{};
-  return one;
-}
-
 bool IsHeaderless(OutputKind kind) { return kind == OutputKind::kUlaw || kind == OutputKind::kAlaw; }
 
 // The compressor whose codes headerless G.711 output holds.
 std::string CompressorOf(OutputKind kind) { return kind == OutputKind::kAlaw ? "alaw" : "ulaw"; }
-
-// The headerless input named on the line: --input, else IN's name (.ul, .al...); no type
-// for any other input.
-RawInput HeaderlessInput(const ExportArgs& args) {
-  RawInput raw = args.rawInput;
-  if (raw.type == nullptr) NamedHeaderlessInput(args.in, &raw);
-  return raw;
-}
 
 void CheckOneExport(const ExportArgs& args) {
   const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
@@ -298,7 +281,7 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
   const OutputKind kind = ExportKind(asked);
   ExportArgs args = asked;
   if (IsHeaderless(kind)) args.compressor = CompressorOf(kind);  // the one coding such a file can hold
-  const RawInput raw = HeaderlessInput(args);
+  const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
   const std::string& in = args.in;
   const std::string& out = args.out;
   if (raw.type != nullptr) session.ReadToItsEnd(in);
@@ -344,10 +327,11 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
 }  // namespace
 
 void CheckExportArgs(const ExportArgs& args) {
-  for (const Conversion& conversion : ExportPlan(args)) CheckOneExport(ForFile(args, conversion));
+  for (const Conversion& conversion : ExportPlan(args)) CheckOneExport(ForConversion(args, conversion));
 }
 
 void RunExport(Session& session, const ExportArgs& args, std::ostream&, std::ostream& err) {
-  RunConversions(session, ExportPlan(args), args.batch, err,
-                 [&args](Session& s, const Conversion& conversion) { RunOneExport(s, ForFile(args, conversion)); });
+  RunConversions(session, ExportPlan(args), args.batch, err, [&args](Session& s, const Conversion& conversion) {
+    RunOneExport(s, ForConversion(args, conversion));
+  });
 }

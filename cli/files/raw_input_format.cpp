@@ -88,3 +88,9 @@ bool NamedHeaderlessInput(const std::string& path, RawInput* input) {
   input->shape.channels = 1;
   return true;
 }
+
+RawInput HeaderlessInputOf(const RawInput& given, const std::string& in) {
+  RawInput input = given;
+  if (input.type == nullptr) NamedHeaderlessInput(in, &input);
+  return input;
+}

@@ -36,3 +36,7 @@ std::string ParseRawInputFormat(const std::string& text, RawInput* input);
 // Headerless G.711 by its name, as sox and telephone systems take it: .ul, .ulaw and .mu
 // are mu-law, .al and .alaw A-law, 8000 Hz mono. False for any other name.
 bool NamedHeaderlessInput(const std::string& path, RawInput* input);
+
+// The headerless input a command line names: --input as given (its type set), else
+// in's name; no type for any other input.
+RawInput HeaderlessInputOf(const RawInput& given, const std::string& in);

@@ -56,14 +56,6 @@ bool WavAsked(const ImportArgs& args) {
   return args.type.empty() ? NamedOutputKind(args.out) == OutputKind::kWav : args.type == "wav";
 }
 
-// The headerless input named on the line: --input, else IN's name (.ul, .al...); no type
-// for an AU file.
-RawInput HeaderlessInput(const ImportArgs& args) {
-  RawInput raw = args.rawInput;
-  if (raw.type == nullptr) NamedHeaderlessInput(args.in, &raw);
-  return raw;
-}
-
 // The types an AU header can be made for: those whose bytes are an AU encoding's data.
 std::string AuHoldableTypeNames() {
   std::string names;
@@ -73,7 +65,7 @@ std::string AuHoldableTypeNames() {
 }
 
 void CheckHeaderlessInput(const ImportArgs& args) {
-  const RawInput raw = HeaderlessInput(args);
+  const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
   if (raw.type == nullptr) return;
   if (raw.type->auEncoding == 0)
     throw UsageError("import: --input " + std::string(raw.type->name) +
@@ -122,14 +114,6 @@ std::vector<Conversion> ImportPlan(const ImportArgs& args) {
   return PlanConversions("import", args.in, args.out, args.batch, extension);
 }
 
-ImportArgs ForFile(const ImportArgs& args, const Conversion& conversion) {
-  ImportArgs one = args;
-  one.in = conversion.in;
-  one.out = conversion.out;
-  one.batch = BatchArgs{};
-  return one;
-}
-
 void CheckOneImport(const ImportArgs& args) {
   CheckHeaderlessInput(args);
   if (WavAsked(args) && ModeNamed(args.mode) != ImportMode::kDecoded)
@@ -149,7 +133,7 @@ void RunOneImport(Session& session, const ImportArgs& args) {
   const ImportMode mode = ModeNamed(args.mode);
   const InterfaceId& kind = ReceptorKindNamed(args.receptor);
   const bool wav = KindWritten(args) == OutputKind::kWav;
-  const RawInput raw = HeaderlessInput(args);
+  const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
   if (raw.type != nullptr) session.ReadBehindAuHeader(in, raw);
   if (raw.type != nullptr) session.ReadToItsEnd(in);
 
@@ -184,10 +168,11 @@ void RunOneImport(Session& session, const ImportArgs& args) {
 }  // namespace
 
 void CheckImportArgs(const ImportArgs& args) {
-  for (const Conversion& conversion : ImportPlan(args)) CheckOneImport(ForFile(args, conversion));
+  for (const Conversion& conversion : ImportPlan(args)) CheckOneImport(ForConversion(args, conversion));
 }
 
 void RunImport(Session& session, const ImportArgs& args, std::ostream&, std::ostream& err) {
-  RunConversions(session, ImportPlan(args), args.batch, err,
-                 [&args](Session& s, const Conversion& conversion) { RunOneImport(s, ForFile(args, conversion)); });
+  RunConversions(session, ImportPlan(args), args.batch, err, [&args](Session& s, const Conversion& conversion) {
+    RunOneImport(s, ForConversion(args, conversion));
+  });
 }

@@ -65,33 +65,32 @@ HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {
   HostRef<IQelMediaItem> item;
   const auto headerless = headerless_.find(path);
   if (headerless != headerless_.end())
-    Check(host_.NewHeadedItem(Readable(path), AuHeaderFor(path, headerless->second), item.Out()), path,
-          "cannot make a media item");
+    Check(host_.NewHeadedItem(Readable(path), AuHeaderFor(path, headerless->second, OpenFile(path).get()), item.Out()),
+          path, "cannot make a media item");
   else
     Check(host_.NewItemForPath(Readable(path), item.Out()), path, "cannot make a media item");
   return item;
 }
 
 HostRef<IQelByteStream> Session::OpenForReading(const std::string& path) {
-  const std::string& readable = Readable(path);
-  HostRef<IQelByteStream> stream;
-  const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
-  if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
+  HostRef<IQelByteStream> stream = OpenFile(path);
   const auto headerless = headerless_.find(path);
   if (headerless == headerless_.end()) return stream;
-  int32_t end = 0;
-  Check(stream->GetEnd(&end), path, "cannot find the file's size");
   return HostRef<IQelByteStream>(
-      new minihost::HeadedByteStream(context(), headerless->second.AuHeader(end), stream.get()));
+      new minihost::HeadedByteStream(context(), AuHeaderFor(path, headerless->second, stream.get()), stream.get()));
 }
 
-std::vector<uint8_t> Session::AuHeaderFor(const std::string& path, const RawInput& input) {
+HostRef<IQelByteStream> Session::OpenFile(const std::string& path) {
   const std::string& readable = Readable(path);
   HostRef<IQelByteStream> stream;
   const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
   if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
+  return stream;
+}
+
+std::vector<uint8_t> Session::AuHeaderFor(const std::string& path, const RawInput& input, IQelByteStream* file) {
   int32_t end = 0;
-  Check(stream->GetEnd(&end), path, "cannot find the file's size");
+  Check(file->GetEnd(&end), path, "cannot find the file's size");
   return input.AuHeader(end);
 }
 

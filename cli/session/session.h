@@ -66,8 +66,11 @@ class Session {
 
  private:
   GlobalOptions options_;
-  // The header for the headerless input named path, counting the file's bytes.
-  std::vector<uint8_t> AuHeaderFor(const std::string& path, const RawInput& input);
+  // A stream on the input named path itself, behind no header.
+  HostRef<IQelByteStream> OpenFile(const std::string& path);
+  // The header for the headerless input named path, counting the bytes of file, a
+  // stream on it.
+  std::vector<uint8_t> AuHeaderFor(const std::string& path, const RawInput& input, IQelByteStream* file);
 
   InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
   minihost::Host host_;

@@ -21,33 +21,36 @@ QelResult HeadedByteStream::PlaceBody() {
 }
 
 // The header's bytes and then the body's, in one call where the request spans both:
-// a reader of the header may ask for all of it and more at once.
+// a reader of the header may ask for all of it and more at once. Into out, or skipped
+// where out is null.
+QelResult HeadedByteStream::Move(uint32_t count, uint8_t* out, uint32_t* doneOut) {
+  uint32_t done = 0;
+  if (pos_ < HeaderSize()) {
+    done = static_cast<uint32_t>(std::min<int64_t>(count, HeaderSize() - pos_));
+    if (out != nullptr) std::memcpy(out, header_.data() + pos_, done);
+    pos_ += done;
+  }
+  if (done == count) {
+    *doneOut = done;
+    return kOk;
+  }
+  if (QelResult r = PlaceBody()) return r;
+  uint32_t moved = 0;
+  const QelResult r =
+      out != nullptr ? body_->Read(out + done, count - done, &moved) : body_->Skip(count - done, &moved);
+  pos_ += moved;
+  *doneOut = done + moved;
+  // The end of the body after bytes were given is the next call's to report.
+  return r != kOk && (*doneOut == 0 || r != ErrEndOfData) ? r : kOk;
+}
+
 QelResult QEL_CALL HeadedByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
   return ServiceEntry([&]() -> QelResult {
     if (QelResult r = Check(HostOp::kStreamRead)) return r;
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
-    auto* out = static_cast<uint8_t*>(buffer);
-    uint32_t done = 0;
-    if (pos_ < HeaderSize()) {
-      done = static_cast<uint32_t>(std::min<int64_t>(count, HeaderSize() - pos_));
-      std::memcpy(out, header_.data() + pos_, done);
-      pos_ += done;
-    }
-    if (done < count) {
-      if (QelResult r = PlaceBody()) return r;
-      uint32_t got = 0;
-      const QelResult r = body_->Read(out + done, count - done, &got);
-      pos_ += got;
-      done += got;
-      if (r != kOk && (done == 0 || r != ErrEndOfData)) {
-        *doneOut = done;
-        return r;
-      }
-    }
-    *doneOut = done;
-    return kOk;
+    return Move(count, static_cast<uint8_t*>(buffer), doneOut);
   });
 }
 
@@ -56,24 +59,7 @@ QelResult QEL_CALL HeadedByteStream::Skip(uint32_t count, uint32_t* doneOut) {
     if (QelResult r = Check(HostOp::kStreamSkip)) return r;
     if (doneOut == nullptr) return ErrBadParameter;
     *doneOut = 0;
-    uint32_t done = 0;
-    if (pos_ < HeaderSize()) {
-      done = static_cast<uint32_t>(std::min<int64_t>(count, HeaderSize() - pos_));
-      pos_ += done;
-    }
-    if (done < count) {
-      if (QelResult r = PlaceBody()) return r;
-      uint32_t skipped = 0;
-      const QelResult r = body_->Skip(count - done, &skipped);
-      pos_ += skipped;
-      done += skipped;
-      if (r != kOk && (done == 0 || r != ErrEndOfData)) {
-        *doneOut = done;
-        return r;
-      }
-    }
-    *doneOut = done;
-    return kOk;
+    return Move(count, nullptr, doneOut);
   });
 }
 

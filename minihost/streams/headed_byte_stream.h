@@ -30,6 +30,8 @@ class HeadedByteStream final : public HostStream<HeadedByteStream> {
   // Puts the body's own position where the stream's position says, once it is past
   // the header.
   QelResult PlaceBody();
+  // count bytes from the position on, into out, or skipped where out is null.
+  QelResult Move(uint32_t count, uint8_t* out, uint32_t* doneOut);
 
   std::vector<uint8_t> header_;
   HostRef<IQelByteStream> body_;
