@@ -365,14 +365,23 @@ def wav_to_standard_output_read_back_sample_for_sample(r):
 SLOW_EXPORT = ["--rate", "44100", "--bits", "16", "--compressor", "none"]
 
 
-def wait_for_temporary(r, process):
+def temporaries(folder):
+    return [n for n in os.listdir(folder) if n.startswith(".minihost-")]
+
+
+def wait_for_temporary_in(folder, process):
+    """Until a temporary file of the run is in folder (which the run may yet make)."""
     for _ in range(400):
-        if any(n.startswith(".minihost-") for n in os.listdir(r.folder)):
+        if os.path.isdir(folder) and temporaries(folder):
             return
         if process.poll() is not None:
             raise Failed("the run ended before its temporary file appeared")
         time.sleep(0.025)
     raise Failed("no temporary file appeared")
+
+
+def wait_for_temporary(r, process):
+    wait_for_temporary_in(r.folder, process)
 
 
 @case(posix_only=True)

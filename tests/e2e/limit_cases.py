@@ -21,14 +21,8 @@ import sys
 import file_cases
 from file_cases import check, expect_failure, expect_success, read, write, au_file, linear16, tone
 
-CASES = {}
-
-
-def case(posix_only=False):
-    def register(fn):
-        CASES[fn.__name__] = (fn, posix_only)
-        return fn
-    return register
+file_cases.CASES.clear()
+case = file_cases.case
 
 
 def address_space_limit(kib):
@@ -217,11 +211,5 @@ def resampling_without_the_memory_it_needs_fails_cleanly(r):
     check(r.leftovers(["in.au"]) == [], f"left {r.leftovers(['in.au'])}")
 
 
-def main():
-    file_cases.CASES.clear()
-    file_cases.CASES.update(CASES)
-    return file_cases.main()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(file_cases.main())

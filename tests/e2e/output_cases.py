@@ -12,29 +12,14 @@ import stat
 import subprocess
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_cases  # noqa: E402
-from file_cases import (SKIP, SLOW_EXPORT, Failed, check, decoded_tone, expect_failure, expect_success,  # noqa: E402
-                        need_root, read, sparse_au, tone, write)
+from file_cases import (SKIP, SLOW_EXPORT, check, decoded_tone, expect_failure, expect_success,  # noqa: E402
+                        need_root, read, sparse_au, temporaries, tone, wait_for_temporary_in, write)
 
 file_cases.CASES.clear()
 case = file_cases.case
-
-
-def temporaries(folder):
-    return [n for n in os.listdir(folder) if n.startswith(".minihost-")]
-
-
-def wait_for_temporary_in(folder, process):
-    for _ in range(400):
-        if temporaries(folder):
-            return
-        if process.poll() is not None:
-            raise Failed("the run ended before its temporary file appeared")
-        time.sleep(0.025)
-    raise Failed("no temporary file appeared")
 
 
 def stop(process):
@@ -220,14 +205,7 @@ def signal_in_a_batch_stops_every_worker_and_leaves_whole_outputs(r):
                           start_new_session=True,
                           preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signal.SIGINT, signal.SIGQUIT)])
         try:
-            for _ in range(400):
-                if os.path.isdir(out) and temporaries(out):
-                    break
-                if process.poll() is not None:
-                    raise Failed(f"{sig.name}: the batch ended before a temporary file appeared")
-                time.sleep(0.025)
-            else:
-                raise Failed(f"{sig.name}: no temporary file appeared")
+            wait_for_temporary_in(out, process)
             if group:
                 os.killpg(process.pid, sig)
             else:
