@@ -2,6 +2,7 @@
 #include "minihost/host_context.h"
 #include "minihost/host_iids.h"
 #include "minihost/module/loaded_module.h"
+#include "minihost/services/file_media_item.h"
 #include "minihost/services/headed_file_item.h"
 #include "minihost/services/memory_media_item.h"
 #include "minihost/services/open_file_item.h"
@@ -84,10 +85,17 @@ QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQe
   return kOk;
 }
 
-QelResult Host::NewHeadedItem(const std::string& path, std::vector<uint8_t> header, IQelMediaItem** out) {
+QelResult Host::NewItemForFile(std::shared_ptr<ReadableFile> file, IQelMediaItem** out) {
   *out = nullptr;
-  if (path.empty()) return ErrBadParameter;
-  *out = new HeadedFileItem(*context_, path, std::move(header));
+  if (file == nullptr) return ErrBadParameter;
+  *out = new FileMediaItem(*context_, std::move(file));
+  return kOk;
+}
+
+QelResult Host::NewHeadedItem(std::shared_ptr<ReadableFile> file, std::vector<uint8_t> header, IQelMediaItem** out) {
+  *out = nullptr;
+  if (file == nullptr) return ErrBadParameter;
+  *out = new HeadedFileItem(*context_, std::move(file), std::move(header));
   return kOk;
 }
 
@@ -105,6 +113,19 @@ QelResult Host::OpenFileStream(const std::string& path, FileAccess access, IQelB
   *out = nullptr;
   auto* stream = new FileByteStream(*context_, path, access);
   const QelResult r = stream->Open(access == FileAccess::kRead ? kOpenModeRead : kOpenModeWrite, kOpenFlagNone);
+  if (r != kOk) {
+    stream->Release();
+    return r;
+  }
+  *out = stream;
+  return kOk;
+}
+
+QelResult Host::OpenFileStream(std::shared_ptr<ReadableFile> file, IQelByteStream** out) {
+  *out = nullptr;
+  if (file == nullptr) return ErrBadParameter;
+  auto* stream = new FileByteStream(*context_, std::move(file));
+  const QelResult r = stream->Open(kOpenModeRead, kOpenFlagNone);
   if (r != kOk) {
     stream->Release();
     return r;

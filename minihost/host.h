@@ -25,6 +25,7 @@
 namespace minihost {
 
 class HostContext;
+class ReadableFile;
 
 enum class FileAccess { kRead, kWrite };
 
@@ -80,9 +81,12 @@ class Host {
   // into file.
   QelResult NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out,
                                bool dropAuHeader = false);
-  // A media item of the headerless sound in the file at path, read behind header, an AU
-  // header the host made for it.
-  QelResult NewHeadedItem(const std::string& path, std::vector<uint8_t> header, IQelMediaItem** out);
+  // A media item of file, which the program has open already: reading it reads that
+  // file, whatever its name now names.
+  QelResult NewItemForFile(std::shared_ptr<ReadableFile> file, IQelMediaItem** out);
+  // A media item of the headerless sound in file, read behind header, an AU header the
+  // host made for it.
+  QelResult NewHeadedItem(std::shared_ptr<ReadableFile> file, std::vector<uint8_t> header, IQelMediaItem** out);
   // errno's value for the last failed write through such an item; 0 for none or for
   // any other item.
   static int OpenFileItemError(IQelMediaItem* item);
@@ -91,6 +95,8 @@ class Host {
   // A byte stream on a file, already open: kRead needs the file, kWrite creates or
   // truncates it. ErrFileNotFound or ErrFileIo when the file cannot be opened.
   QelResult OpenFileStream(const std::string& path, FileAccess access, IQelByteStream** out);
+  // A byte stream for reading file, which the program has open already; opened.
+  QelResult OpenFileStream(std::shared_ptr<ReadableFile> file, IQelByteStream** out);
   // A byte stream over memory, usable at once (Open and Close only mark it); empty, or
   // holding a copy of size bytes at data, positioned at 0.
   QelResult NewMemoryStream(IQelByteStream** out);

@@ -27,9 +27,14 @@ bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conv
   return true;
 }
 
-// One file of a batch: a failure is its own line, and the run goes on.
+// One file of a batch: a failure is its own line, and the run goes on. The file is let
+// go of once it is done with, however that ended.
 bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion, const ConvertOne& convert,
                       std::ostream& messages) {
+  struct InputsClosed {
+    Session& session;
+    ~InputsClosed() { session.CloseInputs(); }
+  } closed{session};
   try {
     if (!LeftAsItIs(session, batch, conversion)) convert(session, conversion);
     return true;

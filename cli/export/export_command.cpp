@@ -58,7 +58,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
 #if MINIHOST_HAVE_SNDFILE
   minihost::SndfileReader* reader = nullptr;
   std::string error;
-  const QelResult r = minihost::SndfileReader::Create(session.context(), session.Readable(in), &reader, &error);
+  const QelResult r = minihost::SndfileReader::Create(session.context(), session.Input(in), &reader, &error);
   if (Failed(r)) throw CommandError(in, error, r);
   Source source;
   source.reader = HostRef<IQelReader>(reader);
@@ -79,7 +79,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
 
 Source OpenRawSource(Session& session, const std::string& in, const minihost::RawSoundShape& shape) {
   minihost::RawReader* reader = nullptr;
-  Check(minihost::RawReader::Create(session.context(), session.Readable(in), shape, &reader), in,
+  Check(minihost::RawReader::Create(session.context(), session.Input(in), shape, &reader), in,
         "cannot read the raw samples");
   Source source;
   source.reader = HostRef<IQelReader>(reader);
@@ -110,7 +110,7 @@ class FileReadProgress {
 // An AU file by its magic, or by its name: a file named .au is read as AU or refused,
 // never taken by libsndfile for headerless data.
 bool IsAuInput(Session& session, const std::string& path) {
-  if (HasAuMagic(session.Readable(path))) return true;
+  if (HasAuMagic(*session.Input(path))) return true;
   if (path.size() < 3) return false;
   std::string tail = path.substr(path.size() - 3);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

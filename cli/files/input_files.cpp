@@ -8,6 +8,8 @@
 #include "cli/files/paths.h"
 #include "minihost/minihost.h"
 
+using minihost::ReadableFile;
+
 namespace {
 
 std::string LimitText() { return "the host's streams address at most 2^31-1 bytes (2 GiB less one)"; }
@@ -15,6 +17,24 @@ std::string LimitText() { return "the host's streams address at most 2^31-1 byte
 [[noreturn]] void ThrowTooLarge(const std::string& name, const std::string& size) {
   throw CommandError(name, "is too large to read: it holds " + size + " bytes, and " + LimitText(),
                      minihost::ErrFileTooLarge);
+}
+
+[[noreturn]] void ThrowFolder(const std::string& name) {
+  throw CommandError(name, "is a directory; give a file to read", minihost::ErrFileIo, EISDIR);
+}
+
+[[noreturn]] void ThrowUnopened(const std::string& name, int error) {
+  throw CommandError(name, "cannot open", error == ENOENT ? minihost::ErrFileNotFound : minihost::ErrFileIo, error);
+}
+
+// The descriptor of the input named name, opened for reading. Windows opens no folder:
+// one is named as what it is.
+int OpenDescriptor(const std::string& name) {
+  const int fd = OpenForReading(name);
+  if (fd >= 0) return fd;
+  const int error = errno;
+  if (error != ENOENT && InspectPath(name).kind == PathKind::kDirectory) ThrowFolder(name);
+  ThrowUnopened(name, error);
 }
 
 }  // namespace
@@ -26,43 +46,79 @@ InputFiles::Copy::~Copy() {
   named.Discard();
 }
 
-const std::string& InputFiles::Readable(const std::string& name) {
-  auto known = readable_.find(name);
-  if (known != readable_.end()) return known->second;
-  std::string path = name;
-  bool copied = name == "-";
-  if (!copied) {
-    const PathState state = InspectPath(name);
-    switch (state.kind) {
-      case PathKind::kMissing: throw CommandError(name, "cannot open", minihost::ErrFileNotFound, ENOENT);
-      case PathKind::kError: throw CommandError(name, "cannot open", minihost::ErrFileIo, errno);
-      case PathKind::kDirectory:
-        throw CommandError(name, "is a directory; give a file to read", minihost::ErrFileIo, EISDIR);
-      case PathKind::kRegular:
-        if (state.size > kMaxInputBytes) ThrowTooLarge(name, std::to_string(state.size));
-        break;
-      case PathKind::kOther:
-        // A device is read where it is: it may never end (/dev/zero), and what is read
-        // of it first decides (it is no AU file, say). Headerless sound has no length
-        // but its size, which a device does not have: it is read to its end.
-        copied = !IsCharacterDevice(name) || readToEnd_.count(name) != 0;
-        break;
-    }
+const std::shared_ptr<ReadableFile>& InputFiles::OpenAnySize(const std::string& name) {
+  auto known = files_.find(name);
+  if (known != files_.end()) return known->second;
+  return files_[name] = OpenOnce(name);
+}
+
+const std::shared_ptr<ReadableFile>& InputFiles::Open(const std::string& name) {
+  const std::shared_ptr<ReadableFile>& file = OpenAnySize(name);
+  if (file->size() > kMaxInputBytes) ThrowTooLarge(name, std::to_string(file->size()));
+  return file;
+}
+
+void InputFiles::Close() {
+  files_.clear();
+  copies_.clear();
+}
+
+// What the input is, is asked of the file opened, not of its name again.
+std::shared_ptr<ReadableFile> InputFiles::OpenOnce(const std::string& name) {
+  if (name == "-") {
+    SetBinary(stdin);
+    return ReadIntoCopy(name, stdin);
   }
-  if (copied) {
-    auto copy = std::make_unique<Copy>();
-    MakeCopy(name, copy.get());
-    path = copy->path;
-    copies_[name] = std::move(copy);
+  const int fd = OpenDescriptor(name);
+  const PathState state = InspectDescriptor(fd);
+  const int error = errno;
+  switch (state.kind) {
+    case PathKind::kRegular:
+    case PathKind::kMissing: break;
+    case PathKind::kDirectory: CloseDescriptor(fd); ThrowFolder(name);
+    case PathKind::kError: CloseDescriptor(fd); ThrowUnopened(name, error);
+    case PathKind::kOther:
+      // A device is read where it is: it may never end (/dev/zero), and what is read
+      // of it first decides (it is no AU file, say). Headerless sound has no length
+      // but its size, which a device does not have: it is read to its end.
+      if (state.characterDevice && readToEnd_.count(name) == 0) break;
+      std::FILE* in = StreamOn(fd, "rb");
+      if (in == nullptr) {
+        const int streamError = errno;
+        CloseDescriptor(fd);
+        throw CommandError(name, "cannot be read", minihost::ErrFileIo, streamError);
+      }
+      return ReadIntoCopy(name, in);
   }
-  return readable_[name] = path;
+  int adoptError = 0;
+  std::shared_ptr<ReadableFile> file = ReadableFile::Adopt(fd, name, &adoptError);
+  if (file == nullptr) ThrowUnopened(name, adoptError);
+  return file;
+}
+
+std::shared_ptr<ReadableFile> InputFiles::ReadIntoCopy(const std::string& name, std::FILE* in) {
+  auto copy = std::make_unique<Copy>();
+  try {
+    MakeEmptyCopy(name, copy.get());
+  } catch (...) {
+    if (in != stdin) std::fclose(in);  // NOLINT(cert-err33-c): only read, nothing to lose
+    throw;
+  }
+  CopyBytes(name, in, copy.get());
+  const int fd = DuplicateDescriptor(fileno(copy->file));
+  int error = errno;
+  std::shared_ptr<ReadableFile> file = fd >= 0 ? ReadableFile::Adopt(fd, name, &error) : nullptr;
+  if (file == nullptr)
+    throw CommandError(name, "cannot be read: its temporary copy cannot be read", minihost::ErrFileIo, error);
+  copies_[name] = std::move(copy);
+  return file;
 }
 
 // A new, empty copy: unnamed where the system makes such files, else a named one in
 // the temporary folder.
 void InputFiles::MakeEmptyCopy(const std::string& name, Copy* copy) {
   const std::string folder = TemporaryFolder();
-  copy->file = OpenUnnamedTemporaryFile(folder, &copy->path);
+  copy->file = OpenUnnamedTemporaryFile(folder);
   if (copy->file != nullptr) return;
   const int fd = copy->named.Create(folder, TempFile::Access::kReadWrite);
   if (fd >= 0) copy->file = StreamOn(fd, "w+b");
@@ -71,21 +127,11 @@ void InputFiles::MakeEmptyCopy(const std::string& name, Copy* copy) {
     if (fd >= 0) CloseDescriptor(fd);
     throw CommandError(name, "cannot be read: no temporary copy of it can be made", minihost::ErrFileIo, error);
   }
-  copy->path = copy->named.path();
 }
 
-// The input read whole, once, into a new temporary file. On failure the copy is
-// dropped with the Copy that holds it.
-void InputFiles::MakeCopy(const std::string& name, Copy* copy) {
-  std::FILE* in = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
-  if (in == nullptr) throw CommandError(name, "cannot be read", minihost::ErrFileIo, errno);
-  if (in == stdin) SetBinary(stdin);
-  try {
-    MakeEmptyCopy(name, copy);
-  } catch (...) {
-    if (in != stdin) std::fclose(in);  // NOLINT(cert-err33-c): only read, nothing to lose
-    throw;
-  }
+// The input read whole, once, into the copy; in is closed (unless it is standard
+// input). On failure the copy is dropped with the Copy that holds it.
+void InputFiles::CopyBytes(const std::string& name, std::FILE* in, Copy* copy) {
   char buffer[64 * 1024];
   int64_t total = 0;
   bool tooLarge = false;

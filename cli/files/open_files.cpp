@@ -19,6 +19,10 @@
 
 #if defined(_WIN32)
 
+int OpenForReading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
+
+int DuplicateDescriptor(int fd) { return _dup(fd); }
+
 std::FILE* StreamOn(int fd, const char* mode) { return _fdopen(fd, mode); }
 
 void CloseDescriptor(int fd) { _close(fd); }
@@ -43,9 +47,18 @@ std::string TemporaryFolder() {
   return where;
 }
 
-std::FILE* OpenUnnamedTemporaryFile(const std::string&, std::string*) { return nullptr; }
+std::FILE* OpenUnnamedTemporaryFile(const std::string&) { return nullptr; }
 
 #else
+
+int OpenForReading(const std::string& path) {
+  int fd = -1;
+  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg): the system's call
+  while (fd < 0 && errno == EINTR);                  // a FIFO's open waits for a writer, and a signal may end the wait
+  return fd;
+}
+
+int DuplicateDescriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 
 std::FILE* StreamOn(int fd, const char* mode) { return fdopen(fd, mode); }
 
@@ -81,7 +94,7 @@ std::string TemporaryFolder() {
   return tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
 }
 
-std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* pathOut) {
+std::FILE* OpenUnnamedTemporaryFile(const std::string& folder) {
 #if defined(O_TMPFILE)
   const int unnamed = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (unnamed < 0) return nullptr;
@@ -90,11 +103,9 @@ std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* path
     close(unnamed);
     return nullptr;
   }
-  *pathOut = "/proc/self/fd/" + std::to_string(unnamed);
   return file;
 #else
   (void)folder;
-  (void)pathOut;
   return nullptr;
 #endif
 }

@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+// path opened for reading, as a descriptor; -1 with errno set.
+int OpenForReading(const std::string& path);
+// A second descriptor of the file open at fd; -1 with errno set.
+int DuplicateDescriptor(int fd);
 // A stream over the open descriptor fd, which it then owns; null with errno set.
 std::FILE* StreamOn(int fd, const char* mode);
 void CloseDescriptor(int fd);
@@ -22,7 +26,7 @@ bool RenameReplacing(const std::string& from, const std::string& to);
 
 // The system's folder for temporary files ($TMPDIR, /tmp; Windows' own).
 std::string TemporaryFolder();
-// On Linux, a new unnamed temporary file in folder, open for reading and writing and
-// reached at *pathOut through /proc/self/fd: it is gone with the process whatever ends
-// it. Null where the system or the folder's file system makes none.
-std::FILE* OpenUnnamedTemporaryFile(const std::string& folder, std::string* pathOut);
+// On Linux, a new unnamed temporary file in folder, open for reading and writing: it is
+// gone with the process whatever ends it. Null where the system or the folder's file
+// system makes none.
+std::FILE* OpenUnnamedTemporaryFile(const std::string& folder);

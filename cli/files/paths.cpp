@@ -36,11 +36,6 @@ std::string BaseName(const std::string& path) {
   return path.substr(start);
 }
 
-bool IsCharacterDevice(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
-}
-
 #if defined(_WIN32)
 
 std::string ExecutablePath(const char* fallback) {
@@ -50,13 +45,10 @@ std::string ExecutablePath(const char* fallback) {
   return fallback ? fallback : "";
 }
 
-PathState InspectPath(const std::string& path) {
+namespace {
+
+PathState StateOf(const struct _stati64& st) {
   PathState state;
-  struct _stati64 st;
-  if (_stati64(path.c_str(), &st) != 0) {
-    state.kind = errno == ENOENT ? PathKind::kMissing : PathKind::kError;
-    return state;
-  }
   if ((st.st_mode & _S_IFMT) == _S_IFDIR) {
     state.kind = PathKind::kDirectory;
   } else if ((st.st_mode & _S_IFMT) == _S_IFREG) {
@@ -64,8 +56,31 @@ PathState InspectPath(const std::string& path) {
     state.size = st.st_size;
   } else {
     state.kind = PathKind::kOther;
+    state.characterDevice = (st.st_mode & _S_IFMT) == _S_IFCHR;
   }
   return state;
+}
+
+}  // namespace
+
+PathState InspectPath(const std::string& path) {
+  struct _stati64 st;
+  if (_stati64(path.c_str(), &st) != 0) {
+    PathState state;
+    state.kind = errno == ENOENT ? PathKind::kMissing : PathKind::kError;
+    return state;
+  }
+  return StateOf(st);
+}
+
+PathState InspectDescriptor(int fd) {
+  struct _stati64 st;
+  if (_fstati64(fd, &st) != 0) {
+    PathState state;
+    state.kind = PathKind::kError;
+    return state;
+  }
+  return StateOf(st);
 }
 
 std::string ResolveLinks(const std::string& path) { return path; }
@@ -83,13 +98,10 @@ std::string ExecutablePath(const char* fallback) {
   return fallback ? fallback : "";
 }
 
-PathState InspectPath(const std::string& path) {
+namespace {
+
+PathState StateOf(const struct stat& st) {
   PathState state;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    state.kind = errno == ENOENT ? PathKind::kMissing : PathKind::kError;
-    return state;
-  }
   if (S_ISDIR(st.st_mode)) {
     state.kind = PathKind::kDirectory;
   } else if (S_ISREG(st.st_mode)) {
@@ -97,8 +109,31 @@ PathState InspectPath(const std::string& path) {
     state.size = static_cast<int64_t>(st.st_size);
   } else {
     state.kind = PathKind::kOther;
+    state.characterDevice = S_ISCHR(st.st_mode);
   }
   return state;
+}
+
+}  // namespace
+
+PathState InspectPath(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    PathState state;
+    state.kind = errno == ENOENT ? PathKind::kMissing : PathKind::kError;
+    return state;
+  }
+  return StateOf(st);
+}
+
+PathState InspectDescriptor(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    PathState state;
+    state.kind = PathKind::kError;
+    return state;
+  }
+  return StateOf(st);
 }
 
 std::string ResolveLinks(const std::string& path) {

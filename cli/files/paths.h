@@ -20,11 +20,12 @@ std::string ExecutablePath(const char* fallback);
 enum class PathKind { kMissing, kRegular, kDirectory, kOther, kError };
 struct PathState {
   PathKind kind = PathKind::kMissing;
-  int64_t size = 0;  // for a regular file
+  int64_t size = 0;              // for a regular file
+  bool characterDevice = false;  // a kOther that is a character device (/dev/zero, a terminal): no size, only bytes
 };
 PathState InspectPath(const std::string& path);
-// True for a character device (/dev/zero, a terminal): it has no size, only bytes to read.
-bool IsCharacterDevice(const std::string& path);
+// The same of the file open at fd (never kMissing).
+PathState InspectDescriptor(int fd);
 // The file path finally names when it is a symbolic link (a chain followed to its end,
 // relative links read from the link's own folder, a dangling link giving the missing
 // file it names); path itself otherwise, and on systems without links.

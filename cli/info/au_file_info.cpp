@@ -71,14 +71,10 @@ void CompareWithParse(AuFileInfo& info) {
 // its header and the start of its annotation, read here into a stream of the host's
 // memory. Null for any other file, which the host reads itself.
 HostRef<IQelByteStream> StartOfLargeFile(Session& session, const std::string& path, int64_t* size) {
-  const PathState state = InspectPath(path);
-  if (state.kind != PathKind::kRegular || state.size <= InputFiles::kMaxInputBytes) return HostRef<IQelByteStream>();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return HostRef<IQelByteStream>();
-  std::vector<uint8_t> start(static_cast<size_t>(kHeaderBytes + kAnnotationShown));
-  start.resize(std::fread(start.data(), 1, start.size(), f));
-  std::fclose(f);  // NOLINT(cert-err33-c): only read
-  *size = state.size;
+  const std::shared_ptr<minihost::ReadableFile>& file = session.InputOfAnySize(path);
+  if (file->size() <= InputFiles::kMaxInputBytes) return HostRef<IQelByteStream>();
+  const std::vector<uint8_t> start = ReadFileStart(*file, static_cast<size_t>(kHeaderBytes + kAnnotationShown));
+  *size = file->size();
   return HostRef<IQelByteStream>(new minihost::MemoryByteStream(session.context(), start.data(), start.size()));
 }
 
@@ -111,7 +107,7 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
 
   std::vector<uint8_t> start = ReadStart(stream.get(), kHeaderBytes);
   if (start.size() < static_cast<size_t>(kHeaderBytes)) {
-    std::vector<uint8_t> device = ReadDeviceStart(path, kHeaderBytes);
+    std::vector<uint8_t> device = ReadDeviceStart(*session.Input(path), kHeaderBytes);
     if (device.size() > start.size()) start = std::move(device);
   }
   if (start.size() < static_cast<size_t>(kHeaderBytes))

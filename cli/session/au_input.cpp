@@ -134,24 +134,25 @@ ImportRefusal FindImportRefusal(Session& session, const uint8_t* header, QelResu
   return decoding ? DecoderRefusal(session, format) : ImportRefusal{};
 }
 
-std::vector<uint8_t> ReadDeviceStart(const std::string& path, size_t count) {
-  if (!IsCharacterDevice(path)) return {};
+std::vector<uint8_t> ReadFileStart(minihost::ReadableFile& file, size_t count) {
   std::vector<uint8_t> bytes(count);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
-  bytes.resize(std::fread(bytes.data(), 1, count, f));
-  std::fclose(f);  // NOLINT(cert-err33-c): only read, nothing to lose
+  size_t have = 0;
+  for (size_t got = 1; have < count && got > 0;) {
+    int error = 0;
+    if (!file.ReadAt(static_cast<int64_t>(have), bytes.data() + have, count - have, &got, &error)) break;
+    have += got;
+  }
+  bytes.resize(have);
   return bytes;
 }
 
-bool HasAuMagic(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  uint8_t magic[4] = {};
-  const bool au =
-      std::fread(magic, 1, sizeof magic, f) == sizeof magic && minihost::LoadAuWord(magic) == minihost::kAuFileMagic;
-  std::fclose(f);  // NOLINT(cert-err33-c): only read, nothing to lose
-  return au;
+std::vector<uint8_t> ReadDeviceStart(minihost::ReadableFile& file, size_t count) {
+  return file.isDevice() ? ReadFileStart(file, count) : std::vector<uint8_t>();
+}
+
+bool HasAuMagic(minihost::ReadableFile& file) {
+  const std::vector<uint8_t> magic = ReadFileStart(file, 4);
+  return magic.size() == 4 && minihost::LoadAuWord(magic.data()) == minihost::kAuFileMagic;
 }
 
 AuInput InspectAuFile(Session& session, const std::string& path, bool decoding) {
@@ -170,7 +171,7 @@ AuInput InspectAuFile(Session& session, const std::string& path, bool decoding) 
   }
   RawHeader raw = ReadRawHeader(stream.get());
   if (raw.length < sizeof raw.bytes) {
-    const std::vector<uint8_t> device = ReadDeviceStart(path, sizeof raw.bytes);
+    const std::vector<uint8_t> device = ReadDeviceStart(*session.Input(path), sizeof raw.bytes);
     if (device.size() > raw.length) {
       std::memcpy(raw.bytes, device.data(), device.size());
       raw.length = static_cast<uint32_t>(device.size());

@@ -9,6 +9,7 @@
 
 #include "host/qel_results.h"
 #include "host/sound_format.h"
+#include "minihost/streams/readable_file.h"
 
 class Session;
 
@@ -47,10 +48,11 @@ ImportRefusal FindImportRefusal(Session& session, const uint8_t* header, QelResu
 // warning, or refused under --strict.
 AuInput InspectAuFile(Session& session, const std::string& path, bool decoding = true);
 
-// The first count bytes of a character device (fewer where it gives fewer), which the
-// host's file streams, going by its size of 0, do not read: what such an input is
-// judged by. Empty for anything else.
-std::vector<uint8_t> ReadDeviceStart(const std::string& path, size_t count);
+// The first count bytes of file (fewer where it holds fewer).
+std::vector<uint8_t> ReadFileStart(minihost::ReadableFile& file, size_t count);
+// The same of a character device, which the host's file streams, going by its size of
+// 0, do not read: what such an input is judged by. Empty for anything else.
+std::vector<uint8_t> ReadDeviceStart(minihost::ReadableFile& file, size_t count);
 
 // True when the file begins with the AU magic ".snd".
-bool HasAuMagic(const std::string& path);
+bool HasAuMagic(minihost::ReadableFile& file);

@@ -23,16 +23,6 @@ constexpr const char kInstalledModuleDir[] = MINIHOST_INSTALLED_MODULE_DIR;
 constexpr const char kInstalledModuleDir[] = "../lib/minihost";
 #endif
 
-// Why the system will not open path for reading, in its own words.
-std::string SystemReason(const std::string& path) {
-  errno = 0;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);  // NOLINT(cert-err33-c): only opened to ask, nothing to lose
-    return "the file cannot be read";
-  }
-  return std::strerror(errno);
-}
-
 // A bare file name would send the system's loader searching its own folders; the
 // user means the file here.
 std::string LoadablePath(const std::string& path) {
@@ -63,35 +53,24 @@ Session::Session(const GlobalOptions& options) : options_(options) {
 
 HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {
   HostRef<IQelMediaItem> item;
+  const std::shared_ptr<minihost::ReadableFile>& file = Input(path);
   const auto headerless = headerless_.find(path);
   if (headerless != headerless_.end())
-    Check(host_.NewHeadedItem(Readable(path), AuHeaderFor(path, headerless->second, OpenFile(path).get()), item.Out()),
-          path, "cannot make a media item");
+    Check(host_.NewHeadedItem(file, headerless->second.AuHeader(file->size()), item.Out()), path,
+          "cannot make a media item");
   else
-    Check(host_.NewItemForPath(Readable(path), item.Out()), path, "cannot make a media item");
+    Check(host_.NewItemForFile(file, item.Out()), path, "cannot make a media item");
   return item;
 }
 
 HostRef<IQelByteStream> Session::OpenForReading(const std::string& path) {
-  HostRef<IQelByteStream> stream = OpenFile(path);
+  const std::shared_ptr<minihost::ReadableFile>& file = Input(path);
+  HostRef<IQelByteStream> stream;
+  Check(host_.OpenFileStream(file, stream.Out()), path, "cannot open");
   const auto headerless = headerless_.find(path);
   if (headerless == headerless_.end()) return stream;
   return HostRef<IQelByteStream>(
-      new minihost::HeadedByteStream(context(), AuHeaderFor(path, headerless->second, stream.get()), stream.get()));
-}
-
-HostRef<IQelByteStream> Session::OpenFile(const std::string& path) {
-  const std::string& readable = Readable(path);
-  HostRef<IQelByteStream> stream;
-  const QelResult r = host_.OpenFileStream(readable, minihost::FileAccess::kRead, stream.Out());
-  if (Failed(r)) throw CommandError(path, "cannot open: " + SystemReason(readable), r);
-  return stream;
-}
-
-std::vector<uint8_t> Session::AuHeaderFor(const std::string& path, const RawInput& input, IQelByteStream* file) {
-  int32_t end = 0;
-  Check(file->GetEnd(&end), path, "cannot find the file's size");
-  return input.AuHeader(end);
+      new minihost::HeadedByteStream(context(), headerless->second.AuHeader(file->size()), stream.get()));
 }
 
 void Session::Warn(const std::string& file, const std::string& text) {

@@ -37,10 +37,14 @@ class Session {
     Check(host_.Create(AuClassId, out.Out()), options_.modulePath, "cannot make an AU object");
     return out;
   }
-  // The input named path (a file, or "-" for standard input), as the readers open it:
-  // the file itself, or the copy of an input that can be read only once. Throws
+  // The input named path (a file, or "-" for standard input), opened at its first use
+  // and read by every reader of it from then on (cli/files/input_files.h). Throws
   // CommandError for a folder, a missing file, or one too large.
-  const std::string& Readable(const std::string& path) { return inputs_.Readable(path); }
+  const std::shared_ptr<minihost::ReadableFile>& Input(const std::string& path) { return inputs_.Open(path); }
+  // The same of any size, for a reader of the input's start only.
+  const std::shared_ptr<minihost::ReadableFile>& InputOfAnySize(const std::string& path) {
+    return inputs_.OpenAnySize(path);
+  }
   HostRef<IQelMediaItem> ItemFor(const std::string& path);
   HostRef<IQelByteStream> OpenForReading(const std::string& path);
   // From now on the input named path is headerless sound of input's type, which an AU
@@ -49,6 +53,9 @@ class Session {
   void ReadBehindAuHeader(const std::string& path, const RawInput& input) { headerless_[path] = input; }
   // The input named path is headerless: see InputFiles::ReadToItsEnd.
   void ReadToItsEnd(const std::string& path) { inputs_.ReadToItsEnd(path); }
+  // Lets go of every input opened so far, once the objects of a conversion are released:
+  // a batch reads its inputs one at a time.
+  void CloseInputs() { inputs_.Close(); }
   // One line on stderr, "minihost: FILE: warning: text", unless --quiet.
   void Warn(const std::string& file, const std::string& text);
   // A line that is no warning, "minihost: FILE: text", unless --quiet.
@@ -66,11 +73,6 @@ class Session {
 
  private:
   GlobalOptions options_;
-  // A stream on the input named path itself, behind no header.
-  HostRef<IQelByteStream> OpenFile(const std::string& path);
-  // The header for the headerless input named path, counting the bytes of file, a
-  // stream on it.
-  std::vector<uint8_t> AuHeaderFor(const std::string& path, const RawInput& input, IQelByteStream* file);
 
   InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
   minihost::Host host_;

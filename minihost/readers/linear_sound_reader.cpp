@@ -1,10 +1,15 @@
 #include "minihost/readers/linear_sound_reader.h"
 
+#include <cerrno>
+
 #include "host/qel_interfaces.h"
 #include "host/qel_results.h"
 #include "minihost/host_classes.h"
 #include "minihost/host_context.h"
+#include "minihost/host_iids.h"
+#include "minihost/host_results.h"
 #include "minihost/sample_layout.h"
+#include "minihost/services/file_media_item.h"
 
 namespace minihost {
 
@@ -24,10 +29,29 @@ QelResult LinearSoundReader::GetReceptorKind(int32_t index, InterfaceId* kindOut
 QelResult LinearSoundReader::SetMediaItem(IQelMediaItem* item) {
   if (QelResult r = Check(HostOp::kReserved)) return r;
   if (!item) return ErrBadParameter;
-  char name[4096];
-  if (QelResult r = item->GetName(name, sizeof name)) return r;
-  path_ = name;
+  QelResult failure;
+  const auto* open = FindHostObject<FileMediaItem>(item, IID_HostFileItem, &failure);
+  if (failure != kOk) return failure;
+  if (open != nullptr && open->file() != nullptr) {
+    file_ = open->file();
+    path_ = file_->name();
+  } else {
+    char name[4096];
+    if (QelResult r = item->GetName(name, sizeof name)) return r;
+    path_ = name;
+    file_.reset();
+  }
   PathChanged();
+  return kOk;
+}
+
+QelResult LinearSoundReader::InputFile(std::shared_ptr<ReadableFile>* out) {
+  if (file_ == nullptr) {
+    int error = 0;
+    file_ = ReadableFile::Open(path_, &error);
+    if (file_ == nullptr) return error == ENOENT ? ErrFileNotFound : ErrFileIo;
+  }
+  *out = file_;
   return kOk;
 }
 

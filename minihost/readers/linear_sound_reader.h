@@ -4,10 +4,12 @@
 // module's writer. A derived reader says only how its sound is opened.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "frame/host_ref.h"
 #include "minihost/host_object.h"
+#include "minihost/streams/readable_file.h"
 
 namespace minihost {
 
@@ -25,7 +27,8 @@ class LinearSoundReader : public HostObject<LinearSoundReader, IQelReader> {
  public:
   QelResult QEL_CALL CountReceptorKinds(int32_t* countOut) override;
   QelResult QEL_CALL GetReceptorKind(int32_t index, InterfaceId* kindOut) override;
-  // The item's name replaces the file; it is opened when it is read.
+  // The item's file replaces the reader's: the file a host item holds open, or else the
+  // one the item names, opened when it is read.
   QelResult QEL_CALL SetMediaItem(IQelMediaItem* item) override;
   QelResult QEL_CALL SetImportOptions(IQelValueDict* options) override;
   QelResult QEL_CALL GetImportOptions(IQelValueDict** dictOut) override;
@@ -41,17 +44,22 @@ class LinearSoundReader : public HostObject<LinearSoundReader, IQelReader> {
 
  protected:
   friend class HostObject<LinearSoundReader, IQelReader>;
-  LinearSoundReader(HostContext& context, std::string path) : HostObject(context), path_(std::move(path)) {}
+  LinearSoundReader(HostContext& context, std::shared_ptr<ReadableFile> file)
+      : HostObject(context), path_(file != nullptr ? file->name() : std::string()), file_(std::move(file)) {}
   virtual ~LinearSoundReader() = default;
 
   const std::string& path() const { return path_; }
-  // Opens the sound of path() for one read.
+  // The file the reader reads: the one it was made with or an item gave it, else the
+  // file at path(), opened now and kept.
+  QelResult InputFile(std::shared_ptr<ReadableFile>* out);
+  // Opens the sound of the reader's file for one read.
   virtual QelResult OpenSound(LinearSound* out) = 0;
   // The item named another file: what was opened for the old one is let go.
   virtual void PathChanged() {}
 
  private:
   std::string path_;
+  std::shared_ptr<ReadableFile> file_;
 };
 
 }  // namespace minihost

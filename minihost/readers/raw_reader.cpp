@@ -5,17 +5,20 @@
 
 namespace minihost {
 
-QelResult RawReader::Create(HostContext& context, const std::string& path, const RawSoundShape& shape,
+QelResult RawReader::Create(HostContext& context, std::shared_ptr<ReadableFile> file, const RawSoundShape& shape,
                             RawReader** out) {
   *out = nullptr;
+  if (file == nullptr) return ErrBadParameter;
   if (shape.frameRate <= 0 || shape.channels <= 0 || shape.channels > PcmStream::kMaxChannels)
     return ErrFormatNotSupported;
-  *out = new RawReader(context, path, shape);
+  *out = new RawReader(context, std::move(file), shape);
   return kOk;
 }
 
 QelResult RawReader::OpenSound(LinearSound* out) {
-  HostRef<IQelByteStream> file(new FileByteStream(context(), path(), FileAccess::kRead));
+  std::shared_ptr<ReadableFile> input;
+  if (QelResult r = InputFile(&input)) return r;
+  HostRef<IQelByteStream> file(new FileByteStream(context(), std::move(input)));
   if (QelResult r = file->Open(kOpenModeRead, kOpenFlagNone)) return r;
   int32_t bytes = 0;
   if (QelResult r = file->GetEnd(&bytes)) return r;

@@ -19,12 +19,14 @@ struct RawSoundShape {
 
 class RawReader final : public LinearSoundReader {
  public:
-  // A reader of the samples in the file at path. 0 and a reader with one reference.
-  static QelResult Create(HostContext& context, const std::string& path, const RawSoundShape& shape, RawReader** out);
+  // A reader of the samples in file, which the program has open. 0 and a reader with
+  // one reference.
+  static QelResult Create(HostContext& context, std::shared_ptr<ReadableFile> file, const RawSoundShape& shape,
+                          RawReader** out);
 
  private:
-  RawReader(HostContext& context, std::string path, const RawSoundShape& shape)
-      : LinearSoundReader(context, std::move(path)), shape_(shape) {}
+  RawReader(HostContext& context, std::shared_ptr<ReadableFile> file, const RawSoundShape& shape)
+      : LinearSoundReader(context, std::move(file)), shape_(shape) {}
 
   QelResult OpenSound(LinearSound* out) override;
 

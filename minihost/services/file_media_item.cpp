@@ -1,4 +1,5 @@
 #include "minihost/services/file_media_item.h"
+#include "minihost/host_iids.h"
 #include "minihost/service_entry.h"
 
 #include <cstring>
@@ -18,6 +19,12 @@ QelResult QEL_CALL FileMediaItem::GetName(char* buffer, int32_t size) {
     if (QelResult r = Check(HostOp::kGetName)) return r;
     return CopyItemName(path_, buffer, size);
   });
+}
+
+void* FileMediaItem::QueryExtra(const InterfaceId& iid) {
+  if (iid != IID_HostFileItem) return nullptr;
+  AddRef();
+  return this;
 }
 
 }  // namespace minihost

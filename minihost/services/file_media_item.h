@@ -1,9 +1,13 @@
-// FileMediaItem: a media item of the host that names a file by its path.
+// FileMediaItem: a media item of the host that names a file: by its path alone, opened
+// when it is read, or together with the file itself, which the program has open
+// already, so that reading the item reads that open file and no other.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "minihost/host_object.h"
+#include "minihost/streams/readable_file.h"
 
 namespace minihost {
 
@@ -14,13 +18,19 @@ QelResult CopyItemName(const std::string& name, char* buffer, int32_t size);
 class FileMediaItem final : public HostObject<FileMediaItem, IQelMediaItem> {
  public:
   FileMediaItem(HostContext& context, std::string path) : HostObject(context), path_(std::move(path)) {}
+  FileMediaItem(HostContext& context, std::shared_ptr<ReadableFile> file)
+      : HostObject(context), path_(file->name()), file_(std::move(file)) {}
 
   QelResult QEL_CALL GetName(char* buffer, int32_t size) override;
+  void* QueryExtra(const InterfaceId& iid);
 
   const std::string& path() const { return path_; }
+  // The file reading the item gives; null: the file at path(), opened then.
+  const std::shared_ptr<ReadableFile>& file() const { return file_; }
 
  private:
   std::string path_;
+  std::shared_ptr<ReadableFile> file_;
 };
 
 }  // namespace minihost

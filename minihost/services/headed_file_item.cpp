@@ -9,7 +9,7 @@ namespace minihost {
 QelResult QEL_CALL HeadedFileItem::GetName(char* buffer, int32_t size) {
   return ServiceEntry([&]() -> QelResult {
     if (QelResult r = Check(HostOp::kGetName)) return r;
-    return CopyItemName(path_, buffer, size);
+    return CopyItemName(file_->name(), buffer, size);
   });
 }
 

@@ -55,6 +55,37 @@ QelResult FindHeadedItem(IQelMediaItem* item, HeadedFileItem** headedOut) {
   return failure;
 }
 
+// The file the program holds open for item, a file item of the host's; null for any
+// other item, and for a file item that names its file by its path alone.
+QelResult FindOpenInput(IQelMediaItem* item, std::shared_ptr<ReadableFile>* fileOut) {
+  QelResult failure;
+  if (const auto* file = FindHostObject<FileMediaItem>(item, IID_HostFileItem, &failure)) *fileOut = file->file();
+  return failure;
+}
+
+// A stream on the file item names, opened: input, the program's open file, where it has
+// one, else the file at the item's path.
+QelResult OpenFileOf(HostContext& context, IQelMediaItem* item, std::shared_ptr<ReadableFile> input,
+                     FileByteStream** streamOut) {
+  if (input == nullptr) {
+    if (QelResult r = FindOpenInput(item, &input)) return r;
+  }
+  FileByteStream* stream = nullptr;
+  if (input != nullptr) {
+    stream = new FileByteStream(context, std::move(input));
+  } else {
+    std::string path;
+    if (QelResult r = ItemPath(item, &path)) return r;
+    stream = new FileByteStream(context, path, FileAccess::kRead);
+  }
+  if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
+    stream->Release();
+    return r;
+  }
+  *streamOut = stream;
+  return kOk;
+}
+
 }  // namespace
 
 QelResult QEL_CALL MediaServices::NewItemForPath(const char* path, IQelMediaItem** itemOut) {
@@ -106,16 +137,11 @@ QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const 
     }
     HeadedFileItem* headed = nullptr;
     if (QelResult r = FindHeadedItem(item, &headed)) return r;
-    std::string path;
-    if (QelResult r = ItemPath(item, &path)) return r;
     // Handed out open, so that it stays readable for as long as anyone holds it: a reader
     // closes only a stream it opened itself, and a receptor may keep a sound stream over
     // this one after the reader is done (an export from an AU reader does).
-    auto* stream = new FileByteStream(context(), path, FileAccess::kRead);
-    if (QelResult r = stream->Open(kOpenModeRead, kOpenFlagMediaData)) {
-      stream->Release();
-      return r;
-    }
+    FileByteStream* stream = nullptr;
+    if (QelResult r = OpenFileOf(context(), item, headed != nullptr ? headed->file() : nullptr, &stream)) return r;
     if (headed != nullptr) {
       *streamOut = new HeadedByteStream(context(), headed->header(), stream);
       stream->Release();  // the headed stream holds it

@@ -4,12 +4,13 @@
 
 namespace minihost {
 
-QelResult SndfileReader::Create(HostContext& context, const std::string& path, SndfileReader** out,
+QelResult SndfileReader::Create(HostContext& context, std::shared_ptr<ReadableFile> file, SndfileReader** out,
                                 std::string* errorOut) {
   *out = nullptr;
+  if (file == nullptr) return ErrBadParameter;
   SndfileSoundStream* stream = nullptr;
-  if (QelResult r = SndfileSoundStream::OpenFile(context, path, &stream, errorOut)) return r;
-  *out = new SndfileReader(context, path, nullptr, stream);
+  if (QelResult r = SndfileSoundStream::OpenReadable(context, file, &stream, errorOut)) return r;
+  *out = new SndfileReader(context, std::move(file), nullptr, stream);
   return kOk;
 }
 
@@ -19,13 +20,13 @@ QelResult SndfileReader::CreateFromMemory(HostContext& context, std::vector<uint
   auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   SndfileSoundStream* stream = nullptr;
   if (QelResult r = SndfileSoundStream::OpenMemory(context, shared, &stream, errorOut)) return r;
-  *out = new SndfileReader(context, std::string(), std::move(shared), stream);
+  *out = new SndfileReader(context, nullptr, std::move(shared), stream);
   return kOk;
 }
 
-SndfileReader::SndfileReader(HostContext& context, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes,
-                             SndfileSoundStream* first)
-    : LinearSoundReader(context, std::move(path)), bytes_(std::move(bytes)), info_(first->info()), unread_(first) {}
+SndfileReader::SndfileReader(HostContext& context, std::shared_ptr<ReadableFile> file,
+                             std::shared_ptr<const std::vector<uint8_t>> bytes, SndfileSoundStream* first)
+    : LinearSoundReader(context, std::move(file)), bytes_(std::move(bytes)), info_(first->info()), unread_(first) {}
 
 SndfileReader::~SndfileReader() {
   if (unread_) unread_->Release();
@@ -45,7 +46,9 @@ QelResult SndfileReader::TakeStream(SndfileSoundStream** out) {
   }
   std::string error;
   if (bytes_) return SndfileSoundStream::OpenMemory(context(), bytes_, out, &error);
-  return SndfileSoundStream::OpenFile(context(), path(), out, &error);
+  std::shared_ptr<ReadableFile> file;
+  if (QelResult r = InputFile(&file)) return r;
+  return SndfileSoundStream::OpenReadable(context(), std::move(file), out, &error);
 }
 
 QelResult SndfileReader::OpenSound(LinearSound* out) {

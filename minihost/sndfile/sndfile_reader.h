@@ -18,10 +18,11 @@ namespace minihost {
 
 class SndfileReader final : public LinearSoundReader {
  public:
-  // A reader of the file at path, which is opened once here so that a file libsndfile
-  // cannot read is refused at once, with *errorOut saying why (codes as
+  // A reader of file, which the program has open, read once here so that a file
+  // libsndfile cannot read is refused at once, with *errorOut saying why (codes as
   // SndfileSoundStream::OpenFile). 0 and a reader with one reference.
-  static QelResult Create(HostContext& context, const std::string& path, SndfileReader** out, std::string* errorOut);
+  static QelResult Create(HostContext& context, std::shared_ptr<ReadableFile> file, SndfileReader** out,
+                          std::string* errorOut);
   // A reader of a file's bytes held in memory, kept for every read until a media item
   // names a file instead; the same answers.
   static QelResult CreateFromMemory(HostContext& context, std::vector<uint8_t> bytes, SndfileReader** out,
@@ -32,8 +33,8 @@ class SndfileReader final : public LinearSoundReader {
   void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
 
  private:
-  SndfileReader(HostContext& context, std::string path, std::shared_ptr<const std::vector<uint8_t>> bytes,
-                SndfileSoundStream* first);
+  SndfileReader(HostContext& context, std::shared_ptr<ReadableFile> file,
+                std::shared_ptr<const std::vector<uint8_t>> bytes, SndfileSoundStream* first);
   ~SndfileReader() override;
 
   QelResult OpenSound(LinearSound* out) override;
@@ -41,7 +42,7 @@ class SndfileReader final : public LinearSoundReader {
   // The stream for the next read: the one opened at creation the first time, a new one after.
   QelResult TakeStream(SndfileSoundStream** out);
 
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;  // read instead of the path when held
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;  // read instead of a file when held
   SndfileInfo info_;
   SndfileSoundStream* unread_;  // opened by Create, handed to the first read; one reference
   std::function<void(uint32_t)> observer_;

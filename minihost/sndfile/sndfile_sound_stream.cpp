@@ -45,56 +45,79 @@ void SetDeliveredSamples(const SF_INFO& sf, SndfileInfo* info) {
 QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
                                        std::string* errorOut) {
   *out = nullptr;
-  // libsndfile's own message for a missing file is less plain than the system's.
-  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
-    std::fclose(probe);  // NOLINT(cert-err33-c): only opened to ask, nothing to lose
-  } else {
-    *errorOut = std::string("cannot open: ") + std::strerror(errno);
-    return ErrFileNotFound;
+  int error = 0;
+  std::shared_ptr<ReadableFile> file = ReadableFile::Open(path, &error);
+  if (file == nullptr) {
+    *errorOut = std::string("cannot open: ") + std::strerror(error);
+    return error == ENOENT ? ErrFileNotFound : ErrFileIo;
   }
-  SF_INFO sf{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sf);
-  return Adopt(context, file, sf, nullptr, out, errorOut);
+  return OpenReadable(context, std::move(file), out, errorOut);
 }
 
-struct SndfileSoundStream::MemoryFile {
+// What libsndfile reads through its virtual I/O, bytes in memory or a file the program
+// has open, and the place it has reached in them.
+struct SndfileSoundStream::VirtualFile {
   std::shared_ptr<const std::vector<uint8_t>> bytes;
+  std::shared_ptr<ReadableFile> file;  // read where bytes is null
   sf_count_t position = 0;
 
-  static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
-  static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes->size()); }
+  static VirtualFile& Of(void* user) { return *static_cast<VirtualFile*>(user); }
+  static sf_count_t Length(void* user) {
+    const VirtualFile& v = Of(user);
+    return static_cast<sf_count_t>(v.bytes ? v.bytes->size() : v.file->size());
+  }
   static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-    MemoryFile& m = Of(user);
-    const sf_count_t base = whence == SEEK_CUR ? m.position : whence == SEEK_END ? Length(user) : 0;
+    VirtualFile& v = Of(user);
+    const sf_count_t base = whence == SEEK_CUR ? v.position : whence == SEEK_END ? Length(user) : 0;
     if (offset < -base || offset > Length(user) - base) return -1;  // no place outside the bytes
-    m.position = base + offset;
-    return m.position;
+    v.position = base + offset;
+    return v.position;
   }
   static sf_count_t Read(void* to, sf_count_t count, void* user) {
-    MemoryFile& m = Of(user);
-    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, Length(user) - m.position));
-    if (n > 0) std::memcpy(to, m.bytes->data() + m.position, static_cast<size_t>(n));
-    m.position += n;
-    return n;
+    VirtualFile& v = Of(user);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, Length(user) - v.position));
+    size_t got = 0;
+    if (v.bytes && n > 0) {
+      std::memcpy(to, v.bytes->data() + v.position, static_cast<size_t>(n));
+      got = static_cast<size_t>(n);
+    } else if (n > 0) {
+      int error = 0;
+      // A failed read is a short one: libsndfile then says the file ended early.
+      static_cast<void>(v.file->ReadAt(v.position, to, static_cast<size_t>(n), &got, &error));
+    }
+    v.position += static_cast<sf_count_t>(got);
+    return static_cast<sf_count_t>(got);
   }
   static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
   static sf_count_t Tell(void* user) { return Of(user).position; }
 };
 
+QelResult SndfileSoundStream::OpenReadable(HostContext& context, std::shared_ptr<ReadableFile> file,
+                                           SndfileSoundStream** out, std::string* errorOut) {
+  auto input = std::make_unique<VirtualFile>();
+  input->file = std::move(file);
+  return OpenVirtual(context, std::move(input), out, errorOut);
+}
+
 QelResult SndfileSoundStream::OpenMemory(HostContext& context, std::shared_ptr<const std::vector<uint8_t>> bytes,
                                          SndfileSoundStream** out, std::string* errorOut) {
-  *out = nullptr;
-  static SF_VIRTUAL_IO io = {MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write,
-                             MemoryFile::Tell};
-  auto memory = std::make_unique<MemoryFile>();
+  auto memory = std::make_unique<VirtualFile>();
   memory->bytes = std::move(bytes);
+  return OpenVirtual(context, std::move(memory), out, errorOut);
+}
+
+QelResult SndfileSoundStream::OpenVirtual(HostContext& context, std::unique_ptr<VirtualFile> input,
+                                          SndfileSoundStream** out, std::string* errorOut) {
+  *out = nullptr;
+  static SF_VIRTUAL_IO io = {VirtualFile::Length, VirtualFile::Seek, VirtualFile::Read, VirtualFile::Write,
+                             VirtualFile::Tell};
   SF_INFO sf{};
-  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &sf, memory.get());
-  return Adopt(context, file, sf, std::move(memory), out, errorOut);
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &sf, input.get());
+  return Adopt(context, file, sf, std::move(input), out, errorOut);
 }
 
 QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf,
-                                    std::unique_ptr<MemoryFile> memory, SndfileSoundStream** out,
+                                    std::unique_ptr<VirtualFile> input, SndfileSoundStream** out,
                                     std::string* errorOut) {
   if (!file) {
     *errorOut = std::string("not a sound file this host reads: ") + sf_strerror(nullptr);
@@ -130,7 +153,7 @@ QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const S
     *errorOut = "too long: " + std::to_string(info.frames) + " frames are more than a sound stream can hold";
     return ErrFileTooLarge;
   }
-  *out = new SndfileSoundStream(context, file, info, std::move(memory));
+  *out = new SndfileSoundStream(context, file, info, std::move(input));
   return kOk;
 }
 
@@ -156,9 +179,9 @@ QelResult SndfileSoundStream::CountFrames(SNDFILE* file, int channels, int64_t l
 }
 
 SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info,
-                                       std::unique_ptr<MemoryFile> memory)
+                                       std::unique_ptr<VirtualFile> input)
     : HostStream(context),
-      memory_(std::move(memory)),
+      input_(std::move(input)),
       file_(file),
       info_(info),
       bytesPerSample_(static_cast<uint32_t>(info.bitsPerSample / 8)),

@@ -16,6 +16,7 @@
 
 #include "minihost/service_entry.h"
 #include "minihost/streams/host_stream.h"
+#include "minihost/streams/readable_file.h"
 #include "minihost/streams/sound_source.h"
 
 namespace minihost {
@@ -38,6 +39,9 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   // sample bytes than a stream position can count); *errorOut says why.
   static QelResult OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
                             std::string* errorOut);
+  // The same for file, which the program has open already, and which the stream shares.
+  static QelResult OpenReadable(HostContext& context, std::shared_ptr<ReadableFile> file, SndfileSoundStream** out,
+                                std::string* errorOut);
   // The same for a file's bytes held in memory, which the stream shares (a reader keeps
   // them for the reads after the first); ErrFileNotFound is not among the answers.
   static QelResult OpenMemory(HostContext& context, std::shared_ptr<const std::vector<uint8_t>> bytes,
@@ -61,13 +65,16 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
 
  private:
   friend class HostObject<SndfileSoundStream, IQelByteStream, IHostSoundSource>;
-  struct MemoryFile;  // the bytes libsndfile reads through its virtual I/O, and the place reached
+  struct VirtualFile;  // what libsndfile reads through its virtual I/O, and the place reached
 
-  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info, std::unique_ptr<MemoryFile> memory);
+  static QelResult OpenVirtual(HostContext& context, std::unique_ptr<VirtualFile> input, SndfileSoundStream** out,
+                               std::string* errorOut);
+
+  SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info, std::unique_ptr<VirtualFile> input);
   ~SndfileSoundStream();
 
   // A stream over file, just opened by libsndfile, or its refusal (file closed).
-  static QelResult Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf, std::unique_ptr<MemoryFile> memory,
+  static QelResult Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf, std::unique_ptr<VirtualFile> input,
                          SndfileSoundStream** out, std::string* errorOut);
 
   // The frames of a file whose header gives no length, counted by decoding it, and the
@@ -89,7 +96,7 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
   uint32_t ReadThroughScratch(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t), Store store);
   uint32_t Discard(uint32_t count);
 
-  std::unique_ptr<MemoryFile> memory_;  // outlives file_, which reads it
+  std::unique_ptr<VirtualFile> input_;  // outlives file_, which reads it
   SNDFILE* file_;
   SndfileInfo info_;
   uint32_t bytesPerSample_;

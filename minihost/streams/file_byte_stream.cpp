@@ -38,6 +38,13 @@ FileByteStream::FileByteStream(HostContext& context, std::string path, FileAcces
       access_(access),
       storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
 
+FileByteStream::FileByteStream(HostContext& context, std::shared_ptr<ReadableFile> file)
+    : HostObject(context),
+      path_(file->name()),
+      access_(FileAccess::kRead),
+      input_(std::move(file)),
+      storage_(new uint8_t[kBufferSize + 2 * kLineSize]) {}
+
 FileByteStream::FileByteStream(HostContext& context, std::string name, std::FILE* file, int* systemError)
     : HostObject(context),
       path_(std::move(name)),
@@ -68,11 +75,7 @@ QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
     const bool fits =
         (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
     if (!fits) return ErrBadParameter;
-    if (file_ != nullptr && file_ != borrowed_) {  // opened again for reading after a Close
-      std::fclose(file_);                          // NOLINT(cert-err33-c): only read, nothing to lose
-    }
-    file_ = nullptr;
-    if (QelResult r = OpenFile(access_)) return r;
+    if (QelResult r = access_ == FileAccess::kRead ? OpenInput() : OpenOutput()) return r;
     pos_ = 0;
     open_ = true;
     wasOpened_ = true;
@@ -80,20 +83,28 @@ QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
   });
 }
 
-QelResult FileByteStream::EnsureFile() {
-  if (file_ != nullptr) return kOk;
-  if (access_ != FileAccess::kRead || !wasOpened_) return ErrNotOpen;
-  const int64_t pos = pos_;
-  const int64_t end = end_;
-  if (QelResult r = OpenFile(FileAccess::kRead)) return r;
-  pos_ = pos;
-  // The stream keeps the size it had when it was opened: a file that has shrunk since
-  // fails the read that reaches its new end, rather than look like a shorter sound.
-  end_ = end;
+QelResult FileByteStream::EnsureFile() const {
+  if (access_ == FileAccess::kRead) return input_ != nullptr && wasOpened_ ? kOk : ErrNotOpen;
+  return file_ != nullptr ? kOk : ErrNotOpen;
+}
+
+// The file a stream made on a path reads is opened at its first Open, and kept; every
+// Open reads it from its start again, at the size it had then.
+QelResult FileByteStream::OpenInput() {
+  if (input_ == nullptr) {
+    int error = 0;
+    input_ = ReadableFile::Open(path_, &error);
+    if (input_ == nullptr) return error == ENOENT ? ErrFileNotFound : ErrFileIo;
+  }
+  if (input_->size() > kMaxPosition) return ErrFileTooLarge;
+  end_ = input_->size();
+  filePos_ = 0;
+  bufferStart_ = 0;
+  bufferLength_ = 0;
   return kOk;
 }
 
-QelResult FileByteStream::OpenFile(FileAccess access) {
+QelResult FileByteStream::OpenOutput() {
   if (borrowed_ != nullptr) {
     // Positions count from where the program's file stands; it is written in sequence.
     file_ = borrowed_;
@@ -104,7 +115,7 @@ QelResult FileByteStream::OpenFile(FileAccess access) {
     dirty_ = false;
     return kOk;
   }
-  std::FILE* f = std::fopen(path_.c_str(), access == FileAccess::kRead ? "rb" : "w+b");
+  std::FILE* f = std::fopen(path_.c_str(), "w+b");
   if (f == nullptr) return errno == ENOENT ? ErrFileNotFound : ErrFileIo;
   // The stream buffers for itself; a second buffer in the C library would only copy,
   // so one it keeps costs a copy and nothing else.
@@ -157,22 +168,32 @@ QelResult FileByteStream::FinishFile() {
 
 QelResult FileByteStream::SeekFile(int64_t pos) {
   if (filePos_ == pos) return kOk;
+  if (input_ != nullptr) {  // read at positions of their own: nothing to move
+    filePos_ = pos;
+    return kOk;
+  }
   if (borrowed_ != nullptr) return ErrFileIo;  // a borrowed file is written in sequence only
   if (SeekTo(file_, pos, SEEK_SET) != 0) return ErrFileIo;
   filePos_ = pos;
   return kOk;
 }
 
+// A stream for writing reads back what its file holds.
 QelResult FileByteStream::ReadFile(void* buffer, uint32_t count, uint32_t* got) {
-  const size_t n = std::fread(buffer, 1, count, file_);
+  size_t n = 0;
+  bool read = true;
+  if (input_ != nullptr) {
+    int error = 0;
+    read = input_->ReadAt(filePos_, buffer, count, &n, &error);
+  } else {
+    n = std::fread(buffer, 1, count, file_);
+    read = n == count || !std::ferror(file_);
+    std::clearerr(file_);
+  }
   filePos_ += static_cast<int64_t>(n);
   *got = static_cast<uint32_t>(n);
   context().FileBytesRead(n);
-  if (n < count && std::ferror(file_)) {
-    std::clearerr(file_);
-    return ErrFileIo;
-  }
-  return kOk;
+  return read ? kOk : ErrFileIo;
 }
 
 QelResult FileByteStream::WriteFile(const void* buffer, uint32_t count) {
@@ -270,8 +291,8 @@ QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uin
     if (QelResult r = Check(HostOp::kStreamWrite)) return r;
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
-    if (file_ == nullptr) return ErrNotOpen;
     if (access_ != FileAccess::kWrite) return ErrBadParameter;
+    if (file_ == nullptr) return ErrNotOpen;
     if (QelResult r = LimitWrite(context().faults(), pos_, &count)) return r;
     if (count == 0) return kOk;
     if (pos_ + count > kMaxPosition) return ErrFileTooLarge;

@@ -4,9 +4,10 @@
 // pending and lets the file go. A stream made for reading refuses to be opened for
 // writing, and the other way round.
 //
-// A stream made for reading still reads after Close, opening its file again: the
-// sound streams made on it outlive the reader that opened and closed it (an export
-// reads its source long after the source's reader has returned).
+// A stream made for reading reads a ReadableFile, its own or one it shares with the
+// program's other readers of the same input, and still reads after Close: the sound
+// streams made on it outlive the reader that opened and closed it (an export reads its
+// source long after the source's reader has returned).
 //
 // A stream made on a file the program holds open (borrowed) writes into it from where
 // it stands, in sequence, and never closes it; Close writes what is pending and
@@ -20,12 +21,15 @@
 
 #include "minihost/host.h"
 #include "minihost/host_object.h"
+#include "minihost/streams/readable_file.h"
 
 namespace minihost {
 
 class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
  public:
   FileByteStream(HostContext& context, std::string path, FileAccess access);
+  // A stream for reading file, which the program has open already.
+  FileByteStream(HostContext& context, std::shared_ptr<ReadableFile> file);
   // A stream for writing into file, borrowed: it must outlive the stream. The system's
   // error of a failed write is kept in *systemError (errno's value), so that the
   // program can say why.
@@ -49,9 +53,11 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
   static constexpr uint32_t kReadAheadSize = 16 * 1024;
 
  private:
-  QelResult OpenFile(FileAccess access);
-  // The file, opened again for a stream made for reading that was closed.
-  QelResult EnsureFile();
+  QelResult OpenOutput();
+  QelResult OpenInput();
+  // kOk where the stream has a file to read or write: once opened, a stream for reading
+  // keeps its file.
+  QelResult EnsureFile() const;
   QelResult WritePending();
   QelResult FinishFile();
   QelResult SeekFile(int64_t pos);
@@ -60,8 +66,9 @@ class FileByteStream final : public HostObject<FileByteStream, IQelByteStream> {
 
   std::string path_;
   FileAccess access_;
-  std::FILE* file_ = nullptr;
-  bool open_ = false;  // between Open and Close
+  std::FILE* file_ = nullptr;            // the file written
+  std::shared_ptr<ReadableFile> input_;  // the file read
+  bool open_ = false;                    // between Open and Close
   bool wasOpened_ = false;
   std::FILE* borrowed_ = nullptr;  // the program's own file, written into and never closed
   int* systemError_ = nullptr;

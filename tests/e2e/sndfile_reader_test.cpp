@@ -2,6 +2,7 @@
 // bytes are the file's samples in the host's layout, in order, once.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #if MINIHOST_HAVE_SNDFILE
@@ -185,7 +186,10 @@ TEST_F(SndfileReaderTest, ReaderFillsAStreamReceptorWithAHostLayoutRecord) {
     if (inMemory) {
       ASSERT_EQ(SndfileReader::CreateFromMemory(host_.Context(), file, &created, &error), kOk) << error;
     } else {
-      ASSERT_EQ(SndfileReader::Create(host_.Context(), path, &created, &error), kOk) << error;
+      int openError = 0;
+      std::shared_ptr<minihost::ReadableFile> opened = minihost::ReadableFile::Open(path, &openError);
+      ASSERT_NE(opened, nullptr) << std::strerror(openError);
+      ASSERT_EQ(SndfileReader::Create(host_.Context(), opened, &created, &error), kOk) << error;
     }
     HostRef<IQelReader> reader(created);
     int32_t kinds = 0;
