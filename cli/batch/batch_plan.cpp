@@ -18,6 +18,26 @@ std::string Resolved(const std::string& path) {
   return error ? std::filesystem::absolute(path, error).lexically_normal().string() : resolved.string();
 }
 
+// Resolved, for the many files of a batch: each folder is resolved once, and a file
+// name alone only where it is a link. A batch's files share few folders, and resolving
+// a path asks the system about each of its parts.
+class ResolvedPaths {
+ public:
+  std::string Of(const std::string& path) {
+    const std::filesystem::path named(path);
+    std::error_code error;
+    if (!named.has_filename() || std::filesystem::is_symlink(std::filesystem::symlink_status(named, error)))
+      return Resolved(path);
+    const std::string folder = named.parent_path().string();
+    auto known = folders_.find(folder);
+    if (known == folders_.end()) known = folders_.emplace(folder, Resolved(folder.empty() ? "." : folder)).first;
+    return (std::filesystem::path(known->second) / named.filename()).lexically_normal().string();
+  }
+
+ private:
+  std::map<std::string, std::string> folders_;
+};
+
 std::string Joined(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
   return folder + "/" + name;
@@ -48,12 +68,13 @@ std::vector<Conversion> PlanConversions(const std::string& command, const std::s
   std::vector<Conversion> plan;
   std::map<std::string, std::string> inputOf;  // resolved output -> the input that writes it
   std::map<std::string, std::string> inputs_;  // resolved input -> as named
-  for (const std::string& input : inputs) inputs_.emplace(Resolved(input), input);
+  ResolvedPaths resolve;
+  for (const std::string& input : inputs) inputs_.emplace(resolve.Of(input), input);
   for (const std::string& input : inputs) {
     if (input == "-")
       throw UsageError(command + ": - (standard input) cannot be one of the inputs of --out-dir" + Hint(command));
     const std::string output = Joined(batch.outDir, StemOf(input) + extension);
-    const std::string resolved = Resolved(output);
+    const std::string resolved = resolve.Of(output);
     const auto taken = inputOf.find(resolved);
     if (taken != inputOf.end()) {
       std::string message = command + ": ";

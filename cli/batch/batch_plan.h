@@ -19,15 +19,22 @@ struct Conversion {
 std::vector<Conversion> PlanConversions(const std::string& command, const std::string& in, const std::string& out,
                                         const BatchArgs& batch, const std::string& extension);
 
-// A command's arguments for one conversion of its line, as a run of its own would have
-// them: its files, and no batch.
+// A command's arguments as a run of one file of its line has them, its files aside: no
+// batch. Made once for a line, whose operands may be thousands: ForConversion then
+// names each conversion's files in a copy of it.
 template <class Args>
-Args ForConversion(const Args& args, const Conversion& conversion) {
-  Args one = args;
-  one.in = conversion.in;
-  one.out = conversion.out;
-  one.batch = BatchArgs{};
-  return one;
+Args WithoutBatch(Args args) {
+  args.batch = BatchArgs{};
+  return args;
+}
+
+// The arguments of single (WithoutBatch) for one conversion, as a run of its own would
+// have them.
+template <class Args>
+Args ForConversion(Args single, const Conversion& conversion) {
+  single.in = conversion.in;
+  single.out = conversion.out;
+  return single;
 }
 
 // The file's own name without its last extension: "a/take.wav" gives "take".

@@ -327,11 +327,13 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
 }  // namespace
 
 void CheckExportArgs(const ExportArgs& args) {
-  for (const Conversion& conversion : ExportPlan(args)) CheckOneExport(ForConversion(args, conversion));
+  const ExportArgs single = WithoutBatch(args);
+  for (const Conversion& conversion : ExportPlan(args)) CheckOneExport(ForConversion(single, conversion));
 }
 
 void RunExport(Session& session, const ExportArgs& args, std::ostream&, std::ostream& err) {
-  RunConversions(session, ExportPlan(args), args.batch, err, [&args](Session& s, const Conversion& conversion) {
-    RunOneExport(s, ForConversion(args, conversion));
+  const ExportArgs single = WithoutBatch(args);
+  RunConversions(session, ExportPlan(args), args.batch, err, [&single](Session& s, const Conversion& conversion) {
+    RunOneExport(s, ForConversion(single, conversion));
   });
 }

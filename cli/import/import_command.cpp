@@ -168,11 +168,13 @@ void RunOneImport(Session& session, const ImportArgs& args) {
 }  // namespace
 
 void CheckImportArgs(const ImportArgs& args) {
-  for (const Conversion& conversion : ImportPlan(args)) CheckOneImport(ForConversion(args, conversion));
+  const ImportArgs single = WithoutBatch(args);
+  for (const Conversion& conversion : ImportPlan(args)) CheckOneImport(ForConversion(single, conversion));
 }
 
 void RunImport(Session& session, const ImportArgs& args, std::ostream&, std::ostream& err) {
-  RunConversions(session, ImportPlan(args), args.batch, err, [&args](Session& s, const Conversion& conversion) {
-    RunOneImport(s, ForConversion(args, conversion));
+  const ImportArgs single = WithoutBatch(args);
+  RunConversions(session, ImportPlan(args), args.batch, err, [&single](Session& s, const Conversion& conversion) {
+    RunOneImport(s, ForConversion(single, conversion));
   });
 }

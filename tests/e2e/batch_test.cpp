@@ -122,6 +122,7 @@ struct RefusalCase {
   const char* name;
   std::vector<std::string> line;  // words a/, b/, x, y... are scratch paths
   std::string message;
+  bool needsLinks = false;  // c/ is a link to a/, and l/x.au a link to a/x.au
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -136,6 +137,13 @@ TEST_P(BatchRefusals, BeforeAnyFileIsTouched) {
   Make("a/x.wav", AuFile(3, 8000, 1, Be16({1, 2, 3})));  // AU files under other names: every build reads them
   Make("b/x.wav", AuFile(3, 8000, 1, Be16({4, 5, 6})));
   Make("a/x.au", AuFile(3, 8000, 1, Be16({1, 2, 3})));
+  if (c.needsLinks) {
+    std::error_code error;
+    std::filesystem::create_directory_symlink(Path("a"), Path("c"), error);
+    std::filesystem::create_directories(Path("l"));
+    if (!error) std::filesystem::create_symlink(Path("a/x.au"), Path("l/x.au"), error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  }
   std::vector<std::string> line;
   for (const std::string& word : c.line) line.push_back(word.find('/') != std::string::npos ? Path(word) : word);
   const RunResult r = RunCli(line);
@@ -153,6 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OutputIsAnInputByAnotherName",
                     {"import", "a/x.au", "--out-dir", "a/./", "--mode", "file"},
                     "would be written over the input"},
+        RefusalCase{"OutputFolderIsALinkToTheInputs",
+                    {"export", "a/x.au", "--out-dir", "c/"},
+                    "would be written over the input",
+                    true},
+        RefusalCase{
+            "OutputIsALinkToAnInput", {"export", "a/x.au", "--out-dir", "l/"}, "would be written over the input", true},
         RefusalCase{"StandardInput", {"export", "a/x.wav", "-", "--out-dir", "out/"}, "standard input"},
         RefusalCase{
             "ThreeFilesWithoutOutDir", {"export", "a/x.wav", "b/x.wav", "b/y.au"}, "several inputs need --out-dir DIR"},
