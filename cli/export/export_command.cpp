@@ -320,6 +320,8 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
     if (Failed(r) || writeError != 0) ThrowExportFailure(r, in, file, writeError, request);
   }
   session.CheckModuleUnloadable();
+  // The input may be the file the output replaces, and Windows replaces no open file.
+  session.CloseInputs();
   file.Commit();
   ReportClipping(session, in);
 }

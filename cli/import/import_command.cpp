@@ -162,6 +162,8 @@ void RunOneImport(Session& session, const ImportArgs& args) {
   }
   sink.Finish();
   session.CheckModuleUnloadable();
+  // The input may be the file the output replaces, and Windows replaces no open file.
+  session.CloseInputs();
   file.Commit();
 }
 

@@ -14,8 +14,10 @@ scratch folder; nothing outside it is written.
 import json
 import os
 import resource
+import shutil
 import signal
 import stat
+import subprocess
 import sys
 
 import file_cases
@@ -138,6 +140,51 @@ def a_device_as_headerless_input_is_read_to_its_end(r):
     result = r.run(["export", "endless", "endless.au"] + words, preexec_fn=ignore_sigxfsz_and_limit_files(1024))
     expect_failure(result, "endless", ["File too large"])
     check(r.leftovers(["empty", "endless", "empty.au"]) == [], f"left {r.leftovers(['empty', 'endless', 'empty.au'])}")
+
+
+def opens_of(r, words, name):
+    """How many times a run of words opens the file called name, by strace's account of
+    every open the program makes."""
+    log = r.path("opens.txt")
+    cmd = ["strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o", log] + r.command(words)
+    result = subprocess.run(cmd, cwd=r.folder, capture_output=True, timeout=120)
+    expect_success(result)
+    with open(log, errors="replace") as f:
+        opens = sum(1 for line in f if f'"{name}"' in line)
+    os.remove(log)
+    return opens
+
+
+@case(posix_only=True)
+def every_input_is_opened_once(r):
+    # The command line's look at a header, the module's reads and the host's readers all
+    # read one open file: a file renamed over the input between two opens would have its
+    # samples read under the other's header. Counted by strace; skipped where there is
+    # none, or where this machine lets no process trace another.
+    if shutil.which("strace") is None:
+        raise SystemExit(file_cases.SKIP)
+    if subprocess.run(["strace", "-qq", "-o", r.path("probe.txt"), "true"], capture_output=True).returncode != 0:
+        raise SystemExit(file_cases.SKIP)
+    os.remove(r.path("probe.txt"))
+    write(r.path("in.au"), read(tone(r)))
+    write(r.path("in.ul"), read(tone(r))[24:])
+    write(r.path("in.raw"), linear16(range(-800, 800)))
+    runs = [
+        ["import", "in.au", "out.wav"],
+        ["import", "in.au", "out.raw", "--mode", "data", "--receptor", "buffer"],
+        ["export", "in.au", "out.au"],
+        ["export", "in.au", "out.ul"],
+        ["export", "in.ul", "out.au"],
+        ["import", "in.ul", "out.wav"],
+        ["export", "in.raw", "out.au", "--input", "s16be,8000,1"],
+        ["info", "in.au"],
+    ]
+    if b"libsndfile" in r.run(["--version"]).stdout:
+        expect_success(r.run(["import", "in.au", "in.wav"]))
+        runs.append(["export", "in.wav", "out.au"])
+    for words in runs:
+        opens = opens_of(r, words, words[1])
+        check(opens == 1, f"{' '.join(words)}: {words[1]} opened {opens} times")
 
 
 @case()
