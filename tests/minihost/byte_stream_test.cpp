@@ -1,8 +1,17 @@
 // Byte streams over files and over memory: their ends, opening, positions, buffering
 // and the faults a plan makes them produce.
+#include <cerrno>
 #include <cstring>
+#include <memory>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+#include "minihost/host_classes.h"
 #include "minihost/host_context.h"
+#include "minihost/streams/readable_file.h"
 #include "tests/minihost/host_fixture.h"
 
 namespace {
@@ -242,6 +251,74 @@ TEST_F(FileStreamTest, AFileThatGrowsWhileReadEndsAtItsSizeWhenOpened) {
     EXPECT_EQ(end, 10000);
   }
 }
+
+#if !defined(_WIN32)
+// Every reader of one open input reads that file at positions of its own, whatever its
+// name comes to name: a file renamed over it changes nothing they read. (Windows
+// renames nothing over an open file.)
+TEST_F(FileStreamTest, ReadersOfOneOpenFileReadItWhateverItsNameNowNames) {
+  TempFile input("opened.bin");
+  TempFile other("renamed_over.bin");
+  const std::vector<uint8_t> bytes = Pattern(70000);
+  input.Write(bytes);
+  int error = 0;
+  std::shared_ptr<minihost::ReadableFile> file = minihost::ReadableFile::Open(input.path(), &error);
+  ASSERT_NE(file, nullptr) << std::strerror(error);
+  HostRef<IQelByteStream> first;
+  ASSERT_EQ(host.OpenFileStream(file, first.Out()), kOk);
+  HostRef<IQelMediaItem> item;
+  ASSERT_EQ(host.NewItemForFile(file, item.Out()), kOk);
+  HostRef<IQelMediaServices> media;
+  ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+  const MediaRequest request{minihost::kAuFormatCode};
+  HostRef<IQelByteStream> second;
+  ASSERT_EQ(media->OpenItemForReading(item.get(), &request, second.Out()), kOk);
+
+  other.Write(std::vector<uint8_t>(100, 0xEE));
+  ASSERT_EQ(std::rename(other.path().c_str(), input.path().c_str()), 0);
+  uint8_t b[100];
+  uint32_t done = 0;
+  ASSERT_EQ(second->SetPosition(60000), kOk);
+  ASSERT_EQ(second->Read(b, sizeof b, &done), kOk);  // the second stream's position is its own
+  EXPECT_EQ(std::vector<uint8_t>(b, b + done), std::vector<uint8_t>(bytes.begin() + 60000, bytes.begin() + 60100));
+  QelResult last = kOk;
+  EXPECT_EQ(ReadAll(first.get(), 4096, &last), bytes);
+  EXPECT_EQ(last, ErrEndOfData);
+}
+
+// A character device has no positions: its first bytes are kept, so that every reader
+// that judges it by its start sees the same start, and it reads on from there.
+TEST_F(FileStreamTest, ADeviceKeepsItsStartForEveryReader) {
+  TempFile node("urandom");
+  if (mknod(node.path().c_str(), S_IFCHR | 0444, makedev(1, 9)) != 0) GTEST_SKIP() << "making a device needs root";
+  int error = 0;
+  std::shared_ptr<minihost::ReadableFile> device = minihost::ReadableFile::Open(node.path(), &error);
+  ASSERT_NE(device, nullptr) << std::strerror(error);
+  EXPECT_TRUE(device->isDevice());
+  EXPECT_EQ(device->size(), 0);
+  auto readAt = [&](int64_t offset, size_t count) {
+    std::vector<uint8_t> got(count);
+    size_t n = 0;
+    EXPECT_TRUE(device->ReadAt(offset, got.data(), count, &n, &error)) << offset;
+    got.resize(n);
+    return got;
+  };
+  const std::vector<uint8_t> start = readAt(0, 24);
+  ASSERT_EQ(start.size(), 24u);
+  EXPECT_EQ(readAt(0, 24), start);
+  EXPECT_EQ(readAt(4, 8), std::vector<uint8_t>(start.begin() + 4, start.begin() + 12));
+  const size_t kept = minihost::ReadableFile::kKeptDeviceStart;
+  const std::vector<uint8_t> more = readAt(24, kept);  // read on from where it stands
+  ASSERT_EQ(more.size(), kept);
+  EXPECT_EQ(readAt(1000, 8), std::vector<uint8_t>(more.begin() + 976, more.begin() + 984));
+  EXPECT_EQ(readAt(kept + 100, 10).size(), 10u);  // on past the kept start, what lies between let go
+  size_t n = 0;
+  uint8_t b[10];
+  EXPECT_FALSE(device->ReadAt(kept + 50, b, sizeof b, &n, &error)) << "a device's bytes gone by were read again";
+  EXPECT_EQ(error, ESPIPE);
+  EXPECT_EQ(readAt(0, 24), start);
+}
+#endif
 
 TEST_F(FileStreamTest, ClosedWriteStreamIsCompleteOnDiskAndTakesNoMore) {
   TempFile file("closed.bin");
