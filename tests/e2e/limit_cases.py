@@ -147,7 +147,9 @@ def opens_of(r, words, name):
     every open the program makes."""
     log = r.path("opens.txt")
     cmd = ["strace", "-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o", log] + r.command(words)
-    result = subprocess.run(cmd, cwd=r.folder, capture_output=True, timeout=120)
+    # The leak checker of a sanitized build does not run under a tracer.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    result = subprocess.run(cmd, cwd=r.folder, capture_output=True, timeout=120, env=env)
     expect_success(result)
     with open(log, errors="replace") as f:
         opens = sum(1 for line in f if f'"{name}"' in line)
