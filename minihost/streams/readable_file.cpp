@@ -113,7 +113,8 @@ bool ReadableFile::ReadDevice(int64_t offset, void* buffer, size_t count, size_t
   auto* bytes = static_cast<uint8_t*>(buffer);
   for (;;) {
     const bool skipping = deviceRead_ < offset;
-    const size_t want = skipping ? static_cast<size_t>(std::min<int64_t>(count, offset - deviceRead_)) : count;
+    const size_t want =
+        skipping ? static_cast<size_t>(std::min(static_cast<int64_t>(count), offset - deviceRead_)) : count;
     size_t n = 0;
     if (!ReadSystem(deviceRead_, bytes, want, &n, error)) return false;
     if (n == 0) return true;  // the device has ended
