@@ -50,9 +50,8 @@ void BM_CompressConvert8(benchmark::State& state) {
 // of the filter's output size (8192 bytes per 4096 input bytes when decoding, 2048
 // when compressing 16-bit input), with no coding in between.
 void RunStreamTraffic(benchmark::State& state, uint32_t inputPerWrite, uint32_t writeSize) {
-  const std::vector<uint8_t> input = PatternBytes(kInputBytes);
-  const size_t outputBytes = kInputBytes / inputPerWrite * writeSize;
-  MemoryStream stream(&input, outputBytes);
+  ByteStreamDouble stream(PatternBytes(kInputBytes));
+  PrepareBenchStream(&stream, kInputBytes / inputPerWrite * writeSize);
   std::vector<uint8_t> readBuffer(32768);
   std::vector<uint8_t> writeBuffer(writeSize, 0x55);
   for (auto _ : state) {

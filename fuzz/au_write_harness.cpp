@@ -16,8 +16,8 @@
 #include "frame/class_hooks.h"
 #include "frame/interface_object.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_stream_script.h"
 #include "fuzz/harnesses.h"
-#include "fuzz/scripted_streams.h"
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
 #include "tests/support/memory_value_dict.h"
@@ -94,9 +94,12 @@ std::string FuzzAuWrite(const uint8_t* data, size_t size) {
   TestInstance instance;
   ExportSoundServices sound;
   TestHandleMemory memory;
-  FuzzScriptedStream converter(&in);
-  FuzzScriptedStream target(&in);
-  FuzzScriptedStream soundStream(&in);
+  ByteStreamDouble converter;
+  ByteStreamDouble target;
+  ByteStreamDouble soundStream;
+  ScriptFromFuzzInput(&converter, &in);
+  ScriptFromFuzzInput(&target, &in);
+  ScriptFromFuzzInput(&soundStream, &in);
   MemoryValueDict formatDict;
   converter.data = in.Take(in.Word16());
   sound.converter = &converter;
@@ -119,12 +122,12 @@ std::string FuzzAuWrite(const uint8_t* data, size_t size) {
 
   std::string problem;
   auto note = [&problem](const std::string& what) { problem += (problem.empty() ? "" : "; ") + what; };
-  const std::vector<uint8_t> delivered(converter.data.begin(), converter.data.begin() + converter.readPos);
+  const std::vector<uint8_t> delivered(converter.data.begin(), converter.data.begin() + converter.position);
   const std::vector<uint8_t> file = CompleteFile(converted, code, delivered);
   if (r == kOk && target.written != file) note("a successful export wrote something other than the complete file");
   if (!IsPrefix(target.written, file)) note("the target holds bytes a complete export would not have written");
-  if (Failed(r) && r != FuzzScriptedStream::kFault && r != kServiceFault && r != ErrOutOfMemory &&
-      r != ErrFormatNotSupported && r != ErrEndOfData && r != ErrNoInterface)
+  if (Failed(r) && r != kFuzzStreamFault && r != kServiceFault && r != ErrOutOfMemory && r != ErrFormatNotSupported &&
+      r != ErrEndOfData && r != ErrNoInterface)
     note("WriteAuFile answered " + std::to_string(static_cast<uint32_t>(r)));
   if (!sound.AllBalanced() || !memory.Balanced() || !converter.Balanced() || !target.Balanced() ||
       !soundStream.Balanced() || !formatDict.Balanced())

@@ -11,8 +11,8 @@
 #include "frame/class_hooks.h"
 #include "frame/interface_object.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/fuzz_stream_script.h"
 #include "fuzz/harnesses.h"
-#include "fuzz/scripted_streams.h"
 #include "tests/support/memory_value_dict.h"
 #include "tests/support/test_instance.h"
 #include "tests/ulaw/mulaw_reference.h"
@@ -21,21 +21,21 @@ namespace {
 
 constexpr int32_t kWidths[4] = {0, 8, 16, 24};  // 0: the dictionary has no width
 
-bool Expected(QelResult r, const FuzzScriptedStream& output) {
-  return r == kOk || r == ErrNoOutput || r == FuzzScriptedStream::kFault || r == ErrBadParameter ||
-         (r == ErrEndOfData && output.writeMayEnd);
+bool Expected(QelResult r, bool outputMayEnd) {
+  return r == kOk || r == ErrNoOutput || r == kFuzzStreamFault || r == ErrBadParameter ||
+         (r == ErrEndOfData && outputMayEnd);
 }
 
 std::string Describe(QelResult r) { return std::to_string(static_cast<uint32_t>(r)); }
 
 // Converts until the filter reports the end of its output; what went wrong, or empty.
-std::string ConvertToEnd(IQelSoundFilter* filter, FuzzInput& script, FuzzScriptedStream& source,
-                         FuzzScriptedStream& output, size_t maxCalls) {
+std::string ConvertToEnd(IQelSoundFilter* filter, FuzzInput& script, ByteStreamDouble& source, ByteStreamDouble& output,
+                         bool outputMayEnd, size_t maxCalls) {
   for (size_t call = 0; call < maxCalls; ++call) {
     const bool withoutOutput = script.left() != 0 && (script.Byte() & 0x1F) == 0;
     const QelResult r = filter->Convert(&source, withoutOutput ? nullptr : &output);
     if (!source.Balanced() || !output.Balanced()) return "Convert kept a reference on a stream";
-    if (!Expected(r, output)) return "Convert answered " + Describe(r);
+    if (!Expected(r, outputMayEnd)) return "Convert answered " + Describe(r);
     if (r == ErrNoOutput) return std::string();
   }
   return "the conversion did not end after " + std::to_string(maxCalls) + " calls";
@@ -51,10 +51,11 @@ std::string FuzzFilters(const uint8_t* data, size_t size) {
   const size_t dataSize = in.Word16();
 
   TestInstance instance;
-  FuzzScriptedStream source(&in);
-  FuzzScriptedStream output(&in);
-  source.data = in.Take(dataSize);
-  output.writeMayEnd = (control & 8) != 0;
+  const bool outputMayEnd = (control & 8) != 0;
+  ByteStreamDouble source(in.Take(dataSize));
+  ByteStreamDouble output;
+  ScriptFromFuzzInput(&source, &in);
+  ScriptFromFuzzInput(&output, &in, outputMayEnd);
   MemoryValueDict format;
   if (width != 0) {
     format.PutInt("SoundFormat_iBitsPerSample", width);
@@ -73,7 +74,7 @@ std::string FuzzFilters(const uint8_t* data, size_t size) {
   if (setup != (width != 0 ? kOk : format.missingResult)) problem = "Setup answered " + Describe(setup);
   // Every scripted step, and every 4096 bytes of data, may take a call of its own.
   const size_t maxCalls = 2 * size + source.data.size() / 1024 + 16;
-  if (problem.empty()) problem = ConvertToEnd(filter, in, source, output, maxCalls);
+  if (problem.empty()) problem = ConvertToEnd(filter, in, source, output, outputMayEnd, maxCalls);
 
   if (problem.empty()) {
     std::vector<uint8_t> expected;

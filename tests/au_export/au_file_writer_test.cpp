@@ -44,7 +44,7 @@ class TargetKindTest : public WriteAuFileTest, public ::testing::WithParamInterf
   void ScriptTarget() {
     target.leavesWriteCountUnset = GetParam().leavesCountUnset;
     if (GetParam().takesAtMost == 0) return;
-    for (int i = 0; i < 20000; ++i) target.writeScript.push_back(ScriptedByteStream::Accept(GetParam().takesAtMost));
+    for (int i = 0; i < 20000; ++i) target.writeScript.push_back(ByteStreamDouble::Accept(GetParam().takesAtMost));
   }
   // Offers expected from pieces of the given sizes, each re-offered as the target takes at most its limit.
   std::vector<uint32_t> Offers(const std::vector<uint32_t>& pieces) const {
@@ -340,7 +340,7 @@ TEST_F(WriteAuFileTest, ConverterFailureStopsTheCopyAndKeepsWhatWasWritten) {
 }
 
 TEST_F(WriteAuFileTest, FailingHeaderWriteKeepsTheWordsBeforeIt) {
-  target.writeScript = ScriptedByteStream::FailAt(3, ErrOutOfMemory);
+  target.writeScript = ByteStreamDouble::FailAt(3, ErrOutOfMemory);
   Convert(MulawFormat(400), Pattern(400));
   EXPECT_EQ(Write(), ErrOutOfMemory);
   const std::vector<uint8_t> header = HeaderBytes(400, 1, 8000, 1);
@@ -349,14 +349,14 @@ TEST_F(WriteAuFileTest, FailingHeaderWriteKeepsTheWordsBeforeIt) {
 }
 
 TEST_F(WriteAuFileTest, FailingDataWriteStopsTheCopy) {
-  target.writeScript = ScriptedByteStream::FailAt(7, ErrOutOfMemory);  // the second 16-bit chunk
+  target.writeScript = ByteStreamDouble::FailAt(7, ErrOutOfMemory);  // the second 16-bit chunk
   Convert(LinearFormat(5000, 16), Pattern(5000));
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_EQ(DataWritten().size(), 2048u);
 }
 
 TEST_F(WriteAuFileTest, FailingSilenceWriteStopsTheCall) {
-  target.writeScript = ScriptedByteStream::FailAt(7, ErrOutOfMemory);  // the first Write of silence
+  target.writeScript = ByteStreamDouble::FailAt(7, ErrOutOfMemory);  // the first Write of silence
   Convert(LinearFormat(100, 8), Pattern(10));
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_EQ(DataWritten().size(), 10u);
@@ -462,10 +462,10 @@ TEST_F(WriteAuFileTest, EveryPathGivesBackWhatItTook) {
   // one writer, failing at different steps, and checks in between too.
   Convert(MulawFormat(100), Pattern(100));
   EXPECT_EQ(Write(), kOk);
-  converter.readPos = 0;
-  target.writeScript = ScriptedByteStream::FailAt(6, ErrOutOfMemory);  // in the second export
+  converter.position = 0;
+  target.writeScript = ByteStreamDouble::FailAt(6, ErrOutOfMemory);  // in the second export
   EXPECT_EQ(Write(), ErrOutOfMemory);
-  converter.readPos = 0;
+  converter.position = 0;
   memory.lockGivesNull = true;
   EXPECT_EQ(Write(), ErrOutOfMemory);
   EXPECT_TRUE(converter.Balanced());

@@ -12,8 +12,8 @@
 #include "frame/interface_object.h"
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
+#include "tests/support/byte_stream_double.h"
 #include "tests/support/memory_value_dict.h"
-#include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_handle_memory.h"
 #include "tests/support/test_instance.h"
 
@@ -63,9 +63,9 @@ class ExportFixture : public ::testing::Test {
   ExportSoundServices sound;
   TestHandleMemory memory;
   FakeMediaServices media;
-  ScriptedByteStream target;
-  ScriptedByteStream converter;
-  ScriptedByteStream received;  // the stream the receptor received; only the converter reads it
+  ByteStreamDouble target;
+  ByteStreamDouble converter;
+  ByteStreamDouble received;  // the stream the receptor received; only the converter reads it
   MemoryValueDict formatDict;
   CallLog log;
   IQelWriter* writer = nullptr;

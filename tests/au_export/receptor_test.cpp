@@ -8,8 +8,8 @@
 #include "frame/interface_object.h"
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
+#include "tests/support/byte_stream_double.h"
 #include "tests/support/memory_value_dict.h"
-#include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_instance.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(ReceptorTest, TypesAndCompressorsAreChosenIndependently) {
 }
 
 TEST_F(ReceptorTest, EmptyReceptorHandsOutThreeNulls) {
-  ScriptedByteStream notNullStream;
+  ByteStreamDouble notNullStream;
   MemoryValueDict notNullDict;
   IQelByteStream* stream = &notNullStream;
   IQelValueDict* dict = &notNullDict;
@@ -108,7 +108,7 @@ TEST_F(ReceptorTest, EmptyReceptorHandsOutThreeNulls) {
 }
 
 TEST_F(ReceptorTest, GetReceivedHandsOutReferencesAndKeepsItsOwn) {
-  ScriptedByteStream stream;
+  ByteStreamDouble stream;
   MemoryValueDict extra;
   SoundFormat format{};
   format.iFrameRate = 22050;
@@ -190,8 +190,8 @@ TEST_F(ReceptorTest, FailingFirstSoundFormatLeavesNoDictionary) {
 }
 
 TEST_F(ReceptorTest, SetSoundStreamReplacesAndNullReleases) {
-  ScriptedByteStream first;
-  ScriptedByteStream second;
+  ByteStreamDouble first;
+  ByteStreamDouble second;
   ASSERT_EQ(receptor->SetSoundStream(&first), kOk);
   ASSERT_EQ(receptor->SetSoundStream(&second), kOk);
   EXPECT_TRUE(first.Balanced());

@@ -240,7 +240,7 @@ TEST_F(WriterTest, SetSourceWithTheSameSourceAgainKeepsOneReference) {
 class WriterExportTest : public ExportFixture {
  protected:
   FakeSourceReader source;
-  ScriptedByteStream sourceStream;
+  ByteStreamDouble sourceStream;
 
   void SetUp() override {
     ExportFixture::SetUp();
@@ -288,7 +288,7 @@ TEST_F(WriterExportTest, WriteToStreamHandsOnAnExtraObjectAndReleasesIt) {
 TEST_F(WriterExportTest, EachExportUsesAReceptorOfItsOwn) {
   UseSource();
   ASSERT_EQ(writer->WriteToStream(&target), kOk);
-  converter.readPos = 0;
+  converter.position = 0;
   ASSERT_EQ(writer->WriteToStream(&target), kOk);
   EXPECT_EQ(source.readCalls, 2);
   EXPECT_EQ(target.written.size(), 2 * 4024u);
@@ -335,8 +335,7 @@ TEST_F(WriterExportTest, WriteToMediaItemOpensWritesFlushesClosesAndReleases) {
   auto* item = reinterpret_cast<IQelMediaItem*>(&formatDict);  // passed on, never called
   ASSERT_EQ(writer->WriteToMediaItem(item), kOk);
   EXPECT_EQ(media.itemGiven, item);
-  EXPECT_EQ(target.openMode, 2);
-  EXPECT_EQ(target.openFlags, 0);
+  EXPECT_EQ(target.opens, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}}));
   CallLog calls = target.ownLog;
   ASSERT_GE(calls.size(), 5u);
   EXPECT_EQ(calls.front(), "target.Open");
@@ -393,7 +392,7 @@ TEST_F(WriterExportTest, FailedFlushOrCloseOfTheMediaStreamIsTheExportsFailure) 
   EXPECT_EQ(CallLog(target.ownLog.end() - 3, target.ownLog.end()),
             (CallLog{"target.Flush", "target.Close", "target.Release"}));
   target.flushResult = kOk;
-  converter.readPos = 0;
+  converter.position = 0;
   EXPECT_EQ(writer->WriteToMediaItem(nullptr), ErrBadFileFormat);
   // An export that failed before keeps its own failure.
   source.readResult = ErrNoCommonReceptor;

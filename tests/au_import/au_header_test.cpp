@@ -132,7 +132,7 @@ TEST_P(ParsedHeaderTest, FillsTheRecord) {
   EXPECT_EQ(static_cast<int32_t>(sound.lookups.size()), c.lookups);
   EXPECT_EQ(instance.services.createCalls, c.lookups) << "sound services made only to look up a compressor";
   // Exactly the six words were read; the annotation and data were not.
-  EXPECT_EQ(file.readCounts, std::vector<uint32_t>(6, 4));
+  EXPECT_EQ(file.readRequests, std::vector<uint32_t>(6, 4));
   EXPECT_EQ(file.position, 24);
 }
 
@@ -164,9 +164,9 @@ TEST_F(AuHeaderTest, SoundServicesUnavailableLeavesTheRecordFilledWithoutCompres
 
 TEST_F(AuHeaderTest, HoldsItsOwnReferenceOnTheStreamWhileReading) {
   int32_t refsDuringRead = 0;
-  file.readScript = [&](int32_t, void*, uint32_t, uint32_t*, QelResult*) {
+  file.nextRead = [&](uint32_t count, uint32_t) {
     refsDuringRead = file.refs;
-    return false;
+    return ByteStreamDouble::Accept(count);
   };
   ASSERT_EQ(Parse(AuFileBytes(kAuMagic, 24, 0, 2, 8000, 1)), kOk);
   EXPECT_EQ(refsDuringRead, 2);
@@ -216,7 +216,7 @@ TEST_P(RefusedHeaderTest, LeavesTheRecordUntouched) {
   const RefusedCase& c = GetParam();
   EXPECT_EQ(Parse(c.bytes), c.result);
   EXPECT_TRUE(RecordIsPainted());
-  EXPECT_EQ(file.readCounts.size(), c.reads);
+  EXPECT_EQ(file.readRequests.size(), c.reads);
   EXPECT_TRUE(sound.lookups.empty());
 }
 
@@ -224,14 +224,10 @@ INSTANTIATE_TEST_SUITE_P(Headers, RefusedHeaderTest, ::testing::ValuesIn(Refused
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(AuHeaderTest, ReadFailureIsReturnedUnchangedAndStopsReading) {
-  file.readScript = [](int32_t call, void*, uint32_t, uint32_t*, QelResult* result) {
-    if (call != 2) return false;
-    *result = kInjectedFailure;
-    return true;
-  };
+  file.readScript = ByteStreamDouble::FailAt(2, kInjectedFailure);
   EXPECT_EQ(Parse(AuFileBytes(kAuMagic, 24, 8000, 2, 8000, 1)), kInjectedFailure);
   EXPECT_TRUE(RecordIsPainted());
-  EXPECT_EQ(file.readCounts.size(), 3u);
+  EXPECT_EQ(file.readRequests.size(), 3u);
 }
 
 }  // namespace

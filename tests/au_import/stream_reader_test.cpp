@@ -381,7 +381,7 @@ class PumpBuffersTest : public StreamReaderTest {
 TEST_F(PumpBuffersTest, NothingDueCallsNothing) {
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 0), kOk);
   EXPECT_TRUE(bufferReceptor.rounds.empty());
-  EXPECT_TRUE(source.readCounts.empty());
+  EXPECT_TRUE(source.readRequests.empty());
 }
 
 TEST_F(PumpBuffersTest, FillsSmallBuffersRoundByRound) {
@@ -390,21 +390,14 @@ TEST_F(PumpBuffersTest, FillsSmallBuffersRoundByRound) {
   for (auto& r : bufferReceptor.rounds) due.push_back(r.due);
   EXPECT_EQ(due, (std::vector<uint32_t>{1000, 744, 488, 232}));
   EXPECT_EQ(Lent(), (std::vector<uint32_t>{256, 256, 256, 232}));
-  EXPECT_EQ(source.readCounts, (std::vector<uint32_t>{256, 256, 256, 232}));
+  EXPECT_EQ(source.readRequests, (std::vector<uint32_t>{256, 256, 256, 232}));
   EXPECT_EQ(Committed(), (std::vector<uint32_t>{256, 256, 256, 232}));
   EXPECT_EQ(bufferReceptor.received, source.data);
 }
 
 TEST_F(PumpBuffersTest, CommitsWhatEachReadDelivered) {
   // A stream that gives at most 100 bytes a read: every lent buffer is only partly filled.
-  source.readScript = [this](int32_t, void* buffer, uint32_t count, uint32_t* done, QelResult* result) {
-    const uint32_t n = std::min<uint32_t>(count, 100);
-    std::memcpy(buffer, source.data.data() + source.position, n);
-    source.position += static_cast<int32_t>(n);
-    *done = n;
-    *result = kOk;
-    return true;
-  };
+  source.nextRead = [](uint32_t, uint32_t) { return ByteStreamDouble::Accept(100); };
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 1000), kOk);
   EXPECT_EQ(Committed(), std::vector<uint32_t>(10, 100));
   EXPECT_EQ(bufferReceptor.received, source.data);
@@ -424,16 +417,11 @@ class PumpEndTest : public PumpBuffersTest, public ::testing::WithParamInterface
 // like a failed Read: its buffer is not committed and nothing more is asked.
 TEST_P(PumpEndTest, EndsTheLoop) {
   const PumpEndCase& c = GetParam();
-  source.readScript = [&c](int32_t call, void*, uint32_t, uint32_t* done, QelResult* result) {
-    if (call != c.badRead) return false;
-    *done = c.delivered;
-    *result = kOk;
-    return true;
-  };
+  source.readScript = ByteStreamDouble::StepAt(static_cast<size_t>(c.badRead), {kOk, 0, c.delivered});
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 1000), c.result);
   EXPECT_EQ(bufferReceptor.rounds.size(), static_cast<size_t>(c.badRead + 1));
   EXPECT_EQ(Committed().size(), static_cast<size_t>(c.badRead));
-  EXPECT_EQ(source.readCounts.size(), static_cast<size_t>(c.badRead + 1));
+  EXPECT_EQ(source.readRequests.size(), static_cast<size_t>(c.badRead + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, PumpEndTest,
@@ -447,7 +435,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, PumpEndTest,
 TEST_F(PumpBuffersTest, StreamWithMoreThanIsDueIntoALargeBufferIsRefused) {
   bufferReceptor.lendFullSize = true;
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 100), ErrBadParameter);
-  EXPECT_EQ(source.readCounts, std::vector<uint32_t>{256});
+  EXPECT_EQ(source.readRequests, std::vector<uint32_t>{256});
   EXPECT_TRUE(Committed().empty());
 }
 
@@ -461,16 +449,12 @@ TEST_F(PumpBuffersTest, StreamEndingEarlyGivesItsEndOfData) {
 TEST_F(PumpBuffersTest, RequestFailureEndsTheLoopBeforeReading) {
   bufferReceptor.failRequestAt = 1;
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 1000), kInjectedFailure);
-  EXPECT_EQ(source.readCounts.size(), 1u);
+  EXPECT_EQ(source.readRequests.size(), 1u);
   EXPECT_EQ(Committed().size(), 1u);
 }
 
 TEST_F(PumpBuffersTest, ReadFailureEndsTheLoopWithoutCommitting) {
-  source.readScript = [](int32_t call, void*, uint32_t, uint32_t*, QelResult* result) {
-    if (call != 1) return false;
-    *result = kInjectedFailure;
-    return true;
-  };
+  source.readScript = ByteStreamDouble::FailAt(1, kInjectedFailure);
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 1000), kInjectedFailure);
   EXPECT_EQ(bufferReceptor.rounds.size(), 2u);
   EXPECT_EQ(Committed().size(), 1u);
@@ -480,7 +464,7 @@ TEST_F(PumpBuffersTest, CommitFailureEndsTheLoop) {
   bufferReceptor.failCommitAt = 1;
   EXPECT_EQ(reader->PumpBuffers(&source, receptor(), 1000), kInjectedFailure);
   EXPECT_EQ(bufferReceptor.rounds.size(), 2u);
-  EXPECT_EQ(source.readCounts.size(), 2u);
+  EXPECT_EQ(source.readRequests.size(), 2u);
 }
 
 // ---- What a failed read leaves behind ----------------------------------------------------

@@ -15,7 +15,7 @@
 #include "frame/host_ref.h"
 #include "minihost/minihost.h"
 #include "tests/cli/scratch_folder.h"
-#include "tests/support/scripted_byte_stream.h"
+#include "tests/support/byte_stream_double.h"
 
 namespace cli_test {
 namespace {
@@ -25,15 +25,15 @@ constexpr int32_t kSoundBytes = 100000;  // more than one read of the receptor's
 struct StreamCase {
   const char* name;
   size_t streamBytes;  // what the stream holds; beyond kSoundBytes is not sound
-  std::deque<ScriptedByteStream::Step> script;
+  std::deque<ByteStreamDouble::Step> script;
   uint32_t overReport;
   QelResult answer;   // SetSoundStream's
   const char* error;  // the failure kept for the command, or what Finish says; empty: none
 };
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
-std::deque<ScriptedByteStream::Step> Repeated(ScriptedByteStream::Step step, size_t times) {
-  return std::deque<ScriptedByteStream::Step>(times, step);
+std::deque<ByteStreamDouble::Step> Repeated(ByteStreamDouble::Step step, size_t times) {
+  return std::deque<ByteStreamDouble::Step>(times, step);
 }
 
 class StreamReceptorReads : public ScratchTest, public ::testing::WithParamInterface<StreamCase> {};
@@ -43,7 +43,7 @@ TEST_P(StreamReceptorReads, TakesTheSoundOrSaysWhy) {
   minihost::Host host;
   Bytes bytes(c.streamBytes);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
-  ScriptedByteStream stream(bytes);
+  ByteStreamDouble stream(bytes);
   stream.readScript = c.script;
   stream.overReport = c.overReport;
   std::string error;
@@ -83,22 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
         {"Whole", kSoundBytes, {}, 0, kOk, ""},
         // A stream that runs on past the sound (the file goes on): only the sound is asked for.
         {"RunsOnPastTheSound", kSoundBytes + 5000, {}, 0, kOk, ""},
-        {"InSmallPieces", kSoundBytes, Repeated(ScriptedByteStream::Accept(999), 200), 0, kOk, ""},
+        {"InSmallPieces", kSoundBytes, Repeated(ByteStreamDouble::Accept(999), 200), 0, kOk, ""},
         {"WithEmptyReadsBetween",
          kSoundBytes,
-         {ScriptedByteStream::Accept(0), ScriptedByteStream::Accept(0), ScriptedByteStream::Accept(10)},
+         {ByteStreamDouble::Accept(0), ByteStreamDouble::Accept(0), ByteStreamDouble::Accept(10)},
          0,
          kOk,
          ""},
         {"EndsEarly", kSoundBytes - 1, {}, 0, kOk, "the sound ended after 99999 of the 100000 bytes its format gives"},
         {"FailsToRead",
          kSoundBytes,
-         {ScriptedByteStream::Accept(10), ScriptedByteStream::Fail(minihost::ErrFileIo)},
+         {ByteStreamDouble::Accept(10), ByteStreamDouble::Fail(minihost::ErrFileIo)},
          0,
          minihost::ErrFileIo,
          "reading the sound failed"},
         {"ClaimsMoreThanAsked", kSoundBytes, {}, 1, ErrBadParameter, "the sound stream delivered more than was asked"},
-        {"StopsDelivering", kSoundBytes, Repeated(ScriptedByteStream::Accept(0), 1100), 0, ErrNoOutput,
+        {"StopsDelivering", kSoundBytes, Repeated(ByteStreamDouble::Accept(0), 1100), 0, ErrNoOutput,
          "the sound stream stopped delivering"},
     }),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });

@@ -8,8 +8,8 @@
 
 #include "frame/host_ref.h"
 #include "minihost/minihost.h"
+#include "tests/support/byte_stream_double.h"
 #include "tests/support/host_books.h"
-#include "tests/support/scripted_byte_stream.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ TEST(SlowTargetEnd, TargetThatTakesNothingEndsTheExport) {
   minihost::Host host;
   ASSERT_EQ(host.LoadModule(QEL_MODULE_PATH), kOk) << host.LoadError();
   const minihost::HostStats before = host.Stats();
-  ScriptedByteStream target;
-  for (int i = 0; i < 100; ++i) target.writeScript.push_back(ScriptedByteStream::Accept(0));
+  ByteStreamDouble target;
+  for (int i = 0; i < 100; ++i) target.writeScript.push_back(ByteStreamDouble::Accept(0));
   {
     HostRef<IQelWriter> writer;
     ASSERT_EQ(host.Create(AuClassId, writer.Out()), kOk);

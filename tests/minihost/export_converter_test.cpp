@@ -250,13 +250,10 @@ TEST_F(ExportConverterTest, ASourceThatEndsBeforeItsSizeFailsEveryConversion) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ByteStreamDouble source(Pattern(8000));
-    source.readScript = [&source](int32_t, void* buffer, uint32_t count, uint32_t* done, QelResult* result) {
+    // Ends after 3000 of its 8000 bytes.
+    source.nextRead = [&source](uint32_t count, uint32_t) {
       const uint32_t left = 3000 - static_cast<uint32_t>(std::min(source.position, 3000));
-      *done = std::min(count, left);
-      std::memcpy(buffer, source.data.data() + source.position, *done);
-      source.position += static_cast<int32_t>(*done);
-      *result = *done > 0 ? kOk : ErrEndOfData;
-      return true;
+      return count > 0 && left > 0 ? ByteStreamDouble::Accept(left) : ByteStreamDouble::Fail(ErrEndOfData);
     };
     SoundFormat f = c.format;
     HostRef<IQelValueDict> options = MakeOptions(c.options);

@@ -10,8 +10,8 @@
 
 #include "frame/interface_object.h"
 #include "host/qel_results.h"
+#include "tests/support/byte_stream_double.h"
 #include "tests/support/memory_value_dict.h"
-#include "tests/support/scripted_byte_stream.h"
 #include "tests/support/test_instance.h"
 
 template <class Table>
@@ -57,8 +57,8 @@ class FilterHarness : public testing::Test {
   TestInstance instance;
   Table* filter = nullptr;
   MemoryValueDict format;
-  ScriptedByteStream source;
-  ScriptedByteStream output;
+  ByteStreamDouble source;
+  ByteStreamDouble output;
 
  private:
   int32_t liveBefore_ = 0;

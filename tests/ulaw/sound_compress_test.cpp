@@ -106,7 +106,7 @@ class CompressorSplitReadTest : public CompressorTest, public testing::WithParam
 TEST_P(CompressorSplitReadTest, SamplesSplitAcrossReadsAreCodedWhole) {
   const Bytes input = reference::PatternBytes(70001);
   Feed(16, input);
-  for (int i = 0; i < 200; ++i) source.readScript.push_back(ScriptedByteStream::Accept(GetParam()));
+  for (int i = 0; i < 200; ++i) source.readScript.push_back(ByteStreamDouble::Accept(GetParam()));
 
   const std::vector<QelResult> results = ConvertToEnd();
   ASSERT_EQ(results.back(), ErrNoOutput);
@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(ReadSizes, CompressorSplitReadTest, testing::Values(1u,
 TEST_F(CompressorTest, SplitSampleWaitsThroughAnEmptyRead) {
   const Bytes input = {0xE8, 0x03, 0x9C, 0xFF, 0x00, 0x80};
   Feed(16, input);
-  source.readScript = {ScriptedByteStream::Accept(3), ScriptedByteStream::Accept(0),
-                       ScriptedByteStream::Fail(kStreamFault)};
+  source.readScript = {ByteStreamDouble::Accept(3), ByteStreamDouble::Accept(0), ByteStreamDouble::Fail(kStreamFault)};
   EXPECT_EQ(Convert(), kOk);  // one sample coded, half of the next carried
   EXPECT_EQ(Convert(), kOk);  // writes it; the empty read changes nothing
   EXPECT_EQ(Convert(), kStreamFault);
@@ -145,7 +144,7 @@ TEST_F(CompressorTest, HalfSampleBeforeTheEndOfDataIsNotCarriedIntoTheNextData) 
 TEST_F(CompressorTest, PartialWriteKeepsTheRestAndHoldsUpCoding) {
   const Bytes input = reference::PatternBytes(10000);
   Feed(8, input);
-  output.writeScript = {ScriptedByteStream::Accept(1000), ScriptedByteStream::Accept(500)};
+  output.writeScript = {ByteStreamDouble::Accept(1000), ByteStreamDouble::Accept(500)};
 
   EXPECT_EQ(Convert(), kOk);
   EXPECT_EQ(output.written.size(), 1000u);
@@ -163,7 +162,7 @@ TEST_F(CompressorTest, PartialWriteKeepsTheRestAndHoldsUpCoding) {
 TEST_F(CompressorTest, EndOfDataFromTheOutputOnAFullBufferLeavesItPending) {
   const Bytes input = reference::PatternBytes(5000);
   Feed(8, input);
-  output.writeScript = {ScriptedByteStream::Fail(ErrEndOfData), ScriptedByteStream::Fail(ErrEndOfData)};
+  output.writeScript = {ByteStreamDouble::Fail(ErrEndOfData), ByteStreamDouble::Fail(ErrEndOfData)};
   output.doneOnFailure = 77;  // must not count as written
 
   EXPECT_EQ(Convert(), kOk);           // the step's flush: pending output makes it 0
@@ -180,7 +179,7 @@ TEST_F(CompressorTest, WriteFailureIsReturnedAndKeepsEverythingPending) {
   const Bytes input = reference::PatternBytes(6000);
   Feed(16, input);
   EXPECT_EQ(Convert(), kOk);
-  output.writeScript = {ScriptedByteStream::Fail(kStreamFault)};
+  output.writeScript = {ByteStreamDouble::Fail(kStreamFault)};
   EXPECT_EQ(Convert(), kStreamFault);
   EXPECT_EQ(source.readRequests.size(), 1u);  // nothing coded after the failure
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
@@ -190,7 +189,7 @@ TEST_F(CompressorTest, WriteFailureIsReturnedAndKeepsEverythingPending) {
 TEST_F(CompressorTest, FailedFlushOfAFullEightBitBufferIsReturned) {
   const Bytes input = reference::PatternBytes(4096);
   Feed(8, input);
-  output.writeScript = {ScriptedByteStream::Fail(kStreamFault)};
+  output.writeScript = {ByteStreamDouble::Fail(kStreamFault)};
   EXPECT_EQ(Convert(), kStreamFault);
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
   EXPECT_EQ(output.written, reference::EncodeLinear8(input));
@@ -199,7 +198,7 @@ TEST_F(CompressorTest, FailedFlushOfAFullEightBitBufferIsReturned) {
 TEST_F(CompressorTest, ReadFailureIsReturnedAndChangesNothing) {
   const Bytes input = reference::PatternBytes(3000);
   Feed(8, input);
-  source.readScript = {ScriptedByteStream::Fail(kStreamFault)};
+  source.readScript = {ByteStreamDouble::Fail(kStreamFault)};
   source.doneOnFailure = 1234;  // must not count as read
   EXPECT_EQ(Convert(), kStreamFault);
   EXPECT_EQ(output.writeRequests.size(), 0u);
@@ -209,7 +208,7 @@ TEST_F(CompressorTest, ReadFailureIsReturnedAndChangesNothing) {
 
 TEST_F(CompressorTest, EmptyReadProducesNothingAndSucceeds) {
   Feed(8, Bytes(100, 200));
-  source.readScript = {ScriptedByteStream::Accept(0)};
+  source.readScript = {ByteStreamDouble::Accept(0)};
   EXPECT_EQ(Convert(), kOk);
   EXPECT_EQ(Convert(), kOk);
   EXPECT_EQ(output.written.size(), 0u);
@@ -229,7 +228,7 @@ TEST_F(CompressorTest, SetupDropsPendingOutputAndTheRestOfTheRead) {
 
 TEST_F(CompressorTest, SetupDropsACarriedHalfSample) {
   Feed(16, Bytes{0x11, 0xE8, 0x03});
-  source.readScript = {ScriptedByteStream::Accept(1)};
+  source.readScript = {ByteStreamDouble::Accept(1)};
   EXPECT_EQ(Convert(), kOk);  // 0x11 carried
   SetUpBits(16);
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);

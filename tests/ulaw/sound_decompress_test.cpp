@@ -60,7 +60,7 @@ TEST_F(DecompressorTest, KnownCodesGiveKnownSamples) {
 TEST_F(DecompressorTest, PartialWriteStopsDecodingUntilTheOutputCatchesUp) {
   const Bytes input = reference::PatternBytes(10000);
   Feed(input);
-  output.writeScript = {ScriptedByteStream::Accept(1000), ScriptedByteStream::Accept(2000)};
+  output.writeScript = {ByteStreamDouble::Accept(1000), ByteStreamDouble::Accept(2000)};
 
   EXPECT_EQ(Convert(), kOk);  // 500 samples written, 3596 pending, 5904 bytes undecoded
   EXPECT_EQ(output.writeRequests, (std::vector<uint32_t>{8192}));
@@ -80,7 +80,7 @@ class DecompressorOddWriteTest : public DecompressorTest, public testing::WithPa
 TEST_P(DecompressorOddWriteTest, SplitSamplesAreNeitherRepeatedNorLost) {
   const Bytes input = reference::PatternBytes(20000);
   Feed(input);
-  for (int i = 0; i < 300; ++i) output.writeScript.push_back(ScriptedByteStream::Accept(GetParam()));
+  for (int i = 0; i < 300; ++i) output.writeScript.push_back(ByteStreamDouble::Accept(GetParam()));
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
   EXPECT_EQ(output.written, reference::DecodeToBytes(input));
 }
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(WriteSizes, DecompressorOddWriteTest, testing::Values(1
 
 TEST_F(DecompressorTest, WriteEndingInsideASampleResumesAtItsSecondByte) {
   Feed(Bytes{0x00, 0x80});  // samples 84 82, 7C 7D
-  output.writeScript = {ScriptedByteStream::Accept(1), ScriptedByteStream::Accept(2)};
+  output.writeScript = {ByteStreamDouble::Accept(1), ByteStreamDouble::Accept(2)};
   EXPECT_EQ(Convert(), kOk);  // both decoded, nothing written yet
   EXPECT_EQ(Convert(), kOk);  // 1 of the 4 bytes
   EXPECT_EQ(Convert(), kOk);  // 2 of the 3 bytes left
@@ -104,7 +104,7 @@ TEST_F(DecompressorTest, WriteEndingInsideASampleResumesAtItsSecondByte) {
 TEST_F(DecompressorTest, EndOfDataFromTheOutputOnAFullBufferLeavesItPending) {
   const Bytes input = reference::PatternBytes(5000);
   Feed(input);
-  output.writeScript = {ScriptedByteStream::Fail(ErrEndOfData), ScriptedByteStream::Fail(ErrEndOfData)};
+  output.writeScript = {ByteStreamDouble::Fail(ErrEndOfData), ByteStreamDouble::Fail(ErrEndOfData)};
   output.doneOnFailure = 77;
 
   EXPECT_EQ(Convert(), kOk);           // the step's flush fails with 4096 samples pending
@@ -117,9 +117,9 @@ TEST_F(DecompressorTest, EndOfDataFromTheOutputOnAFullBufferLeavesItPending) {
 TEST_F(DecompressorTest, WriteFailureIsReturnedAndKeepsEverythingPending) {
   const Bytes input = reference::PatternBytes(9000);
   Feed(input);
-  output.writeScript = {ScriptedByteStream::Fail(kStreamFault)};
+  output.writeScript = {ByteStreamDouble::Fail(kStreamFault)};
   EXPECT_EQ(Convert(), kStreamFault);
-  output.writeScript = {ScriptedByteStream::Fail(kStreamFault)};
+  output.writeScript = {ByteStreamDouble::Fail(kStreamFault)};
   EXPECT_EQ(Convert(), kStreamFault);
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
   EXPECT_EQ(output.written, reference::DecodeToBytes(input));
@@ -128,7 +128,7 @@ TEST_F(DecompressorTest, WriteFailureIsReturnedAndKeepsEverythingPending) {
 TEST_F(DecompressorTest, ReadFailureIsReturnedAndChangesNothing) {
   const Bytes input = reference::PatternBytes(3000);
   Feed(input);
-  source.readScript = {ScriptedByteStream::Fail(kStreamFault)};
+  source.readScript = {ByteStreamDouble::Fail(kStreamFault)};
   source.doneOnFailure = 999;
   EXPECT_EQ(Convert(), kStreamFault);
   EXPECT_EQ(output.writeRequests.size(), 0u);
@@ -138,7 +138,7 @@ TEST_F(DecompressorTest, ReadFailureIsReturnedAndChangesNothing) {
 
 TEST_F(DecompressorTest, EmptyReadProducesNothingAndSucceeds) {
   Feed(Bytes(10, 0x80));
-  source.readScript = {ScriptedByteStream::Accept(0)};
+  source.readScript = {ByteStreamDouble::Accept(0)};
   EXPECT_EQ(Convert(), kOk);
   EXPECT_EQ(output.written.size(), 0u);
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
@@ -156,7 +156,7 @@ TEST_F(DecompressorTest, ExhaustedSourceKeepsAnsweringNoOutput) {
 TEST_F(DecompressorTest, SetupDropsPendingSamplesAndTheRestOfTheRead) {
   const Bytes input = reference::PatternBytes(40000);
   Feed(input);
-  output.writeScript = {ScriptedByteStream::Accept(0)};
+  output.writeScript = {ByteStreamDouble::Accept(0)};
   EXPECT_EQ(Convert(), kOk);  // 32768 read, 4096 decoded, none written
   SetUpFilter();
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
@@ -165,11 +165,11 @@ TEST_F(DecompressorTest, SetupDropsPendingSamplesAndTheRestOfTheRead) {
 
 TEST_F(DecompressorTest, SetupDropsAHalfWrittenSample) {
   Feed(Bytes{0x00, 0x80});
-  output.writeScript = {ScriptedByteStream::Accept(3)};
+  output.writeScript = {ByteStreamDouble::Accept(3)};
   EXPECT_EQ(Convert(), kOk);  // both decoded
   EXPECT_EQ(Convert(), kOk);  // 84 82 7C written, 7D pending
   source.data = {0xFE};       // 8
-  source.readPos = 0;
+  source.position = 0;
   SetUpFilter();
   EXPECT_EQ(ConvertToEnd().back(), ErrNoOutput);
   EXPECT_EQ(output.written, (Bytes{0x84, 0x82, 0x7C, 0x08, 0x00}));
@@ -178,7 +178,7 @@ TEST_F(DecompressorTest, SetupDropsAHalfWrittenSample) {
 TEST_F(DecompressorTest, FailedSetupReturnsTheDictionaryResultAndKeepsState) {
   const Bytes input = reference::PatternBytes(5000);
   Feed(input);
-  output.writeScript = {ScriptedByteStream::Accept(0)};
+  output.writeScript = {ByteStreamDouble::Accept(0)};
   EXPECT_EQ(Convert(), kOk);
   MemoryValueDict empty;
   empty.missingResult = kDictFault;
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecompressorCheckFormatTest,
 TEST_F(DecompressorTest, CheckFormatChangesNoState) {
   const Bytes input = reference::PatternBytes(5000);
   Feed(input);
-  output.writeScript = {ScriptedByteStream::Accept(0)};
+  output.writeScript = {ByteStreamDouble::Accept(0)};
   EXPECT_EQ(Convert(), kOk);
   format.PutId("SoundFormat_SampleType", AuClassId);
   format.PutInt("SoundFormat_OutputFormatID", 1);
