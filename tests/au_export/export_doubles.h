@@ -1,6 +1,6 @@
-// Doubles for the export path: sound services whose conversion is scripted, media
-// services that hand out a target stream, and a source reader that fills the
-// receptor it is given.
+// Doubles for the export path: sound services whose conversion is scripted and a
+// source reader that fills the receptor it is given (the media services that hand
+// out the target stream are tests/support's).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "host/qel_results.h"
 #include "tests/support/call_log.h"
 #include "tests/support/counted.h"
+#include "tests/support/media_services_double.h"
 #include "tests/support/memory_value_dict.h"
 
 // Sound services of the export: NewDict and NewDictFromFormat hand out dictionaries
@@ -125,38 +126,6 @@ class ExportSoundServices final : public Counted<IQelSoundServices> {
     d->log = log;
     d->AddRef();  // the reference handed out; the pool keeps the test's own
     return d;
-  }
-};
-
-class FakeMediaServices final : public Counted<IQelMediaServices> {
- public:
-  IQelByteStream* stream = nullptr;  // handed out by OpenItemForWriting
-  QelResult openForWritingResult = kOk;
-  IQelMediaItem* itemGiven = nullptr;
-  int32_t openForWritingCalls = 0;
-  CallLog* log = nullptr;
-  std::string name = "media";
-
-  int32_t QEL_CALL Release() override {
-    LogCall(log, name, "Release");
-    return Counted<IQelMediaServices>::Release();
-  }
-  QelResult QEL_CALL NewItemForPath(const char*, IQelMediaItem**) override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved4() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved5() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved6() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved7() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved8() override { return E_NOTIMPL; }
-  QelResult QEL_CALL OpenItemForReading(IQelMediaItem*, const MediaRequest*, IQelByteStream**) override {
-    return E_NOTIMPL;
-  }
-  QelResult QEL_CALL OpenItemForWriting(IQelMediaItem* item, IQelByteStream** streamOut) override {
-    ++openForWritingCalls;
-    itemGiven = item;
-    if (Failed(openForWritingResult)) return openForWritingResult;
-    stream->AddRef();
-    *streamOut = stream;
-    return kOk;
   }
 };
 

@@ -62,7 +62,7 @@ class ExportFixture : public ::testing::Test {
   TestInstance instance;
   ExportSoundServices sound;
   TestHandleMemory memory;
-  FakeMediaServices media;
+  MediaServicesDouble media;
   ByteStreamDouble target;
   ByteStreamDouble converter;
   ByteStreamDouble received;  // the stream the receptor received; only the converter reads it
@@ -78,7 +78,7 @@ class ExportFixture : public ::testing::Test {
     instance.services.ProvideService(&memory);
     instance.AnswerWith(IID_IQelReceptorSoundStream, Construct_AU_IQelReceptorSoundStream);
     sound.converter = &converter;
-    media.stream = &target;
+    media.streamForWriting = &target;
     target.name = "target";
     void* out = nullptr;
     ASSERT_EQ(Construct_AU_IQelWriter(instance.get(), &out), kOk);

@@ -334,7 +334,7 @@ TEST_F(WriterExportTest, WriteToMediaItemOpensWritesFlushesClosesAndReleases) {
   UseSource();
   auto* item = reinterpret_cast<IQelMediaItem*>(&formatDict);  // passed on, never called
   ASSERT_EQ(writer->WriteToMediaItem(item), kOk);
-  EXPECT_EQ(media.itemGiven, item);
+  EXPECT_EQ(media.writingOpens, std::vector<IQelMediaItem*>{item});
   EXPECT_EQ(target.opens, (std::vector<std::pair<int32_t, int32_t>>{{2, 0}}));
   CallLog calls = target.ownLog;
   ASSERT_GE(calls.size(), 5u);
@@ -400,7 +400,7 @@ TEST_F(WriterExportTest, FailedFlushOrCloseOfTheMediaStreamIsTheExportsFailure) 
 }
 
 TEST_F(WriterExportTest, MediaItemThatCannotBeOpenedForWritingIsReturned) {
-  media.openForWritingResult = ErrAlreadyOpen;
+  media.openResult = ErrAlreadyOpen;
   UseSource();
   EXPECT_EQ(writer->WriteToMediaItem(nullptr), ErrAlreadyOpen);
   EXPECT_TRUE(target.ownLog.empty());
@@ -416,7 +416,7 @@ TEST_F(WriterExportTest, MediaServicesUnavailableIsReturned) {
 
 TEST_F(WriterExportTest, WriteToMediaItemWithoutASourceDoesNotOpenTheItem) {
   EXPECT_EQ(writer->WriteToMediaItem(nullptr), ErrBadParameter);
-  EXPECT_EQ(media.openForWritingCalls, 0);
+  EXPECT_TRUE(media.writingOpens.empty());
   EXPECT_TRUE(target.ownLog.empty());
 }
 

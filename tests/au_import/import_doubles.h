@@ -1,6 +1,6 @@
-// Host and receptor doubles for the AU import tests: fake sound and media services,
-// sound receptors of both kinds with an optional media-information side, and AU file
-// bytes built from header words.
+// Host and receptor doubles for the AU import tests: fake sound services and media
+// formats, sound receptors of both kinds with an optional media-information side, and
+// AU file bytes built from header words (the media services are tests/support's).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "host/qel_results.h"
 #include "tests/support/byte_stream_double.h"
 #include "tests/support/counted.h"
+#include "tests/support/media_services_double.h"
 
 // A failure that no host operation gives by itself, to show codes pass unchanged.
 inline constexpr QelResult kInjectedFailure = static_cast<QelResult>(0x80047A01u);
@@ -209,33 +210,6 @@ class MediaFormatsDouble final : public Counted<IQelMediaFormats> {
     requestOut->cfFormat = formatCode;
     return kOk;
   }
-};
-
-class MediaServicesDouble final : public Counted<IQelMediaServices> {
- public:
-  ByteStreamDouble* stream = nullptr;  // handed out by OpenItemForReading
-  QelResult openResult = kOk;
-  struct OpenCall {
-    IQelMediaItem* item;
-    MediaRequest request;
-  };
-  std::vector<OpenCall> opens;
-
-  QelResult QEL_CALL NewItemForPath(const char*, IQelMediaItem**) override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved4() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved5() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved6() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved7() override { return E_NOTIMPL; }
-  QelResult QEL_CALL Reserved8() override { return E_NOTIMPL; }
-  QelResult QEL_CALL OpenItemForReading(IQelMediaItem* item, const MediaRequest* request,
-                                        IQelByteStream** streamOut) override {
-    opens.push_back({item, *request});
-    if (Failed(openResult)) return openResult;
-    stream->AddRef();
-    *streamOut = stream;
-    return kOk;
-  }
-  QelResult QEL_CALL OpenItemForWriting(IQelMediaItem*, IQelByteStream**) override { return E_NOTIMPL; }
 };
 
 class MediaItemDouble final : public Counted<IQelMediaItem> {

@@ -43,7 +43,7 @@ class ReaderTest : public ::testing::Test {
     instance.services.Provide(MediaServicesClassId, &media);
     instance.services.Provide(MediaServicesClassId, &formats);
     sound.compressors[kAuEncodingMulaw8] = UlawClassId;
-    media.stream = &file;
+    media.streamForReading = &file;
     file.data = AuFileBytes(kAuMagic, 28, kDataSize, kAuEncodingMulaw8, 8000, 1, {0, 0, 0, 0});
     file.data.insert(file.data.end(), soundData.begin(), soundData.end());
     instance.Answer(IID_IQelStreamReader, [this](TestInstance& self, void** out) {
@@ -220,9 +220,9 @@ TEST_F(ReaderTest, OpenSourceStreamAsksForTheAuFormatOfTheItem) {
   EXPECT_EQ(asked.lindex, -1);
   EXPECT_EQ(asked.tymed, 0x7FFFFFFFu);
 
-  ASSERT_EQ(media.opens.size(), 1u);
-  EXPECT_EQ(media.opens[0].item, &item);
-  const MediaRequest& opened = media.opens[0].request;
+  ASSERT_EQ(media.readingOpens.size(), 1u);
+  EXPECT_EQ(media.readingOpens[0].item, &item);
+  const MediaRequest& opened = media.readingOpens[0].request;
   EXPECT_EQ(opened.cfFormat, formats.formatCode);
   EXPECT_EQ(opened.ptd, nullptr);
   EXPECT_EQ(opened.dwAspect, 1u);
@@ -260,7 +260,7 @@ TEST_P(OpenSourceFailureTest, ReturnsTheFailureAndLeavesTheOutputAlone) {
   EXPECT_EQ(reader->OpenSourceStream(&item, &stream), c.result);
   EXPECT_EQ(stream, &stale);
   EXPECT_EQ(formats.names.size(), c.lookups);
-  EXPECT_EQ(media.opens.size(), c.opens);
+  EXPECT_EQ(media.readingOpens.size(), c.opens);
 }
 
 std::vector<OpenFailure> OpenFailures() {
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, OpenSourceFailureTest, ::testing::ValuesIn(OpenF
 TEST_F(ReaderTest, ReceptorWithoutMediaInfoIsAttachedAloneAndFilled) {
   ASSERT_EQ(reader->SetMediaItem(&item), kOk);
   ASSERT_EQ(ReadIntoStreamReceptor(), kOk);
-  EXPECT_EQ(media.opens.at(0).item, &item);
+  EXPECT_EQ(media.readingOpens.at(0).item, &item);
   EXPECT_TRUE(receptor.clients.empty());
   EXPECT_EQ(StreamsAttached(), 1);
   EXPECT_EQ(receptor.received, soundData);
@@ -374,8 +374,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, ClosingTest, ::testing::ValuesIn(ClosingCases(
 TEST_F(ReaderTest, WithoutMediaItemNullIsOpenedAndItsAnswerReturned) {
   media.openResult = kInjectedFailure;
   EXPECT_EQ(ReadIntoStreamReceptor(), kInjectedFailure);
-  ASSERT_EQ(media.opens.size(), 1u);
-  EXPECT_EQ(media.opens[0].item, nullptr);
+  ASSERT_EQ(media.readingOpens.size(), 1u);
+  EXPECT_EQ(media.readingOpens[0].item, nullptr);
   EXPECT_TRUE(streamReaders.empty());
   EXPECT_TRUE(receptor.offers.empty());
 }
@@ -383,14 +383,14 @@ TEST_F(ReaderTest, WithoutMediaItemNullIsOpenedAndItsAnswerReturned) {
 TEST_F(ReaderTest, MediaInfoQueryFailureEndsTheCallBeforeOpening) {
   receptor.mediaInfoQueryFailure = kInjectedFailure;
   EXPECT_EQ(ReadIntoStreamReceptor(), kInjectedFailure);
-  EXPECT_TRUE(media.opens.empty());
+  EXPECT_TRUE(media.readingOpens.empty());
 }
 
 TEST_F(ReaderTest, SetClientFailureEndsTheCallBeforeOpening) {
   receptor.mediaInfo = &mediaInfo;
   mediaInfo.setClientResult = kInjectedFailure;
   EXPECT_EQ(ReadIntoStreamReceptor(), kInjectedFailure);
-  EXPECT_TRUE(media.opens.empty());
+  EXPECT_TRUE(media.readingOpens.empty());
 }
 
 TEST_F(ReaderTest, MediaInfoKindWithoutMediaInfoSideDeliversNothing) {
@@ -410,7 +410,7 @@ TEST_F(ReaderTest, MediaInfoKindWithMediaInfoSideIsAttachedTwiceAndRefused) {
 
 TEST_F(ReaderTest, NullReceptorIsRefusedBeforeAnythingIsOpened) {
   EXPECT_EQ(Read(nullptr, IID_IQelReceptorSoundStream), ErrBadParameter);
-  EXPECT_TRUE(media.opens.empty());
+  EXPECT_TRUE(media.readingOpens.empty());
   EXPECT_EQ(instance.services.createCalls, 0);
 }
 
