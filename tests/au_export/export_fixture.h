@@ -13,6 +13,7 @@
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
 #include "tests/support/byte_stream_double.h"
+#include "tests/support/instance_fixture.h"
 #include "tests/support/memory_value_dict.h"
 #include "tests/support/test_handle_memory.h"
 #include "tests/support/test_instance.h"
@@ -57,9 +58,8 @@ inline std::vector<uint8_t> HeaderBytes(uint32_t size, uint32_t encoding, uint32
   return bytes;
 }
 
-class ExportFixture : public ::testing::Test {
+class ExportFixture : public InstanceFixture {
  protected:
-  TestInstance instance;
   ExportSoundServices sound;
   TestHandleMemory memory;
   MediaServicesDouble media;
@@ -69,10 +69,8 @@ class ExportFixture : public ::testing::Test {
   MemoryValueDict formatDict;
   CallLog log;
   IQelWriter* writer = nullptr;
-  int32_t liveBefore = 0;
 
   void SetUp() override {
-    liveBefore = LiveObjectCount;
     instance.services.Provide(SoundServicesClassId, &sound);
     instance.services.Provide(MediaServicesClassId, &media);
     instance.services.ProvideService(&memory);
@@ -80,9 +78,7 @@ class ExportFixture : public ::testing::Test {
     sound.converter = &converter;
     media.streamForWriting = &target;
     target.name = "target";
-    void* out = nullptr;
-    ASSERT_EQ(Construct_AU_IQelWriter(instance.get(), &out), kOk);
-    writer = static_cast<IQelWriter*>(out);
+    ASSERT_EQ(Build(Construct_AU_IQelWriter, &writer), kOk);
   }
 
   void TearDown() override {
@@ -91,9 +87,7 @@ class ExportFixture : public ::testing::Test {
   }
 
   void ExpectAllGivenBack() {
-    EXPECT_EQ(LiveObjectCount, liveBefore);
-    EXPECT_EQ(instance.refs, 1);
-    EXPECT_TRUE(instance.allocator.live.empty());
+    ExpectInstanceGivenBack();
     EXPECT_TRUE(instance.services.Balanced());
     EXPECT_TRUE(sound.AllBalanced());
     EXPECT_TRUE(memory.Balanced());

@@ -9,30 +9,24 @@
 #include "host/qel_ids.h"
 #include "tests/au_export/export_doubles.h"
 #include "tests/support/byte_stream_double.h"
+#include "tests/support/instance_fixture.h"
 #include "tests/support/memory_value_dict.h"
 #include "tests/support/test_instance.h"
 
 namespace {
 
-class ReceptorTest : public ::testing::Test {
+class ReceptorTest : public InstanceFixture {
  protected:
-  TestInstance instance;
   ExportSoundServices sound;
   IQelReceptorSoundStream* receptor = nullptr;
-  int32_t liveBefore = 0;
 
   void SetUp() override {
-    liveBefore = LiveObjectCount;
     instance.services.Provide(SoundServicesClassId, &sound);
-    void* out = nullptr;
-    ASSERT_EQ(Construct_AU_IQelReceptorSoundStream(instance.get(), &out), kOk);
-    receptor = static_cast<IQelReceptorSoundStream*>(out);
+    ASSERT_EQ(Build(Construct_AU_IQelReceptorSoundStream, &receptor), kOk);
   }
   void TearDown() override {
     if (receptor != nullptr) receptor->Release();
-    EXPECT_EQ(LiveObjectCount, liveBefore);
-    EXPECT_EQ(instance.refs, 1);
-    EXPECT_TRUE(instance.allocator.live.empty());
+    ExpectInstanceGivenBack();
     EXPECT_TRUE(sound.AllBalanced());
   }
   void ReleaseReceptor() {

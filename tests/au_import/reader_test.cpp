@@ -13,15 +13,15 @@
 #include "frame/class_hooks.h"
 #include "frame/interface_object.h"
 #include "tests/au_import/import_doubles.h"
+#include "tests/support/instance_fixture.h"
 #include "tests/support/test_instance.h"
 
 namespace {
 
 constexpr int32_t kDataSize = 100;
 
-class ReaderTest : public ::testing::Test {
+class ReaderTest : public InstanceFixture {
  protected:
-  TestInstance instance;
   FakeSoundServices sound;
   MediaServicesDouble media;
   MediaFormatsDouble formats;
@@ -35,10 +35,8 @@ class ReaderTest : public ::testing::Test {
   // test can look at it after ReadToReceptor has let go of it.
   std::vector<AU_IQelStreamReader*> streamReaders;
   std::vector<uint8_t> soundData = CountingBytes(kDataSize, 0x20);
-  int32_t liveBefore = 0;
 
   void SetUp() override {
-    liveBefore = LiveObjectCount;
     instance.services.Provide(SoundServicesClassId, &sound);
     instance.services.Provide(MediaServicesClassId, &media);
     instance.services.Provide(MediaServicesClassId, &formats);
@@ -55,18 +53,16 @@ class ReaderTest : public ::testing::Test {
       }
       return r;
     });
-    void* out = nullptr;
-    ASSERT_EQ(Construct_AU_IQelReader(instance.get(), &out), kOk);
-    reader = static_cast<AU_IQelReader*>(static_cast<IQelReader*>(out));
+    IQelReader* built = nullptr;
+    ASSERT_EQ(Build(Construct_AU_IQelReader, &built), kOk);
+    reader = static_cast<AU_IQelReader*>(built);
   }
 
   void TearDown() override {
     EXPECT_EQ(reader->Release(), 0);
     for (AU_IQelStreamReader* s : streamReaders) EXPECT_EQ(s->Release(), 0);
     receptor.Drop();
-    EXPECT_EQ(instance.refs, 1);
-    EXPECT_TRUE(instance.allocator.live.empty());
-    EXPECT_EQ(LiveObjectCount, liveBefore);
+    ExpectInstanceGivenBack();
     EXPECT_TRUE(sound.AllBalanced());
     EXPECT_TRUE(media.Balanced());
     EXPECT_TRUE(formats.Balanced());

@@ -11,26 +11,24 @@
 #include "frame/class_hooks.h"
 #include "frame/interface_object.h"
 #include "tests/au_import/import_doubles.h"
+#include "tests/support/instance_fixture.h"
 #include "tests/support/test_instance.h"
 
-class StreamReaderFixture : public ::testing::Test {
+class StreamReaderFixture : public InstanceFixture {
  protected:
-  TestInstance instance;
   FakeSoundServices sound;
   ByteStreamDouble file;
   StreamReceptorDouble streamReceptor;
   BufferReceptorDouble bufferReceptor;
   MediaInfoDouble mediaInfo;
   AU_IQelStreamReader* reader = nullptr;
-  int32_t liveBefore = 0;
 
   void SetUp() override {
-    liveBefore = LiveObjectCount;
     instance.services.Provide(SoundServicesClassId, &sound);
     sound.compressors[kAuEncodingMulaw8] = UlawClassId;
-    void* out = nullptr;
-    ASSERT_EQ(Construct_AU_IQelStreamReader(instance.get(), &out), kOk);
-    reader = static_cast<AU_IQelStreamReader*>(static_cast<IQelStreamReader*>(out));
+    IQelStreamReader* built = nullptr;
+    ASSERT_EQ(Build(Construct_AU_IQelStreamReader, &built), kOk);
+    reader = static_cast<AU_IQelStreamReader*>(built);
   }
 
   void TearDown() override {
@@ -38,9 +36,7 @@ class StreamReaderFixture : public ::testing::Test {
       EXPECT_EQ(reader->Release(), 0);
     }
     streamReceptor.Drop();
-    EXPECT_EQ(instance.refs, 1);
-    EXPECT_TRUE(instance.allocator.live.empty());
-    EXPECT_EQ(LiveObjectCount, liveBefore);
+    ExpectInstanceGivenBack();
     EXPECT_TRUE(sound.AllBalanced());
     EXPECT_TRUE(file.Balanced());
     EXPECT_TRUE(streamReceptor.Balanced());
