@@ -6,22 +6,10 @@
 # package is built from is copied, and the second build has no tests.
 cmake_minimum_required(VERSION 3.25)
 
-function(fail)
-  string(JOIN "" text ${ARGN})
-  message(FATAL_ERROR "reproducible package: ${text}")
-endfunction()
+set(CHECK_NAME "reproducible package")
+include(${CMAKE_CURRENT_LIST_DIR}/../support/second_build.cmake)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    fail("${what} failed:\n${out}")
-  endif()
-endfunction()
-
-file(REMOVE_RECURSE ${WORK})
-set(src ${WORK}/source-copy)
-set(bin ${WORK}/second-build)
-file(MAKE_DIRECTORY ${src})
+start_second_build()
 file(COPY ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/cmake ${SOURCE_DIR}/host ${SOURCE_DIR}/frame ${SOURCE_DIR}/au
           ${SOURCE_DIR}/ulaw ${SOURCE_DIR}/release ${SOURCE_DIR}/minihost ${SOURCE_DIR}/cli ${SOURCE_DIR}/README.md
      DESTINATION ${src})
