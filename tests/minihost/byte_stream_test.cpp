@@ -270,7 +270,8 @@ TEST_F(FileStreamTest, ReadersOfOneOpenFileReadItWhateverItsNameNowNames) {
   ASSERT_EQ(host.NewItemForFile(file, item.Out()), kOk);
   HostRef<IQelMediaServices> media;
   ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
-  const MediaRequest request{minihost::kAuFormatCode};
+  MediaRequest request{};
+  request.cfFormat = minihost::kAuFormatCode;
   HostRef<IQelByteStream> second;
   ASSERT_EQ(media->OpenItemForReading(item.get(), &request, second.Out()), kOk);
 
