@@ -55,7 +55,9 @@ int ProcessId() {
 }
 
 uint64_t RandomBits() {
-  std::random_device device;
+  // One for the process: making one costs more than drawing from it, and a batch made
+  // one for every output. Each draw is new, in a worker forked from the parent too.
+  static std::random_device device;
   const uint64_t high = device();
   const uint64_t low = device();
   // Mixed with the clock and the process, in case the device is a fixed sequence.
