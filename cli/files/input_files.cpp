@@ -24,13 +24,13 @@ std::string LimitText() { return "the host's streams address at most 2^31-1 byte
 }
 
 [[noreturn]] void ThrowUnopened(const std::string& name, int error) {
-  throw CommandError(name, "cannot open", error == ENOENT ? minihost::ErrFileNotFound : minihost::ErrFileIo, error);
+  throw CommandError(name, "cannot open", ReadableFile::OpenFailure(error), error);
 }
 
 // The descriptor of the input named name, opened for reading. Windows opens no folder:
 // one is named as what it is.
 int OpenDescriptor(const std::string& name) {
-  const int fd = OpenForReading(name);
+  const int fd = ReadableFile::OpenDescriptor(name);
   if (fd >= 0) return fd;
   const int error = errno;
   if (error != ENOENT && InspectPath(name).kind == PathKind::kDirectory) ThrowFolder(name);

@@ -19,8 +19,6 @@
 
 #if defined(_WIN32)
 
-int OpenForReading(const std::string& path) { return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
-
 int DuplicateDescriptor(int fd) { return _dup(fd); }
 
 std::FILE* StreamOn(int fd, const char* mode) { return _fdopen(fd, mode); }
@@ -50,13 +48,6 @@ std::string TemporaryFolder() {
 std::FILE* OpenUnnamedTemporaryFile(const std::string&) { return nullptr; }
 
 #else
-
-int OpenForReading(const std::string& path) {
-  int fd = -1;
-  do fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg): the system's call
-  while (fd < 0 && errno == EINTR);                  // a FIFO's open waits for a writer, and a signal may end the wait
-  return fd;
-}
 
 int DuplicateDescriptor(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
 

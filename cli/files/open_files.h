@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string>
 
-// path opened for reading, as a descriptor; -1 with errno set.
-int OpenForReading(const std::string& path);
 // A second descriptor of the file open at fd; -1 with errno set.
 int DuplicateDescriptor(int fd);
 // A stream over the open descriptor fd, which it then owns; null with errno set.

@@ -1,7 +1,5 @@
 #include "minihost/readers/linear_sound_reader.h"
 
-#include <cerrno>
-
 #include "host/qel_interfaces.h"
 #include "host/qel_results.h"
 #include "minihost/host_classes.h"
@@ -49,7 +47,7 @@ QelResult LinearSoundReader::InputFile(std::shared_ptr<ReadableFile>* out) {
   if (file_ == nullptr) {
     int error = 0;
     file_ = ReadableFile::Open(path_, &error);
-    if (file_ == nullptr) return error == ENOENT ? ErrFileNotFound : ErrFileIo;
+    if (file_ == nullptr) return ReadableFile::OpenFailure(error);
   }
   *out = file_;
   return kOk;

@@ -49,7 +49,7 @@ QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& 
   std::shared_ptr<ReadableFile> file = ReadableFile::Open(path, &error);
   if (file == nullptr) {
     *errorOut = std::string("cannot open: ") + std::strerror(error);
-    return error == ENOENT ? ErrFileNotFound : ErrFileIo;
+    return ReadableFile::OpenFailure(error);
   }
   return OpenReadable(context, std::move(file), out, errorOut);
 }

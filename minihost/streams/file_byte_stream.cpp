@@ -94,7 +94,7 @@ QelResult FileByteStream::OpenInput() {
   if (input_ == nullptr) {
     int error = 0;
     input_ = ReadableFile::Open(path_, &error);
-    if (input_ == nullptr) return error == ENOENT ? ErrFileNotFound : ErrFileIo;
+    if (input_ == nullptr) return ReadableFile::OpenFailure(error);
   }
   if (input_->size() > kMaxPosition) return ErrFileTooLarge;
   end_ = input_->size();
@@ -116,7 +116,7 @@ QelResult FileByteStream::OpenOutput() {
     return kOk;
   }
   std::FILE* f = std::fopen(path_.c_str(), "w+b");
-  if (f == nullptr) return errno == ENOENT ? ErrFileNotFound : ErrFileIo;
+  if (f == nullptr) return ReadableFile::OpenFailure(errno);
   // The stream buffers for itself; a second buffer in the C library would only copy,
   // so one it keeps costs a copy and nothing else.
   std::setvbuf(f, nullptr, _IONBF, 0);  // NOLINT(cert-err33-c): refused, it only copies once more

@@ -18,7 +18,6 @@ namespace minihost {
 namespace {
 
 #if defined(_WIN32)
-int OpenForReading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT); }
 void CloseFile(int fd) { _close(fd); }
 int64_t SeekEnd(int fd) { return _lseeki64(fd, 0, SEEK_END); }
 bool IsDevice(int fd) {
@@ -26,12 +25,6 @@ bool IsDevice(int fd) {
   return _fstat64(fd, &st) == 0 && (st.st_mode & _S_IFCHR) != 0;
 }
 #else
-int OpenForReading(const char* path) {
-  int fd = -1;
-  do fd = ::open(path, O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg): the system's call
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
 void CloseFile(int fd) { ::close(fd); }
 int64_t SeekEnd(int fd) { return static_cast<int64_t>(::lseek(fd, 0, SEEK_END)); }
 bool IsDevice(int fd) {
@@ -42,8 +35,22 @@ bool IsDevice(int fd) {
 
 }  // namespace
 
+int ReadableFile::OpenDescriptor(const std::string& path) {
+#if defined(_WIN32)
+  return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+#else
+  int fd = -1;
+  // A FIFO's open waits for a writer, and a signal may end the wait.
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(cppcoreguidelines-pro-type-vararg): the system's call
+  while (fd < 0 && errno == EINTR);
+  return fd;
+#endif
+}
+
+QelResult ReadableFile::OpenFailure(int error) { return error == ENOENT ? ErrFileNotFound : ErrFileIo; }
+
 std::shared_ptr<ReadableFile> ReadableFile::Open(const std::string& path, int* error) {
-  const int fd = OpenForReading(path.c_str());
+  const int fd = OpenDescriptor(path);
   if (fd < 0) {
     *error = errno;
     return nullptr;

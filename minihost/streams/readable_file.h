@@ -17,12 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "minihost/host_results.h"
+
 namespace minihost {
 
 class ReadableFile {
  public:
+  // path opened for reading, as every reader of a file opens it: a descriptor, or -1
+  // with errno set.
+  static int OpenDescriptor(const std::string& path);
   // path opened for reading; null on failure, with errno's value in *error.
   static std::shared_ptr<ReadableFile> Open(const std::string& path, int* error);
+  // The host's answer for a file that would not open, errno's value error: ErrFileNotFound
+  // or ErrFileIo.
+  static QelResult OpenFailure(int error);
   // A descriptor open for reading, taken as the file's own and closed with it; name is
   // what the file is called in messages. Null on failure (its size cannot be had), with
   // errno's value in *error; the descriptor is closed then too.
