@@ -6,7 +6,6 @@
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
 #include "cli/files/input_files.h"
-#include "cli/files/paths.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/au_input.h"
 #include "cli/session/compressor_names.h"

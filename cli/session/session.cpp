@@ -1,10 +1,5 @@
 #include "cli/session/session.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <vector>
-
 #include "cli/files/paths.h"
 #include "minihost/streams/headed_byte_stream.h"
 
