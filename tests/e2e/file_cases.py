@@ -384,6 +384,30 @@ def wait_for_temporary(r, process):
     wait_for_temporary_in(r.folder, process)
 
 
+def stop(process):
+    """Ends a run a case started, if it is still going."""
+    if process.poll() is None:
+        process.kill()
+        process.wait()
+
+
+def expect_signal_leaves_output_as_it_was(r, sig, preexec_fn):
+    """A slow export of big.au over out.au, which holds b"before", ended by sig once its
+    temporary file is there: the run dies by the signal, leaves nothing behind, and
+    out.au is as it was. preexec_fn sets up the run's process."""
+    process = r.start(["export", "big.au", "out.au"] + SLOW_EXPORT, preexec_fn=preexec_fn)
+    try:
+        wait_for_temporary(r, process)
+        process.send_signal(sig)
+        process.communicate(timeout=60)
+    finally:
+        stop(process)
+    name = signal.strsignal(sig) or str(sig)
+    check(process.returncode == -sig, f"{name}: exit {process.returncode}, expected death by the signal")
+    check(r.leftovers(["big.au", "out.au"]) == [], f"{name}: left behind {r.leftovers(['big.au', 'out.au'])}")
+    check(read(r.path("out.au")) == b"before", f"{name}: the existing output was changed")
+
+
 @case(posix_only=True)
 def every_ending_signal_removes_the_temporary_file(r):
     sparse_au(r.path("big.au"), 200_000_000)
@@ -391,19 +415,8 @@ def every_ending_signal_removes_the_temporary_file(r):
     for sig in (signal.SIGHUP, signal.SIGPIPE, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
                 signal.SIGALRM, signal.SIGXCPU):
         # The signals of a run started in the background are not left ignored.
-        process = r.start(["export", "big.au", "out.au"] + SLOW_EXPORT,
-                          preexec_fn=lambda: [signal.signal(s, signal.SIG_DFL) for s in (signal.SIGINT, signal.SIGQUIT)])
-        try:
-            wait_for_temporary(r, process)
-            process.send_signal(sig)
-            process.communicate(timeout=60)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        check(process.returncode == -sig, f"{sig.name}: exit {process.returncode}, expected death by the signal")
-        check(r.leftovers(["big.au", "out.au"]) == [], f"{sig.name}: left behind {r.leftovers(['big.au', 'out.au'])}")
-        check(read(r.path("out.au")) == b"before", f"{sig.name}: the existing output was changed")
+        expect_signal_leaves_output_as_it_was(
+            r, sig, lambda: [signal.signal(s, signal.SIG_DFL) for s in (signal.SIGINT, signal.SIGQUIT)])
 
 
 @case(posix_only=True)
@@ -610,9 +623,7 @@ def source_cut_short_during_an_export_fails_it(r):
         process.send_signal(signal.SIGCONT)
         _, err = process.communicate(timeout=120)
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+        stop(process)
     check(process.returncode == 1, f"exit {process.returncode}, expected 1: {err!r}")
     check(read(r.path("out.au")) == b"before", "the existing output was changed")
     check(r.leftovers(["long.au", "out.au", "fifo"]) == [], f"left behind: {r.leftovers(['long.au', 'out.au'])}")

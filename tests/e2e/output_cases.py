@@ -15,17 +15,12 @@ import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_cases  # noqa: E402
-from file_cases import (SKIP, SLOW_EXPORT, check, decoded_tone, expect_failure, expect_success,  # noqa: E402
-                        need_root, read, sparse_au, temporaries, tone, wait_for_temporary_in, write)
+from file_cases import (SKIP, SLOW_EXPORT, check, decoded_tone, expect_failure,  # noqa: E402
+                        expect_signal_leaves_output_as_it_was, expect_success, need_root, read, sparse_au, stop,
+                        temporaries, tone, wait_for_temporary_in, write)
 
 file_cases.CASES.clear()
 case = file_cases.case
-
-
-def stop(process):
-    if process.poll() is None:
-        process.kill()
-        process.wait()
 
 
 @case(posix_only=True)
@@ -39,18 +34,7 @@ def rarer_ending_signals_remove_the_temporary_file(r):
         rarer.append(signal.SIGSTKFLT)
     for sig in rarer:
         # No core file from the signals whose default action makes one.
-        process = r.start(["export", "big.au", "out.au"] + SLOW_EXPORT,
-                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
-        try:
-            wait_for_temporary_in(r.folder, process)
-            process.send_signal(sig)
-            process.communicate(timeout=60)
-        finally:
-            stop(process)
-        name = signal.strsignal(sig) or str(sig)
-        check(process.returncode == -sig, f"{name}: exit {process.returncode}, expected death by the signal")
-        check(r.leftovers(["big.au", "out.au"]) == [], f"{name}: left behind {r.leftovers(['big.au', 'out.au'])}")
-        check(read(r.path("out.au")) == b"before", f"{name}: the existing output was changed")
+        expect_signal_leaves_output_as_it_was(r, sig, lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
 
 
 @case(posix_only=True)
