@@ -4,16 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "host/qel_interfaces.h"
 #include "host/qel_results.h"
 #include "minihost/fault_plan.h"
 #include "minihost/host_ops.h"
 #include "minihost/host_stats.h"
+#include "minihost/run_observer.h"
 #include "minihost/services/registry.h"
 
 namespace minihost {
@@ -79,21 +78,11 @@ class HostContext {
   void InstanceDestroyed() { --liveInstances_; }
   HostStats stats() const;
 
-  // Told the bytes every read of a file stream takes from its file, for a program to
-  // show the progress of a run whatever reads its input (the module's AU reader too).
-  void SetFileReadObserver(std::function<void(uint64_t)> observer) { fileReadObserver_ = std::move(observer); }
-  void FileBytesRead(uint64_t count) {
-    if (fileReadObserver_) fileReadObserver_(count);
-  }
-
-  // Samples the converters and linear coders clipped to fit a narrower range, counted
-  // for the run to report as sox does; taking the count starts it again at 0.
-  void SamplesClipped(uint64_t count) { clippedSamples_ += count; }
-  uint64_t TakeClippedSamples() { return std::exchange(clippedSamples_, 0); }
-  // The bytes of sound an export converter refused to make as more than a stream
-  // holds, for the program to say how far over the limit the request was; 0: none.
-  void SoundTooLarge(int64_t bytes) { tooLargeBytes_ = bytes; }
-  int64_t TakeSoundTooLarge() { return std::exchange(tooLargeBytes_, 0); }
+  // The observer the host's streams and converters tell what a run does, attached by
+  // the program for a run and detached (nullptr) when it ends; the program keeps it.
+  // With none attached, what they tell goes nowhere.
+  void AttachRunObserver(RunObserver* observer) { observer_ = observer != nullptr ? observer : &ignored_; }
+  RunObserver& run() { return *observer_; }
 
  private:
   QelResult RegisterModuleClasses();
@@ -116,9 +105,8 @@ class HostContext {
   Registrar* registrar_;
   HostServices* services_;
   std::unique_ptr<LoadedModule> module_;
-  std::function<void(uint64_t)> fileReadObserver_;
-  uint64_t clippedSamples_ = 0;
-  int64_t tooLargeBytes_ = 0;
+  RunObserver ignored_;
+  RunObserver* observer_ = &ignored_;
 };
 
 }  // namespace minihost

@@ -23,6 +23,7 @@
 #include "minihost/convert/resampler.h"
 #include "minihost/host_context.h"
 #include "minihost/readers/raw_reader.h"
+#include "minihost/run_observer.h"
 
 #if MINIHOST_HAVE_SNDFILE
 #include "minihost/sndfile/sndfile_reader.h"
@@ -88,23 +89,30 @@ Source OpenRawSource(Session& session, const std::string& in, const minihost::Ra
   return source;
 }
 
-// AU and raw input is read through the host's file streams: the share of the input file
-// read so far is the progress (a libsndfile reader reports its own).
-// The observer is the host's for as long as the export runs, and no longer.
-class FileReadProgress {
+// What the host tells of one export, attached to its context for as long as the export
+// runs and no longer. AU and raw input is read through the host's file streams: the
+// share of the input file read so far is the progress (a libsndfile reader reports its
+// own).
+class ExportRun : public minihost::RunTally {
  public:
-  FileReadProgress(Session& session, const std::string& in, Progress& progress) : session_(session) {
+  ExportRun(Session& session, const std::string& in, Progress& progress) : session_(session), progress_(progress) {
     HostRef<IQelByteStream> stream = session.OpenForReading(in);  // a missing file is named as such
     int32_t end = 0;
     if (!Failed(stream->GetEnd(&end))) progress.SetTotal(static_cast<uint64_t>(end));
-    session.context().SetFileReadObserver([&progress](uint64_t count) { progress.Advance(count); });
+    session.context().AttachRunObserver(this);
   }
-  ~FileReadProgress() { session_.context().SetFileReadObserver(nullptr); }
-  FileReadProgress(const FileReadProgress&) = delete;
-  FileReadProgress& operator=(const FileReadProgress&) = delete;
+  ~ExportRun() override { session_.context().AttachRunObserver(nullptr); }
+  ExportRun(const ExportRun&) = delete;
+  ExportRun& operator=(const ExportRun&) = delete;
+
+  void BytesRead(uint64_t count) override {
+    RunTally::BytesRead(count);
+    progress_.Advance(count);
+  }
 
  private:
   Session& session_;
+  Progress& progress_;
 };
 
 // An AU file by its magic, or by its name: a file named .au is read as AU or refused,
@@ -232,8 +240,7 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
 
 // Samples clipped in the conversion are this file's report, as sox gives it: a warning,
 // not a failure (the file is written as asked).
-void ReportClipping(Session& session, const std::string& in) {
-  const uint64_t clipped = session.context().TakeClippedSamples();
+void ReportClipping(Session& session, const std::string& in, uint64_t clipped) {
   if (clipped != 0) session.Warn(in, std::to_string(clipped) + (clipped == 1 ? " sample" : " samples") + " clipped");
 }
 
@@ -277,7 +284,8 @@ void CheckOneExport(const ExportArgs& args) {
                      "--bits " + std::to_string(args.bits) + " asks for other samples; leave --bits out");
 }
 
-void RunOneExport(Session& session, const ExportArgs& asked) {
+// The figures of the export, for the run's report of the file.
+minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
   const OutputKind kind = ExportKind(asked);
   ExportArgs args = asked;
   if (IsHeaderless(kind)) args.compressor = CompressorOf(kind);  // the one coding such a file can hold
@@ -286,9 +294,8 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
   const std::string& out = args.out;
   if (raw.type != nullptr) session.ReadToItsEnd(in);
   Progress progress("exporting " + in, session.options().progress);
-  const FileReadProgress reads(session, in, progress);
+  ExportRun run(session, in, progress);
   OutputFile file(out);
-  session.context().TakeClippedSamples();  // what an earlier run clipped is not this file's
   {
     Source source = raw.type != nullptr && raw.type->g711 ? OpenHeaderlessSource(session, in, raw)
                     : raw.type != nullptr                 ? OpenRawSource(session, in, raw.shape)
@@ -311,7 +318,7 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
     // A write that failed after the writer was done (the last buffer, written as the
     // stream was let go) is a failure too, though the writer has no one to tell.
     const int writeError = minihost::Host::OpenFileItemError(item.get());
-    const int64_t tooLarge = session.context().TakeSoundTooLarge();
+    const int64_t tooLarge = run.figures().tooLargeBytes;
     if (r == minihost::ErrFileTooLarge && tooLarge > 0 && writeError == 0)
       throw CommandError(out,
                          "the output would be too large: its sound would take " + std::to_string(tooLarge) +
@@ -323,7 +330,8 @@ void RunOneExport(Session& session, const ExportArgs& asked) {
   // The input may be the file the output replaces, and Windows replaces no open file.
   session.CloseInputs();
   file.Commit();
-  ReportClipping(session, in);
+  ReportClipping(session, in, run.figures().clipped);
+  return run.figures();
 }
 
 }  // namespace

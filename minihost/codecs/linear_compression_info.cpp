@@ -19,7 +19,7 @@ QelResult QEL_CALL LinearCompressionInfo::ToCompressedFormat(IQelValueDict* form
       if (!CodingOfFormat(*f, SampleLayout::kHost, &linear) || f->iDataSize < 0) return ErrFormatNotSupported;
       const int64_t samples = f->iDataSize / BytesOf(linear);
       if (samples * BytesOf(encoding_.stored) > kMaxDataSize) {
-        context().SoundTooLarge(samples * BytesOf(encoding_.stored));
+        context().run().SoundTooLarge(samples * BytesOf(encoding_.stored));
         return ErrFileTooLarge;
       }
       SetSampleWidth(f, BitsOf(encoding_.stored), samples);

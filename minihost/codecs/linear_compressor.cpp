@@ -39,7 +39,7 @@ uint32_t LinearCompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t*
     std::memcpy(out, in, bytes);
     RecodeInPlace(input_, encoding_.stored, out, units);
   } else {
-    context().SamplesClipped(ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out));
+    context().run().SamplesClipped(ConvertFrames(input_, encoding_.stored, in, units, 1, 1, out));
   }
   return bytes;
 }

@@ -124,6 +124,7 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
     if (QelResult r = PassThrough(context, src, source, size, &output, out)) return r;
     output.SampleType = familyId;
     *outputFormat = output;
+    context.run().FramesToWrite(output.iTotalFrames, output.iFrameRate);
     return kOk;
   }
 
@@ -166,7 +167,7 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   const int64_t inFrames = size / inFrameBytes;
   const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) * outFrameBytes;
   if (outBytes > kMaxDataSize || outFrameBytes > kMaxDataSize) {
-    context.SoundTooLarge(std::max(outBytes, outFrameBytes));
+    context.run().SoundTooLarge(std::max(outBytes, outFrameBytes));
     return ErrFileTooLarge;
   }
 
@@ -183,6 +184,7 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   if (!compress) {
     *outputFormat = pcmFormat;
     *out = pcm.Detach();
+    context.run().FramesToWrite(outFrames, shaped.frameRate);
     return kOk;
   }
   SoundFormat coded;
@@ -192,6 +194,7 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   coded.SampleType = familyId;
   *outputFormat = coded;
   *out = encoder.Detach();
+  context.run().FramesToWrite(outFrames, shaped.frameRate);
   return kOk;
 }
 

@@ -93,7 +93,7 @@ void PcmStream::StoreFloats(float* samples, size_t count, uint8_t* out) {
     };
     for (size_t i = 0; i < count; ++i) samples[i] = static_cast<float>(samples[i] + (uniform() - uniform()) * step);
   }
-  context().SamplesClipped(FloatsToSamples(samples, count, out_.coding, out));
+  context().run().SamplesClipped(FloatsToSamples(samples, count, out_.coding, out));
 }
 
 QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
@@ -153,7 +153,7 @@ void PcmStream::ConvertChunk(size_t frames, uint8_t* out) {
     StoreFloats(mid_.get(), frames * static_cast<size_t>(out_.channels), out);
     return;
   }
-  context().SamplesClipped(
+  context().run().SamplesClipped(
       ConvertFrames(in_.coding, out_.coding, inBuffer_.get(), frames, in_.channels, out_.channels, out));
 }
 

@@ -192,7 +192,7 @@ QelResult FileByteStream::ReadFile(void* buffer, uint32_t count, uint32_t* got) 
   }
   filePos_ += static_cast<int64_t>(n);
   *got = static_cast<uint32_t>(n);
-  context().FileBytesRead(n);
+  context().run().BytesRead(n);
   return read ? kOk : ErrFileIo;
 }
 

@@ -186,8 +186,9 @@ TEST_F(FileStreamTest, ReadStreamRefusesWritingAndReadsOnAfterClose) {
 TEST_F(FileStreamTest, FileReadsAreToldToTheObserver) {
   TempFile file("observed.bin");
   file.Write(Pattern(100000));
-  uint64_t told = 0;
-  host.Context().SetFileReadObserver([&told](uint64_t count) { told += count; });
+  minihost::RunTally run;
+  host.Context().AttachRunObserver(&run);
+  const uint64_t& told = run.figures().bytesRead;
   HostRef<IQelByteStream> s;
   ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, s.Out()), kOk);
   std::vector<uint8_t> buffer(30000);
@@ -197,7 +198,7 @@ TEST_F(FileStreamTest, FileReadsAreToldToTheObserver) {
   while (s->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &done) == kOk && done > 0) {
   }
   EXPECT_EQ(told, 100000u);
-  host.Context().SetFileReadObserver(nullptr);
+  host.Context().AttachRunObserver(nullptr);
   HostRef<IQelByteStream> unobserved;
   ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kRead, unobserved.Out()), kOk);
   ASSERT_EQ(unobserved->Read(buffer.data(), 10, &done), kOk);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "minihost/codecs/alaw_coding.h"
+#include "minihost/host_context.h"
 #include "tests/minihost/export_converter_fixture.h"
 #include "tests/support/byte_stream_double.h"
 
@@ -49,6 +50,41 @@ TEST_F(ExportConverterTest, HostSixteenBitsNarrowedToUnsignedEightBitsRoundedAnd
   EXPECT_EQ(got, (std::vector<uint8_t>{128, 129, 127, 255, 0, 129, 128, 129, 128, 127, 255, 255}));
   EXPECT_EQ(out.iBitsPerSample, 8);
   EXPECT_EQ(out.iDataSize, 12);
+}
+
+// What a conversion does is told to the run's observer: the samples it clipped, and
+// the frames it will deliver at their rate, linear or coded.
+TEST_F(ExportConverterTest, TheRunsObserverIsToldClippedSamplesAndFramesToWrite) {
+  struct Case {
+    const char* name;
+    uint64_t clipped;  // kAny: as the resampler's ringing near full scale makes it
+    int32_t frameRate;
+    Options options;
+  };
+  constexpr uint64_t kAny = ~uint64_t{0};
+  const Case cases[] = {
+      {"narrowed to 8 bits", 2, 8000, {true, NullId, 0, 0, 8}},
+      {"kept as it is", 0, 8000, {true, NullId, 0, 0, 16}},
+      {"resampled", kAny, 16000, {true, NullId, 16000, 0, 16}},
+      {"coded as A-law", 0, 8000, {true, minihost::AlawClassId, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    if (c.frameRate != 8000 && !MINIHOST_HAVE_SOXR) continue;
+    minihost::RunTally run;
+    host.Context().AttachRunObserver(&run);
+    SoundFormat out;
+    std::vector<uint8_t> got;
+    // 32767 and 32640 round past the top of 8 bits; 32639 does not.
+    ASSERT_EQ(Convert(Little16({0, 32767, 32640, 32639, -32768, 5}), 16, 1, 8000, false, c.options, &out, &got), kOk)
+        << c.name;
+    host.Context().AttachRunObserver(nullptr);
+    if (c.clipped != kAny) {
+      EXPECT_EQ(run.figures().clipped, c.clipped) << c.name;
+    }
+    EXPECT_EQ(run.figures().frameRate, c.frameRate) << c.name;
+    EXPECT_EQ(run.figures().frames, c.frameRate == 8000 ? 6 : 12) << c.name;
+    EXPECT_EQ(run.figures().tooLargeBytes, 0) << c.name;
+  }
 }
 
 // Dither, when asked for: a sound half a step above an 8-bit value comes out, on
@@ -276,6 +312,14 @@ TEST_F(ExportConverterTest, ChannelCountsWhoseFrameSizeOverflowsAreRefused) {
   EXPECT_NE(Convert(Pattern(8), 16, most, 8000, false, {true, NullId, 0, 1, 16}, &out, &got), kOk);
   EXPECT_NE(Convert(Pattern(8), 16, 1, 8000, false, {true, NullId, 0, most, 16}, &out, &got), kOk);
   EXPECT_NE(Convert(Pattern(8), 16, most, 8000, false, {true, NullId, 0, most, 16}, &out, &got), kOk);
+  // The observer is told the size it refused, for the program to say how far over it was.
+  minihost::RunTally run;
+  host.Context().AttachRunObserver(&run);
+  EXPECT_EQ(Convert(Pattern(8), 16, 1, 8000, false, {true, NullId, 0, most, 16}, &out, &got),
+            minihost::ErrFileTooLarge);
+  host.Context().AttachRunObserver(nullptr);
+  EXPECT_EQ(run.figures().tooLargeBytes, int64_t{4} * 2 * most);  // 4 frames of 2-byte samples
+  EXPECT_EQ(run.figures().frames, 0);
 }
 
 TEST_F(ExportConverterTest, AllGivenBack) {
