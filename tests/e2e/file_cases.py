@@ -257,7 +257,14 @@ def output_folder_messages_name_the_output(r):
     expect_failure(r.run(["import", tone(r), "out"]), "out", ["is a directory"])
     missing = os.path.join("no", "such", "x.au")
     expect_failure(r.run(["export", tone(r), missing]), missing, ["does not exist"])
-    check(r.leftovers(["out"]) == [] and os.listdir(r.path("out")) == [], "something was made")
+    # A name ending in a separator names a folder, whether nothing or a file has its name.
+    write(r.path("afile"), b"mine")
+    for name in ("nosuch" + os.sep, "afile" + os.sep):
+        for command in ("import", "export"):
+            expect_failure(r.run([command, tone(r), name]), name,
+                           ["names a folder, which does not exist; give the name of a file to write"])
+    check(read(r.path("afile")) == b"mine", "afile was changed")
+    check(r.leftovers(["out", "afile"]) == [] and os.listdir(r.path("out")) == [], "something was made")
 
 
 @case()
@@ -543,10 +550,13 @@ def standard_input_for_every_command(r):
 @case()
 def file_cut_short_imports_with_one_warning(r):
     data = bytes(range(256)) * 4
-    # (encoding, channels, the data bytes whose sound is imported: whole frames, the raw output's size)
-    for encoding, channels, imported, raw_size in ((1, 1, 999, 2 * 999), (3, 2, 996, 996)):
-        write(r.path("cut.au"), au_file(encoding, 8000, channels, data[:999], size_word=2000))
-        warning = ("minihost: cut.au: warning: the header gives 2000 data bytes, the file holds 999; "
+    # (encoding, channels, the data bytes the file holds, those whose sound is imported:
+    # whole frames, the raw output's size). A file of its header alone is sound of no
+    # frames, not a source that ends before its end.
+    for encoding, channels, held, imported, raw_size in ((1, 1, 0, 0, 0), (3, 2, 0, 0, 0), (1, 1, 999, 999, 2 * 999),
+                                                         (3, 2, 999, 996, 996)):
+        write(r.path("cut.au"), au_file(encoding, 8000, channels, data[:held], size_word=2000))
+        warning = (f"minihost: cut.au: warning: the header gives 2000 data bytes, the file holds {held}; "
                    f"importing {imported}\n")
         for words in (["import", "cut.au", "cut.raw"], ["import", "cut.au", "cut.wav"],
                       ["export", "cut.au", "cut2.au"]):
@@ -554,6 +564,9 @@ def file_cut_short_imports_with_one_warning(r):
             check(result.returncode == 0, f"{words}: exit {result.returncode}: {result.stderr!r}")
             check(result.stderr.decode().replace("\r\n", "\n") == warning, f"{words}: stderr {result.stderr!r}")
         check(len(read(r.path("cut.raw"))) == raw_size, f"encoding {encoding}: the import is not the whole frames")
+        exported = read(r.path("cut2.au"))
+        check(held > 0 or (len(exported) == 24 and exported[8:12] == bytes(4)),
+              f"encoding {encoding}, no data: the export is not an empty AU file: {exported!r}")
     quiet = r.run(["import", "cut.au", "quiet.raw"])
     check(quiet.returncode == 0 and quiet.stderr == b"", f"--quiet still warns: {quiet.stderr!r}")
     strict = r.run(["--strict", "import", "cut.au", "strict.raw"])

@@ -1,6 +1,7 @@
 // The host's allocator, handle memory, value dictionaries, registrar and file lookup.
 #include <cstring>
 
+#include "minihost/host_context.h"
 #include "tests/minihost/host_fixture.h"
 
 namespace {
@@ -142,6 +143,33 @@ TEST_F(ObjectServicesTest, RegistrarAcceptsOnlyTheHostsRegistry) {
   EXPECT_EQ(registrar->CountEntries(&other, &count), ErrBadParameter);
   IQelValueDict* entry = nullptr;
   EXPECT_EQ(registrar->AddRegistryEntry(&other, &AuClassId, &IID_IQelAgent, &entry), ErrBadParameter);
+}
+
+// A class registered again describes itself afresh: nothing of its old entry stays,
+// and the dictionary handed out the first time is the one that now holds the new keys.
+TEST_F(ObjectServicesTest, RegisteringAnEntryAgainStartsItEmpty) {
+  HostRef<IQelRegistrar> registrar;
+  ASSERT_EQ(host.Services()->QueryInterface(&IID_IQelRegistrar, registrar.OutVoid()), kOk);
+  void* registry = &host.Context().registry();
+  int32_t before = 0;
+  ASSERT_EQ(registrar->CountEntries(registry, &before), kOk);  // the host's own classes
+  IQelValueDict* first = nullptr;
+  ASSERT_EQ(registrar->AddRegistryEntry(registry, &AuClassId, &IID_IQelAgent, &first), kOk);
+  const int32_t code = 1;
+  ASSERT_EQ(first->Put(kDictInteger, &code, 4, "CompressorID"), kOk);
+  ASSERT_EQ(first->Put(kDictString, "old", 4, "CompressorName"), kOk);
+
+  IQelValueDict* again = nullptr;
+  ASSERT_EQ(registrar->AddRegistryEntry(registry, &AuClassId, &IID_IQelAgent, &again), kOk);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(minihost::ListDictValues(again).empty());
+  int32_t count = 0;
+  ASSERT_EQ(registrar->CountEntries(registry, &count), kOk);
+  EXPECT_EQ(count, before + 1);
+  HostRef<IQelValueDict> found;
+  ASSERT_EQ(registrar->FindEntry(registry, &AuClassId, &IID_IQelAgent, found.Out()), kOk);
+  int32_t got = 0;
+  EXPECT_EQ(found->Get(kDictInteger, &got, 4, "CompressorID"), minihost::ErrNoSuchKey);
 }
 
 TEST_F(ObjectServicesTest, FileLookupNamesTheHostProgramForItsOwnClasses) {
