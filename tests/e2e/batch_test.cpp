@@ -194,6 +194,11 @@ TEST_F(BatchTest, NoClobberLeavesWhatExistsAndConvertsWhatIsNew) {
   line.insert(line.end(), inputs.begin(), inputs.begin() + 3);
   ASSERT_EQ(RunWith(line, {"--out-dir", Path("o")}).exitCode, 0);
   WriteFile(Path("o/prompt1.au"), Bytes{'m', 'i', 'n', 'e'});
+  // A link to nothing is an output that exists too: nothing is written through it.
+  std::error_code error;
+  std::filesystem::create_symlink("nowhere.au", Path("o/link"), error);
+  const bool linked = !error;  // a system without links keeps prompt2.au as the batch wrote it
+  if (linked) std::filesystem::rename(Path("o/link"), Path("o/prompt2.au"));
   line.push_back(inputs[3]);
   r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", "2"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -201,6 +206,11 @@ TEST_F(BatchTest, NoClobberLeavesWhatExistsAndConvertsWhatIsNew) {
     EXPECT_NE(r.err.find(Path(std::string("o/") + kept) + ": exists; left as it is\n"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(Path("o/prompt1.au")), (Bytes{'m', 'i', 'n', 'e'}));
   EXPECT_TRUE(FileExists(Path("o/prompt3.au")));
+  if (linked) {
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("o/prompt2.au")));
+    EXPECT_FALSE(FileExists(Path("o/nowhere.au"))) << "the link was written through";
+    std::filesystem::remove(Path("o/prompt2.au"));
+  }
   // Without it, the output is replaced.
   line.pop_back();
   ASSERT_EQ(RunWith(line, {"--out-dir", Path("o")}).exitCode, 0);

@@ -8,6 +8,7 @@
 
 #include "minihost/codecs/alaw_coding.h"
 #include "tests/minihost/host_fixture.h"
+#include "tests/support/byte_stream_double.h"
 
 #if MINIHOST_HAVE_SNDFILE
 #include <sndfile.h>
@@ -64,6 +65,41 @@ TEST(AlawCodingTest, KnownValues) {
 
 TEST(AlawCodingTest, DecodedValuesCodeBackToTheirCodes) {
   for (int c = 0; c < 256; ++c) EXPECT_EQ(AlawEncode(AlawDecode(static_cast<uint8_t>(c))), c) << c;
+}
+
+class AlawCompressorTest : public HostTest {};
+
+// A source that hands out a few bytes a read (a pipe, a device) ends every other read
+// inside a 16-bit sample: the compressor keeps that byte for the next read, and codes
+// what one whole read codes.
+TEST_F(AlawCompressorTest, CodesASourceOfFiveBytesAReadAsAWholeRead) {
+  std::vector<uint8_t> pcm;
+  std::vector<uint8_t> want;
+  for (int i = 0; i < 5000; ++i) {
+    const auto sample = static_cast<int16_t>(i * 977 - 20000);
+    pcm.push_back(static_cast<uint8_t>(sample));
+    pcm.push_back(static_cast<uint8_t>(static_cast<uint16_t>(sample) >> 8));
+    want.push_back(AlawEncode(sample));
+  }
+  HostRef<IQelSoundCompress> filter;
+  ASSERT_EQ(host.Services()->CreateInstance(&minihost::AlawClassId, &IID_IQelSoundCompress, filter.OutVoid()), kOk);
+  HostRef<IQelSoundServices> sound = Sound();
+  HostRef<IQelValueDict> format = Dict();
+  const SoundFormat linear = minihost::MakeHostPcmFormat(8000, 1, 16, static_cast<int32_t>(pcm.size()));
+  IQelValueDict* dict = format.get();
+  ASSERT_EQ(sound->FormatToDict(&linear, &dict), kOk);
+  ASSERT_EQ(filter->Setup(0, 0, format.get(), 0), kOk);
+
+  ByteStreamDouble source(pcm);
+  source.nextRead = [](uint32_t, uint32_t) { return ByteStreamDouble::Accept(5); };
+  ByteStreamDouble output;
+  QelResult r = kOk;
+  for (size_t calls = 0; r == kOk && calls <= pcm.size(); ++calls) r = filter->Convert(&source, &output);
+  EXPECT_EQ(r, ErrNoOutput);
+  EXPECT_EQ(output.written, want);
+  filter.Reset();
+  EXPECT_TRUE(source.Balanced());
+  EXPECT_TRUE(output.Balanced());
 }
 
 #if MINIHOST_HAVE_SNDFILE

@@ -9,6 +9,7 @@
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/convert/pcm_kernels.h"
 #include "tests/minihost/coded_sound_fixture.h"
+#include "tests/support/byte_stream_double.h"
 
 namespace {
 
@@ -271,6 +272,24 @@ TEST_P(LinearCodecTest, DecodesEverySampleAtItsOwnWidth) {
     EXPECT_EQ(ReadAll(s.get(), chunk, &last), c.decoded) << "chunk " << chunk;
     EXPECT_EQ(last, ErrEndOfData);
   }
+}
+
+// A source that hands out a few bytes a read (a pipe, a device, a network stream) ends
+// most reads inside a sample: its bytes wait for the rest, and the sound is what one
+// whole read decodes.
+TEST_P(LinearCodecTest, DecodesTheSameFromASourceOfFiveBytesARead) {
+  const EncodingCase& c = GetParam();
+  ByteStreamDouble source(c.stored);
+  source.nextRead = [](uint32_t, uint32_t) { return ByteStreamDouble::Accept(5); };
+  SoundFormat f = ParsedRecord(static_cast<int32_t>(c.stored.size()), 1);
+  SoundFormat out = f;
+  HostRef<IQelByteStream> s;
+  ASSERT_EQ(sound->NewDecodingStream(&f.Compressor, &f, &source, 0, &out, s.Out()), kOk);
+  QelResult last = kOk;
+  EXPECT_EQ(ReadAll(s.get(), 4096, &last), c.decoded);
+  EXPECT_EQ(last, ErrEndOfData);
+  s.Reset();
+  EXPECT_TRUE(source.Balanced());
 }
 
 TEST_P(LinearCodecTest, DataCutInsideASampleDecodesTheWholeSamples) {
