@@ -23,10 +23,16 @@ QelResult RawReader::OpenSound(LinearSound* out) {
   int32_t bytes = 0;
   if (QelResult r = file->GetEnd(&bytes)) return r;
 
-  // The samples come out at their own width, in the host's coding of it.
+  // The samples come out at their own width, in the host's coding of it: floats as the
+  // host's floats (there are no 64-bit integers to carry a 64-bit float as).
   const int32_t width = BytesOf(shape_.coding);
+  const bool floating = IsFloat(shape_.coding);
   SampleCoding hostCoding;
-  if (!CodingOf(8 * width, SampleLayout::kHost, &hostCoding)) return ErrFormatNotSupported;
+  if (floating) {
+    hostCoding = width == 8 ? SampleCoding::kFloat64Little : SampleCoding::kFloat32Little;
+  } else if (!CodingOf(8 * width, SampleLayout::kHost, &hostCoding)) {
+    return ErrFormatNotSupported;
+  }
   const int64_t frames = bytes / (static_cast<int64_t>(width) * shape_.channels);
   const PcmShape in{shape_.coding, shape_.channels, shape_.frameRate};
   const PcmShape host{hostCoding, shape_.channels, shape_.frameRate};
@@ -35,6 +41,7 @@ QelResult RawReader::OpenSound(LinearSound* out) {
   out->frameRate = shape_.frameRate;
   out->channels = shape_.channels;
   out->bitsPerSample = 8 * width;
+  out->floating = floating;
   out->dataSize = static_cast<int32_t>(outFrames * width * shape_.channels);
   return kOk;
 }

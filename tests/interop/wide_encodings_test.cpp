@@ -6,7 +6,9 @@
 // rate changes (nor does widening), within a step of the narrower width otherwise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/e2e/cli_fixture.h"
@@ -307,6 +309,53 @@ TEST_P(WideExports_, ReadBackByLibsndfileAndSoxAsTheSourcesSamples) {
 
 INSTANTIATE_TEST_SUITE_P(Peers, WideExports_, ::testing::ValuesIn(WideExports()),
                          [](const ::testing::TestParamInfo<WideExport>& info) { return info.param.name; });
+
+// Headerless 64-bit floats of either byte order (--input f64le and f64be), written by
+// sox from the wide source: exported as doubles they keep every sample's bits, and as 16-bit
+// linear they are the samples sox makes of the same file, within a step.
+TEST(RawDoubleInput, ExportsAsSoxConvertsIt) {
+  MakeWideFiles();
+  const Shape& s = kShapes[1];
+  const std::string shape = "," + std::to_string(s.rate) + "," + std::to_string(s.channels);
+  for (const char* order : {"le", "be"}) {
+    SCOPED_TRACE(order);
+    const std::string raw = Wide(std::string("raw_double_") + order + ".f64");
+    const std::string soxRaw = std::string("-t raw -e floating-point -b 64 ") + (order[0] == 'l' ? "-L " : "-B ");
+    ASSERT_TRUE(Shell(Sox() + " -V1 " + Quote(SourceOf(s)) + " " + soxRaw + Quote(raw)));
+    const std::string input = std::string("f64") + order + shape;
+
+    const std::string doubles = Wide(std::string("raw_double_") + order + ".au");
+    const e2e::RunResult d = RunCli(
+        {"export", raw, doubles, "--input", input, "--compressor", "double", "--rate", "keep", "--channels", "keep"});
+    ASSERT_EQ(d.exitCode, 0) << d.err;
+    const WideRead got = ReadWideWithSndfile(doubles);
+    ASSERT_TRUE(got.ok) << got.error;
+    EXPECT_EQ(got.info.format, SF_FORMAT_AU | SF_FORMAT_DOUBLE);
+    EXPECT_EQ(got.info.samplerate, s.rate);
+    EXPECT_EQ(got.info.channels, s.channels);
+    // The AU file's big-endian doubles are the raw file's, byte-swapped from little-endian.
+    Bytes expected = e2e::ReadFile(raw);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(s.frames * s.channels * 8));
+    if (order[0] == 'l')
+      for (size_t i = 0; i < expected.size(); i += 8) std::reverse(expected.begin() + i, expected.begin() + i + 8);
+    EXPECT_EQ(e2e::AuData(e2e::ReadFile(doubles)), expected);
+
+    const std::string ours = Wide(std::string("raw_double_") + order + "_16.au");
+    const std::string theirs = Wide(std::string("raw_double_") + order + "_16_sox.au");
+    const e2e::RunResult r =
+        RunCli({"export", raw, ours, "--input", input, "--bits", "16", "--rate", "keep", "--channels", "keep"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(Shell(Sox() + " -V1 -D -r " + std::to_string(s.rate) + " -c " + std::to_string(s.channels) + " " +
+                      soxRaw + Quote(raw) + " -e signed-integer -b 16 " + Quote(theirs)));
+    const std::vector<int16_t> a = DecodeWithSox(ours);
+    const std::vector<int16_t> b = DecodeWithSox(theirs);
+    ASSERT_EQ(a.size(), static_cast<size_t>(s.frames * s.channels));
+    ASSERT_EQ(a.size(), b.size());
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+    EXPECT_LE(largest, 1);
+  }
+}
 
 #if MINIHOST_HAVE_SOXR
 // A quiet 24-bit tone, its peak at 40 steps of 16 bits, resampled to 24 bits at another
