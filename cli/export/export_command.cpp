@@ -19,8 +19,8 @@
 #include "cli/session/compressor_names.h"
 #include "cli/session/session.h"
 #include "minihost/convert/export_converter.h"
+#include "minihost/convert/export_request.h"
 #include "minihost/convert/pcm_stream.h"
-#include "minihost/convert/resampler.h"
 #include "minihost/host_context.h"
 #include "minihost/readers/raw_reader.h"
 #include "minihost/run_observer.h"
@@ -159,44 +159,34 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
 
 std::string Mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
-// The resampler's memory grows with the ratio and the channels: a request beyond its
-// budget is refused with both figures.
-void CheckResamplerMemory(IQelValueDict* options, int32_t sourceRate, int32_t targetRate, const std::string& in) {
-  int32_t channels = 0;
-  if (Failed(options->Get(kDictInteger, &channels, sizeof channels, minihost::kPrefNumChannelsKey)) || channels <= 0)
-    return;
-  if (minihost::Resampler::WithinBudget(sourceRate, targetRate, channels)) return;
-  throw CommandError(in,
-                     "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) + " Hz at " +
-                         std::to_string(channels) + " channels needs " +
-                         Mebibytes(minihost::Resampler::MemoryNeed(sourceRate, targetRate, channels)) +
-                         " of memory for the resampler, beyond its budget of " +
-                         Mebibytes(minihost::Resampler::kMemoryBudget) + "; ask for fewer channels or a nearer rate",
-                     minihost::ErrResamplerMemory);
-}
-
-// A rate conversion the host cannot make is refused before anything is written:
-// without libsoxr none, and with it none beyond the resampler's largest factor.
-void CheckRateConversionAvailable(IQelValueDict* options, int32_t sourceRate, const std::string& in) {
-  int32_t targetRate = 0;
-  if (Failed(options->Get(kDictInteger, &targetRate, sizeof targetRate, minihost::kPrefFrameRateKey)) ||
-      targetRate == sourceRate)
-    return;
-  if (MINIHOST_HAVE_SOXR) {
-    if (minihost::Resampler::RatioSupported(sourceRate, targetRate)) {
-      CheckResamplerMemory(options, sourceRate, targetRate, in);
-      return;
-    }
+// A rate conversion the host cannot make is refused before anything is written, as the
+// host's converter would refuse it: without libsoxr none, with it none beyond the
+// resampler's largest factor, nor one whose memory (which grows with the ratio and the
+// channels) is beyond its budget, each with its figures. A request the host refuses
+// for another reason is the writer's to refuse.
+void CheckRateConversionAvailable(IQelValueDict* options, const Source& source, const std::string& in) {
+  minihost::ExportRequest request;
+  request.frameRate = source.frameRate;
+  request.channels = source.channels;
+  if (Failed(minihost::ReadExportRequest(options, &request))) return;
+  minihost::ExportRefusal refusal;
+  const QelResult r = minihost::CheckExportRequest(source.frameRate, source.channels, request, &refusal);
+  const std::string rates =
+      "converting " + std::to_string(source.frameRate) + " Hz to " + std::to_string(request.frameRate) + " Hz";
+  if (r == minihost::ErrResamplerMemory)
     throw CommandError(in,
-                       "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
-                           " Hz is beyond the resampler: it converts frame rates by a factor of at most " +
-                           std::to_string(minihost::Resampler::kMaxRatio) + ", up or down",
-                       minihost::ErrRateRatio);
-  }
-  throw CommandError(in,
-                     "converting " + std::to_string(sourceRate) + " Hz to " + std::to_string(targetRate) +
-                         " Hz needs libsoxr, which this build does not have; give --rate keep to keep the rate",
-                     minihost::ErrNoRateConversion);
+                       rates + " at " + std::to_string(request.channels) + " channels needs " +
+                           Mebibytes(refusal.memoryNeed) + " of memory for the resampler, beyond its budget of " +
+                           Mebibytes(refusal.memoryBudget) + "; ask for fewer channels or a nearer rate",
+                       r);
+  if (r == minihost::ErrRateRatio)
+    throw CommandError(in,
+                       rates + " is beyond the resampler: it converts frame rates by a factor of at most " +
+                           std::to_string(refusal.maxRatio) + ", up or down",
+                       r);
+  if (r == minihost::ErrNoRateConversion)
+    throw CommandError(in, rates + " needs libsoxr, which this build does not have; give --rate keep to keep the rate",
+                       r);
 }
 
 // "8000 Hz, 2 channels to 8000 Hz, 1 channel, 8-bit ulaw": what the export was asked, for
@@ -304,7 +294,7 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
-    CheckRateConversionAvailable(options.get(), source.frameRate, in);
+    CheckRateConversionAvailable(options.get(), source, in);
     Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
     const std::string request = DescribeRequest(session, options.get(), source);
 

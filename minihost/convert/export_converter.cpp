@@ -8,6 +8,7 @@
 #include "host/qel_results.h"
 #include "minihost/codecs/codec_stage.h"
 #include "minihost/codecs/linear_encodings.h"
+#include "minihost/convert/export_request.h"
 #include "minihost/convert/pcm_stream.h"
 #include "minihost/host_classes.h"
 #include "minihost/host_context.h"
@@ -21,30 +22,6 @@ namespace minihost {
 namespace {
 
 constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
-
-// What the export options ask for; each field the source's value where a key is missing.
-struct ExportRequest {
-  ClassId compressor;
-  int32_t frameRate;
-  int32_t channels;
-  int32_t bits;
-};
-
-// Reads key into *value. A key the options do not hold leaves *value as it is (the
-// source's value) and *found false; any other failure of the read is returned, so
-// that an export is never made in a form nobody asked for.
-template <class T>
-QelResult ReadOption(IQelValueDict* options, int32_t type, const char* key, T* value, bool* found = nullptr) {
-  if (found != nullptr) *found = false;
-  if (options == nullptr) return kOk;
-  T v;
-  const QelResult r = options->Get(type, &v, sizeof v, key);
-  if (r == ErrNoSuchKey) return kOk;
-  if (r != kOk) return r;
-  *value = v;
-  if (found != nullptr) *found = true;
-  return kOk;
-}
 
 // The source's data size as delivered: the record's size, cut to what the stream holds.
 QelResult SourceSize(const SoundFormat& format, IQelByteStream* source, int64_t* size) {
@@ -91,6 +68,85 @@ SampleCoding CoderInput(const ClassId& compressor, const SoundFormat& linear) {
   return coding;
 }
 
+// The linear sound to shape: the source itself, or what its decompressor makes of it.
+// *size is the source's size on entry and the linear sound's on return.
+struct LinearSound {
+  SoundFormat format;
+  HostRef<IQelByteStream> stream;
+  SampleLayout layout;
+};
+
+QelResult OpenLinearSound(HostContext& context, const SoundFormat& src, IQelByteStream* source, int64_t* size,
+                          LinearSound* linear) {
+  if (IsNullId(src.Compressor)) {
+    linear->format = src;
+    source->AddRef();
+    *linear->stream.Out() = source;
+    linear->layout = ResolveSampleLayout(src, source);
+    return kOk;
+  }
+  SoundFormat coded = src;
+  coded.iDataSize = static_cast<int32_t>(*size);
+  if (QelResult r = OpenDecodingStage(context, src.Compressor, coded, source, &linear->format, linear->stream.Out()))
+    return r;
+  *size = static_cast<uint32_t>(linear->format.iDataSize);
+  linear->layout = SampleLayout::kHost;
+  return kOk;
+}
+
+// The shapes of the linear sound and of the samples asked for (or that the compressor
+// is fed).
+QelResult ShapesOf(const LinearSound& linear, const ExportRequest& want, PcmShape* in, PcmShape* shaped) {
+  if (!CodingOfFormat(linear.format, linear.layout, &in->coding)) return ErrFormatNotSupported;
+  in->channels = linear.format.iNumChannels;
+  in->frameRate = linear.format.iFrameRate;
+  // Sound without channels or a frame rate (an AU header may say 0 Hz) has no frames to
+  // count or convert.
+  if (in->channels <= 0 || in->frameRate <= 0) return ErrFormatNotSupported;
+  if (!IsNullId(want.compressor)) {
+    shaped->coding = CoderInput(want.compressor, linear.format);
+  } else if (!CodingOf(want.bits, SampleLayout::kHost, &shaped->coding)) {
+    return ErrFormatNotSupported;
+  }
+  shaped->channels = want.channels;
+  shaped->frameRate = want.frameRate;
+  return kOk;
+}
+
+// The linear sound made into the samples asked for. Sizes in 64 bits: a channel count
+// near 2^31 times the bytes of a sample does not fit 32, and what does not fit a
+// record's size is refused before anything is made.
+QelResult ShapeSamples(HostContext& context, LinearSound& linear, int64_t size, const ExportRequest& want,
+                       const ClassId& familyId, SoundFormat* pcmFormat, HostRef<IQelByteStream>* pcm,
+                       int64_t* outFrames) {
+  PcmShape in;
+  PcmShape shaped;
+  if (QelResult r = ShapesOf(linear, want, &in, &shaped)) return r;
+  const int64_t inFrameBytes = static_cast<int64_t>(BytesOf(in.coding)) * in.channels;
+  const int64_t outFrameBytes = static_cast<int64_t>(BytesOf(shaped.coding)) * shaped.channels;
+  const int64_t inFrames = size / inFrameBytes;
+  const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) * outFrameBytes;
+  if (outBytes > kMaxDataSize || outFrameBytes > kMaxDataSize) {
+    context.run().SoundTooLarge(std::max(outBytes, outFrameBytes));
+    return ErrFileTooLarge;
+  }
+  if (QelResult r = CheckExportRequest(in.frameRate, in.channels, want)) return r;
+  if (QelResult r =
+          PcmStream::Create(context, linear.stream.get(), in, inFrames, shaped, pcm->Out(), outFrames, want.quality))
+    return r;
+  if (want.dither) static_cast<PcmStream*>(pcm->get())->EnableDither();
+  *pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),
+                                 static_cast<int32_t>(*outFrames * outFrameBytes));
+  pcmFormat->SampleType = IsFloat(shaped.coding) ? HostFloatSampleType : familyId;
+  return kOk;
+}
+
+// Coded sound that keeps its coding, rate and channels passes through as it is.
+bool PassesThrough(const SoundFormat& src, const ExportRequest& want) {
+  return !IsNullId(src.Compressor) && want.compressor == src.Compressor && want.frameRate == src.iFrameRate &&
+         want.channels == src.iNumChannels;
+}
+
 }  // namespace
 
 QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFormat, IQelByteStream* source,
@@ -101,25 +157,15 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
   const SoundFormat src = sourceFormat;  // outputFormat may be the same record
   int64_t size = 0;
   if (QelResult r = SourceSize(src, source, &size)) return r;
-
-  ExportRequest want{src.Compressor, src.iFrameRate, src.iNumChannels, src.iBitsPerSample};
-  bool bitsAsked = false;
-  if (QelResult r = ReadOption(options, kDictId, kPrefCompressorKey, &want.compressor)) return r;
-  if (QelResult r = ReadOption(options, kDictInteger, kPrefFrameRateKey, &want.frameRate)) return r;
-  if (QelResult r = ReadOption(options, kDictInteger, kPrefNumChannelsKey, &want.channels)) return r;
-  if (QelResult r = ReadOption(options, kDictInteger, kPrefBitsSampleKey, &want.bits, &bitsAsked)) return r;
-  int32_t dither = 0;
-  if (QelResult r = ReadOption(options, kDictInteger, kDitherKey, &dither)) return r;
-  int32_t quality = static_cast<int32_t>(ResampleQuality::kAutomatic);
-  if (QelResult r = ReadOption(options, kDictInteger, kResampleQualityKey, &quality)) return r;
-  if (quality < static_cast<int32_t>(ResampleQuality::kAutomatic) ||
-      quality > static_cast<int32_t>(ResampleQuality::kVeryHigh))
-    return ErrBadParameter;
+  ExportRequest want;
+  want.compressor = src.Compressor;
+  want.frameRate = src.iFrameRate;
+  want.channels = src.iNumChannels;
+  want.bits = src.iBitsPerSample;
+  if (QelResult r = ReadExportRequest(options, &want)) return r;
   if (want.frameRate <= 0 || want.channels <= 0) return ErrBadParameter;
-  const bool compress = !IsNullId(want.compressor);
 
-  if (!IsNullId(src.Compressor) && compress && want.compressor == src.Compressor && want.frameRate == src.iFrameRate &&
-      want.channels == src.iNumChannels) {
+  if (PassesThrough(src, want)) {
     SoundFormat output;
     if (QelResult r = PassThrough(context, src, source, size, &output, out)) return r;
     output.SampleType = familyId;
@@ -128,73 +174,27 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
     return kOk;
   }
 
-  // The linear sound to shape: the source itself, or what its decompressor makes of it.
-  SoundFormat linear = src;
-  HostRef<IQelByteStream> linearStream;
-  SampleLayout layout;
-  if (!IsNullId(src.Compressor)) {
-    SoundFormat coded = src;
-    coded.iDataSize = static_cast<int32_t>(size);
-    if (QelResult r = OpenDecodingStage(context, src.Compressor, coded, source, &linear, linearStream.Out())) return r;
-    size = static_cast<uint32_t>(linear.iDataSize);
-    if (!bitsAsked) want.bits = linear.iBitsPerSample;  // the source's width is the decoded one
-    layout = SampleLayout::kHost;
-  } else {
-    source->AddRef();
-    *linearStream.Out() = source;
-    layout = ResolveSampleLayout(src, source);
-  }
-
-  PcmShape in;
-  if (!CodingOfFormat(linear, layout, &in.coding)) return ErrFormatNotSupported;
-  in.channels = linear.iNumChannels;
-  in.frameRate = linear.iFrameRate;
-  // Sound without channels or a frame rate (an AU header may say 0 Hz) has no frames to
-  // count or convert.
-  if (in.channels <= 0 || in.frameRate <= 0) return ErrFormatNotSupported;
-  PcmShape shaped;
-  if (compress) {
-    shaped.coding = CoderInput(want.compressor, linear);
-  } else if (!CodingOf(want.bits, SampleLayout::kHost, &shaped.coding)) {
-    return ErrFormatNotSupported;
-  }
-  shaped.channels = want.channels;
-  shaped.frameRate = want.frameRate;
-  // Sizes in 64 bits: a channel count near 2^31 times the bytes of a sample does not
-  // fit 32, and what does not fit a record's size is refused before anything is made.
-  const int64_t inFrameBytes = static_cast<int64_t>(BytesOf(in.coding)) * in.channels;
-  const int64_t outFrameBytes = static_cast<int64_t>(BytesOf(shaped.coding)) * shaped.channels;
-  const int64_t inFrames = size / inFrameBytes;
-  const int64_t outBytes = PcmStream::FramesAtRate(inFrames, in.frameRate, shaped.frameRate) * outFrameBytes;
-  if (outBytes > kMaxDataSize || outFrameBytes > kMaxDataSize) {
-    context.run().SoundTooLarge(std::max(outBytes, outFrameBytes));
-    return ErrFileTooLarge;
-  }
-
+  LinearSound linear;
+  if (QelResult r = OpenLinearSound(context, src, source, &size, &linear)) return r;
+  if (!IsNullId(src.Compressor) && !want.bitsAsked) want.bits = linear.format.iBitsPerSample;  // the decoded width
+  SoundFormat pcmFormat;
   HostRef<IQelByteStream> pcm;
-  int64_t outFrames = 0;
-  if (QelResult r = PcmStream::Create(context, linearStream.get(), in, inFrames, shaped, pcm.Out(), &outFrames,
-                                      static_cast<ResampleQuality>(quality)))
-    return r;
-  if (dither != 0) static_cast<PcmStream*>(pcm.get())->EnableDither();
-  SoundFormat pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),
-                                            static_cast<int32_t>(outFrames * outFrameBytes));
-  pcmFormat.SampleType = IsFloat(shaped.coding) ? HostFloatSampleType : familyId;
-
-  if (!compress) {
+  int64_t frames = 0;
+  if (QelResult r = ShapeSamples(context, linear, size, want, familyId, &pcmFormat, &pcm, &frames)) return r;
+  if (IsNullId(want.compressor)) {
     *outputFormat = pcmFormat;
     *out = pcm.Detach();
-    context.run().FramesToWrite(outFrames, shaped.frameRate);
-    return kOk;
+  } else {
+    SoundFormat coded;
+    HostRef<IQelByteStream> encoder;
+    if (QelResult r = OpenEncodingStage(context, want.compressor, pcmFormat, pcm.get(), &coded, encoder.Out()))
+      return r;
+    coded.iDataOffset = 0;
+    coded.SampleType = familyId;
+    *outputFormat = coded;
+    *out = encoder.Detach();
   }
-  SoundFormat coded;
-  HostRef<IQelByteStream> encoder;
-  if (QelResult r = OpenEncodingStage(context, want.compressor, pcmFormat, pcm.get(), &coded, encoder.Out())) return r;
-  coded.iDataOffset = 0;
-  coded.SampleType = familyId;
-  *outputFormat = coded;
-  *out = encoder.Detach();
-  context.run().FramesToWrite(outFrames, shaped.frameRate);
+  context.run().FramesToWrite(frames, pcmFormat.iFrameRate);
   return kOk;
 }
 

@@ -1,0 +1,71 @@
+#include "minihost/convert/export_request.h"
+
+#include "host/qel_results.h"
+#include "minihost/convert/export_converter.h"
+#include "minihost/convert/pcm_stream.h"
+#include "minihost/host_results.h"
+
+namespace minihost {
+
+namespace {
+
+// Reads key into *value. A key the options do not hold leaves *value as it is and
+// *found false; any other failure of the read is returned.
+template <class T>
+QelResult ReadOption(IQelValueDict* options, int32_t type, const char* key, T* value, bool* found = nullptr) {
+  if (found != nullptr) *found = false;
+  if (options == nullptr) return kOk;
+  T v;
+  const QelResult r = options->Get(type, &v, sizeof v, key);
+  if (r == ErrNoSuchKey) return kOk;
+  if (r != kOk) return r;
+  *value = v;
+  if (found != nullptr) *found = true;
+  return kOk;
+}
+
+}  // namespace
+
+QelResult ReadExportRequest(IQelValueDict* options, ExportRequest* request) {
+  if (request == nullptr) return ErrBadParameter;
+  if (QelResult r = ReadOption(options, kDictId, kPrefCompressorKey, &request->compressor)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefFrameRateKey, &request->frameRate)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefNumChannelsKey, &request->channels)) return r;
+  if (QelResult r = ReadOption(options, kDictInteger, kPrefBitsSampleKey, &request->bits, &request->bitsAsked))
+    return r;
+  int32_t dither = request->dither ? 1 : 0;
+  if (QelResult r = ReadOption(options, kDictInteger, kDitherKey, &dither)) return r;
+  request->dither = dither != 0;
+  auto quality = static_cast<int32_t>(request->quality);
+  if (QelResult r = ReadOption(options, kDictInteger, kResampleQualityKey, &quality)) return r;
+  if (quality < static_cast<int32_t>(ResampleQuality::kAutomatic) ||
+      quality > static_cast<int32_t>(ResampleQuality::kVeryHigh))
+    return ErrBadParameter;
+  request->quality = static_cast<ResampleQuality>(quality);
+  return kOk;
+}
+
+QelResult CheckExportRequest(int32_t sourceRate, int32_t sourceChannels, const ExportRequest& request,
+                             ExportRefusal* refusal) {
+  if (request.frameRate <= 0 || request.channels <= 0) return ErrBadParameter;
+  if (sourceChannels > PcmStream::kMaxChannels || request.channels > PcmStream::kMaxChannels)
+    return ErrFormatNotSupported;
+  if (request.frameRate == sourceRate) return kOk;
+  if (!Resampler::Available()) return ErrNoRateConversion;
+  if (!Resampler::RatioSupported(sourceRate, request.frameRate)) {
+    if (refusal != nullptr) refusal->maxRatio = Resampler::kMaxRatio;
+    return ErrRateRatio;
+  }
+  // The resampler converts the channels of the output.
+  const int resampled = request.channels;
+  if (!Resampler::WithinBudget(sourceRate, request.frameRate, resampled)) {
+    if (refusal != nullptr) {
+      refusal->memoryNeed = Resampler::MemoryNeed(sourceRate, request.frameRate, resampled);
+      refusal->memoryBudget = Resampler::kMemoryBudget;
+    }
+    return ErrResamplerMemory;
+  }
+  return kOk;
+}
+
+}  // namespace minihost

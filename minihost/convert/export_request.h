@@ -1,0 +1,46 @@
+// What an export asks of the host's converter, read from its options, and whether the
+// host can make it. The command line checks a request before it writes anything, and
+// the converter checks it again before it builds a stream, with the same function, so
+// that the two cannot disagree about what the host converts.
+#pragma once
+
+#include <cstdint>
+
+#include "host/qel_interfaces.h"
+#include "minihost/convert/resampler.h"
+
+namespace minihost {
+
+struct ExportRequest {
+  ClassId compressor = NullId;  // NullId: linear samples
+  int32_t frameRate = 0;
+  int32_t channels = 0;
+  int32_t bits = 0;        // not read with a compressor: the coded width is its own
+  bool bitsAsked = false;  // the options gave the width (else it is the source's)
+  bool dither = false;
+  ResampleQuality quality = ResampleQuality::kAutomatic;
+};
+
+// Reads the export options (export_converter.h names their keys) into *request, which
+// holds the source's values: a key the options do not hold keeps the value. Any other
+// failure to read a key is returned, so that an export is never made in a form nobody
+// asked for; a quality out of range is ErrBadParameter. options may be null (no keys).
+QelResult ReadExportRequest(IQelValueDict* options, ExportRequest* request);
+
+// The figures of a refusal by CheckExportRequest, for a message that gives them.
+struct ExportRefusal {
+  int64_t maxRatio = 0;      // ErrRateRatio: the largest factor the resampler converts
+  int64_t memoryNeed = 0;    // ErrResamplerMemory: the bytes the resampler would take
+  int64_t memoryBudget = 0;  // and the most it may take
+};
+
+// Whether the host can convert sound of sourceRate Hz and sourceChannels channels as
+// request asks: kOk; ErrBadParameter for a rate or channel count that is not positive;
+// ErrFormatNotSupported beyond the channels the host converts; and where the rates
+// differ, ErrNoRateConversion without libsoxr, ErrRateRatio beyond the resampler's
+// largest factor, ErrResamplerMemory beyond its memory budget. refusal, when not null,
+// is given the figures of the last two.
+QelResult CheckExportRequest(int32_t sourceRate, int32_t sourceChannels, const ExportRequest& request,
+                             ExportRefusal* refusal = nullptr);
+
+}  // namespace minihost
