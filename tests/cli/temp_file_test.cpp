@@ -92,6 +92,40 @@ TEST(TempFile, DiscardAndTheDestructorRemoveAnActiveFile) {
   EXPECT_FALSE(Exists(file.path()));
 }
 
+#if defined(__linux__)
+// The descriptors this process has open.
+size_t OpenDescriptors() {
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return 0;
+  size_t count = 0;
+  while (readdir(fds) != nullptr) ++count;
+  closedir(fds);
+  return count;
+}
+
+// A batch makes a file for every output: once committed or discarded, the file holds
+// nothing open, its folder included, while the object is still there.
+TEST(TempFile, CommitAndDiscardLeaveNothingOpen) {
+  const std::string folder = Scratch("descriptors");
+  const size_t before = OpenDescriptors();
+  ASSERT_GT(before, 0u);
+  for (bool commit : {true, false}) {
+    SCOPED_TRACE(commit ? "Create and Commit" : "Create and Discard");
+    TempFile file;
+    const int fd = file.Create(folder, TempFile::Access::kWrite);
+    ASSERT_GE(fd, 0);
+    EXPECT_GT(OpenDescriptors(), before);
+    WriteAndClose(fd, "x");
+    if (commit) {
+      ASSERT_TRUE(file.Commit("out"));
+    } else {
+      file.Discard();
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+}
+#endif
+
 TEST(TempFile, NamesDifferAndNoneIsMadeWithoutAFolder) {
   const std::string folder = Scratch("names");
   std::vector<TempFile> files(20);

@@ -5,8 +5,13 @@
 #include <memory>
 
 #if !defined(_WIN32)
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
 #endif
 
 #include "minihost/host_classes.h"
@@ -319,6 +324,67 @@ TEST_F(FileStreamTest, ADeviceKeepsItsStartForEveryReader) {
   EXPECT_FALSE(device->ReadAt(kept + 50, b, sizeof b, &n, &error)) << "a device's bytes gone by were read again";
   EXPECT_EQ(error, ESPIPE);
   EXPECT_EQ(readAt(0, 24), start);
+}
+#endif
+
+#if defined(__linux__)
+// The descriptor this process has open on path, by its entry in /proc/self/fd; -1 for none.
+int DescriptorOn(const std::string& path) {
+  char wanted[PATH_MAX];
+  if (realpath(path.c_str(), wanted) == nullptr) return -1;
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  int found = -1;
+  while (const dirent* entry = readdir(fds)) {
+    char target[PATH_MAX];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = '\0';
+    if (std::strcmp(target, wanted) == 0) found = std::atoi(entry->d_name);
+  }
+  closedir(fds);
+  return found;
+}
+
+// A write the system refuses only when the file is closed (NFS, a quota) fails the
+// stream's Close: nothing is pending, the close itself fails. Its descriptor closed
+// under it makes the system's close fail here.
+TEST_F(FileStreamTest, AFileWhoseCloseFailsFailsTheClose) {
+  TempFile file("close_fails.bin");
+  HostRef<IQelByteStream> out;
+  ASSERT_EQ(host.OpenFileStream(file.path(), FileAccess::kWrite, out.Out()), kOk);
+  uint32_t done = 0;
+  ASSERT_EQ(out->Write("abc", 3, &done), kOk);
+  ASSERT_EQ(out->Flush(), kOk);
+  const int fd = DescriptorOn(file.path());
+  ASSERT_GE(fd, 0) << "no descriptor of this process is open on " << file.path();
+  ASSERT_EQ(close(fd), 0);
+  EXPECT_EQ(out->Close(), minihost::ErrFileIo);
+  EXPECT_EQ(file.Read(), (std::vector<uint8_t>{'a', 'b', 'c'}));
+}
+
+// The program's own file, written through an item, whose flush at Close fails (a full
+// disk): Close fails, and the item keeps the system's error for the program's message.
+TEST_F(FileStreamTest, AProgramsFileWhoseFlushFailsFailsTheCloseWithTheSystemsError) {
+  TempFile node("full");
+  if (mknod(node.path().c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "making a device needs root";
+  std::FILE* full = std::fopen(node.path().c_str(), "wb");
+  ASSERT_NE(full, nullptr) << std::strerror(errno);
+  HostRef<IQelMediaItem> item;
+  ASSERT_EQ(host.NewItemForOpenFile("full", full, item.Out()), kOk);
+  HostRef<IQelMediaServices> media;
+  ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+  HostRef<IQelByteStream> out;
+  ASSERT_EQ(media->OpenItemForWriting(item.get(), out.Out()), kOk);
+  ASSERT_EQ(out->Open(kOpenModeWrite, kOpenFlagNone), kOk);
+  uint32_t done = 0;
+  ASSERT_EQ(out->Write("abc", 3, &done), kOk);  // into the stream's buffer, then the C library's
+  EXPECT_EQ(out->Close(), minihost::ErrFileIo);
+  EXPECT_EQ(minihost::Host::OpenFileItemError(item.get()), ENOSPC);
+  out.Reset();
+  item.Reset();
+  std::fclose(full);  // NOLINT(cert-err33-c): its failure is the one seen above
 }
 #endif
 
