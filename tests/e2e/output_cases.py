@@ -209,5 +209,32 @@ def signal_in_a_batch_stops_every_worker_and_leaves_whole_outputs(r):
             check(len(data) == 24 + size, f"{sig.name}: {name} is not whole ({len(data)} bytes, header says {size})")
 
 
+@case(posix_only=True)
+def batch_under_nohup_goes_on_through_a_hangup(r):
+    import struct
+    names = [f"in{i}.au" for i in range(6)]
+    for name in names:
+        sparse_au(r.path(name), 20_000_000)
+    out = r.path("out")
+    # As nohup starts it: SIGHUP ignored, which a hangup of its terminal, sent to the
+    # whole process group, must find still ignored in the parent and every worker.
+    process = r.start(["export"] + names + ["--out-dir", out, "--jobs", "2"] + SLOW_EXPORT, start_new_session=True,
+                      preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+    try:
+        wait_for_temporary_in(out, process)
+        os.killpg(process.pid, signal.SIGHUP)
+        _, err = process.communicate(timeout=120)
+    finally:
+        stop(process)
+    check(process.returncode == 0, f"exit {process.returncode}, expected 0: {err!r}")
+    check(temporaries(out) == [], f"left behind: {temporaries(out)}")
+    made = sorted(os.listdir(out))
+    check(made == sorted(names), f"outputs: {made}")
+    for name in made:
+        data = read(os.path.join(out, name))
+        size = struct.unpack(">I", data[8:12])[0]
+        check(size > 0 and len(data) == 24 + size, f"{name} is not whole ({len(data)} bytes, header says {size})")
+
+
 if __name__ == "__main__":
     sys.exit(file_cases.main())
