@@ -88,5 +88,64 @@ def batch_of_several_rates_writes_what_single_runs_write(r):
         expect_batches_as_single_runs(r, stems, extension, options)
 
 
+@case(posix_only=True)
+def batches_of_every_kind_convert_every_file_under_a_low_descriptor_limit(r):
+    """Every kind of batch, headed and headerless inputs, import and export, in one
+    process and in workers, under a limit of open files a little above what one file
+    needs, with more files than the limit: whatever a conversion left open (a
+    descriptor, a stream, a mapping) would use the limit up, and the later files fail."""
+    import resource
+    have = libraries(r)
+    samples = tone(8000, 0.05, 440)
+    mulaw = bytes(range(256)) * 2
+    kinds = {"au": au_file(1, 8000, 1, mulaw), "ul": mulaw, "al": mulaw,
+             "s16": b"".join(s.to_bytes(2, "big", signed=True) for s in samples)}
+    if "libsndfile" in have:
+        # Resampled where the build can, so that the resampler's library is loaded too.
+        kinds["wav"] = wav_file(16000 if "libsoxr" in have else 8000, tone(16000, 0.05, 440), 2)
+    # (command, the kinds of its inputs, options for every file)
+    batches = [("import", ["au", "ul", "al"], []), ("import", ["s16"], ["--input", "s16be,8000,1"]),
+               ("export", [k for k in kinds if k != "s16"], []), ("export", ["s16"], ["--input", "s16be,8000,1"])]
+    extension = {"s16": "raw"}
+
+    def limited(n):
+        return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (n, n))
+
+    def name(kind, i):
+        return f"{kind}{i}.{extension.get(kind, kind)}"
+
+    # What one file needs: the least limit under which a run of one file of each batch converts.
+    write(r.path(name("s16", 0)), kinds["s16"])
+    for kind in kinds:
+        write(r.path(name(kind, 0)), kinds[kind])
+    need = 0
+    for command, batch_kinds, options in batches:
+        for kind in batch_kinds:
+            single = os.path.join("single", f"{kind}.{'au' if command == 'export' else 'wav'}")
+            os.makedirs(r.path("single"), exist_ok=True)
+            for n in range(4, 64):
+                if r.run([command, name(kind, 0), single] + options, preexec_fn=limited(n)).returncode == 0:
+                    need = max(need, n)
+                    break
+            else:
+                raise file_cases.Failed(f"{command} {name(kind, 0)} needs more than 63 open files")
+    limit = need + 3
+    count = limit + 2  # of each kind
+    for kind, data in kinds.items():
+        for i in range(count):
+            write(r.path(name(kind, i)), data)
+    for command, batch_kinds, options in batches:
+        inputs = [name(kind, i) for kind in batch_kinds for i in range(count)]
+        for jobs in ("1", "3"):
+            out = f"{command}_{batch_kinds[0]}_j{jobs}"
+            result = r.run([command] + inputs + ["--out-dir", out, "--jobs", jobs] + options,
+                           preexec_fn=limited(limit))
+            what = f"{command} of {len(inputs)} files, --jobs {jobs}, at most {limit} open files"
+            check(result.returncode == 0, f"{what}: exit {result.returncode}: {result.stderr[-2000:]!r}")
+            made = os.listdir(r.path(out))
+            check(len(made) == len(inputs), f"{what}: {len(made)} outputs")
+            check(all(os.path.getsize(r.path(os.path.join(out, m))) > 44 for m in made), f"{what}: an empty output")
+
+
 if __name__ == "__main__":
     sys.exit(file_cases.main())
