@@ -255,6 +255,16 @@ bool IsHeaderless(OutputKind kind) { return kind == OutputKind::kUlaw || kind ==
 // The compressor whose codes headerless G.711 output holds.
 std::string CompressorOf(OutputKind kind) { return kind == OutputKind::kAlaw ? "alaw" : "ulaw"; }
 
+// The options as the export runs them: headerless G.711 holds one coding, which stands
+// for the compressor where neither --compressor nor -e names one. Where either does,
+// CheckOneExport has made sure that it names that coding.
+ExportArgs AsRun(const ExportArgs& asked) {
+  ExportArgs args = asked;
+  const OutputKind kind = ExportKind(asked);
+  if (IsHeaderless(kind) && args.compressor.empty() && args.encoding.empty()) args.compressor = CompressorOf(kind);
+  return args;
+}
+
 void CheckOneExport(const ExportArgs& args) {
   const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
   const OutputKind kind = ExportKind(args);
@@ -268,17 +278,21 @@ void CheckOneExport(const ExportArgs& args) {
                      args.compressor + " codes the sound otherwise; leave --compressor out, or give " + needed);
   if (!args.encoding.empty() && chosen->compressor != needed)
     throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", but -e " + args.encoding +
-                     " codes the sound otherwise; leave -e out");
+                     " codes the sound otherwise; leave -e out, or give -e " +
+                     (kind == OutputKind::kUlaw ? "mu-law" : "a-law"));
   if (args.bits != 0 && args.bits != 8)
     throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", whose codes are 8 bits, but " +
                      "--bits " + std::to_string(args.bits) + " asks for other samples; leave --bits out");
+  // What the run will choose is chosen here once, so that no file of a batch is refused
+  // for its options after others were read.
+  const ExportArgs run = AsRun(args);
+  ChooseExportEncoding(run.bits, run.compressor, run.encoding);
 }
 
 // The figures of the export, for the run's report of the file.
 minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
   const OutputKind kind = ExportKind(asked);
-  ExportArgs args = asked;
-  if (IsHeaderless(kind)) args.compressor = CompressorOf(kind);  // the one coding such a file can hold
+  const ExportArgs args = AsRun(asked);
   const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
   const std::string& in = args.in;
   const std::string& out = args.out;

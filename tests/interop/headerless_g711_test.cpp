@@ -4,6 +4,7 @@
 // its header. Names that sox reads as another headerless type are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/e2e/cli_fixture.h"
@@ -115,6 +116,11 @@ TEST_F(HeaderlessG711, ExportWritesTheAuExportsDataAlone) {
            {"o.ALAW", {"--channels", "keep"}, "alaw"},
            {"o.bin", {"--type", "ul"}, "ulaw"},
            {"o", {"--type", "al"}, "alaw"},
+           // -e naming the coding the output holds.
+           {"o.ul", {"-e", "mu-law"}, "ulaw"},
+           {"o.ulaw", {"-e", "u-law", "--rate", "16000"}, "ulaw"},
+           {"o.al", {"-e", "a-law"}, "alaw"},
+           {"o", {"--type", "al", "-e", "a-law"}, "alaw"},
        }) {
     SCOPED_TRACE(c.out);
     std::vector<std::string> line = {"export", source, Path(c.out)};
@@ -123,7 +129,7 @@ TEST_F(HeaderlessG711, ExportWritesTheAuExportsDataAlone) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<std::string> au = {"export", source, Path("o.au"), "--compressor", c.compressor};
     for (size_t i = 0; i + 1 < c.options.size(); i += 2)
-      if (c.options[i] != "--type" && c.options[i] != "--compressor")
+      if (c.options[i] != "--type" && c.options[i] != "--compressor" && c.options[i] != "-e")
         au.insert(au.end(), {c.options[i], c.options[i + 1]});
     const e2e::RunResult a = RunCli(au);
     ASSERT_EQ(a.exitCode, 0) << a.err;
@@ -148,6 +154,11 @@ TEST_F(HeaderlessG711, RefusesWhatANameOrOptionCannotHold) {
            {{"export", wav, "x.ul", "--compressor", "alaw"}, "--compressor alaw codes the sound otherwise"},
            {{"export", wav, "x.al", "--bits", "16"}, "whose codes are 8 bits"},
            {{"export", wav, "x.mu", "--type", "al"}, "--type al asks for headerless A-law"},
+           {{"export", wav, "x.ul", "-e", "a-law"},
+            "-e a-law codes the sound otherwise; leave -e out, or give -e mu-law"},
+           {{"export", wav, "x.bin", "--type", "al", "-e", "mu-law"},
+            "--type al asks for headerless A-law, but -e mu-law"},
+           {{"export", wav, "x.ul", "-e", "mu-law", "--compressor", "ulaw"}, "-e mu-law and --compressor ulaw both"},
            {{"export", wav, "x.u8"}, "the name says .u8"},
            {{"export", wav, "x.s8"}, "the name says .s8"},
            {{"export", wav, "x.s16"}, "the name says .s16"},
@@ -167,8 +178,37 @@ TEST_F(HeaderlessG711, RefusesWhatANameOrOptionCannotHold) {
     const e2e::RunResult r = RunCli(line);
     EXPECT_EQ(r.exitCode, 2) << line[2] << ": " << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // An option is named only where it was given.
+    if (std::find(line.begin(), line.end(), "--compressor") == line.end()) {
+      EXPECT_EQ(r.err.find("--compressor"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(e2e::ListFolder(dir_), std::vector<std::string>{"p.ul"}) << line[2];
   }
+}
+
+// A batch to headerless output takes -e as a single export does: -e naming the coding
+// the outputs hold writes each as the AU export's data; -e naming another is refused
+// once, as a usage error, before any input is read (a missing one is not reported).
+TEST_F(HeaderlessG711, BatchTakesEAsASingleExportDoes) {
+  const std::string wav = e2e::SamplesDir() + "/sweep_stereo_44k.wav";
+  const std::string tone = e2e::SamplesDir() + "/tone_ulaw_8k.au";
+  std::filesystem::create_directories(Path("eo"));
+  const e2e::RunResult r = RunCli({"export", wav, tone, "--out-dir", Path("eo"), "--type", "al", "-e", "a-law"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> outputs = e2e::ListFolder(Path("eo"));
+  std::sort(outputs.begin(), outputs.end());
+  EXPECT_EQ(outputs, (std::vector<std::string>{"sweep_stereo_44k.al", "tone_ulaw_8k.al"}));
+  ASSERT_EQ(RunCli({"export", wav, Path("o.au"), "--compressor", "alaw"}).exitCode, 0);
+  EXPECT_EQ(e2e::ReadFile(Path("eo/sweep_stereo_44k.al")), e2e::AuData(e2e::ReadFile(Path("o.au"))));
+
+  std::filesystem::create_directories(Path("refused"));
+  const e2e::RunResult refused =
+      RunCli({"export", wav, Path("missing.wav"), "--out-dir", Path("refused"), "--type", "al", "-e", "mu-law"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.err, "minihost: export: " + Path("refused") +
+                             "/sweep_stereo_44k.al: --type al asks for headerless A-law, but -e mu-law codes the "
+                             "sound otherwise; leave -e out, or give -e a-law\n");
+  EXPECT_TRUE(e2e::ListFolder(Path("refused")).empty());
 }
 
 // The data of a G.711 AU file is headerless G.711 under its name, and imports back to it.
