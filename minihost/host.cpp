@@ -85,17 +85,13 @@ QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQe
   return kOk;
 }
 
-QelResult Host::NewItemForFile(std::shared_ptr<ReadableFile> file, IQelMediaItem** out) {
+QelResult Host::NewItemForFile(std::shared_ptr<ReadableFile> file, std::vector<uint8_t> header, IQelMediaItem** out) {
   *out = nullptr;
   if (file == nullptr) return ErrBadParameter;
-  *out = new FileMediaItem(*context_, std::move(file));
-  return kOk;
-}
-
-QelResult Host::NewHeadedItem(std::shared_ptr<ReadableFile> file, std::vector<uint8_t> header, IQelMediaItem** out) {
-  *out = nullptr;
-  if (file == nullptr) return ErrBadParameter;
-  *out = new HeadedFileItem(*context_, std::move(file), std::move(header));
+  if (header.empty())
+    *out = new FileMediaItem(*context_, std::move(file));
+  else
+    *out = new HeadedFileItem(*context_, std::move(file), std::move(header));
   return kOk;
 }
 

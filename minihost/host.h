@@ -82,11 +82,10 @@ class Host {
   QelResult NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out,
                                bool dropAuHeader = false);
   // A media item of file, which the program has open already: reading it reads that
-  // file, whatever its name now names.
-  QelResult NewItemForFile(std::shared_ptr<ReadableFile> file, IQelMediaItem** out);
-  // A media item of the headerless sound in file, read behind header, an AU header the
-  // host made for it.
-  QelResult NewHeadedItem(std::shared_ptr<ReadableFile> file, std::vector<uint8_t> header, IQelMediaItem** out);
+  // file, whatever its name now names. With a header (an AU header the host made for
+  // the headerless sound in file), reading it reads the header and then the file.
+  // Such an item is only read.
+  QelResult NewItemForFile(std::shared_ptr<ReadableFile> file, std::vector<uint8_t> header, IQelMediaItem** out);
   // errno's value for the last failed write through such an item; 0 for none or for
   // any other item.
   static int OpenFileItemError(IQelMediaItem* item);

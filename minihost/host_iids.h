@@ -22,8 +22,9 @@ inline constexpr InterfaceId IID_HostOpenFileItem = {
 // Answers with the implementing FileMediaItem itself.
 inline constexpr InterfaceId IID_HostFileItem = {
     0x6452103c, 0xcc48, 0x4982, {0x8f, 0x67, 0x12, 0x6b, 0xe3, 0x7f, 0x88, 0xf0}};
-// Answers with the implementing HeadedFileItem itself.
-inline constexpr InterfaceId IID_HostHeadedFileItem = {
+// Answers with the item's IHostMediaItem (minihost/services/host_media_item.h), which
+// every media item of the host implements.
+inline constexpr InterfaceId IID_HostMediaItem = {
     0x5e8a13c7, 0x2b6d, 0x4f90, {0x9c, 0x41, 0xd3, 0x7e, 0x05, 0xa2, 0x68, 0xfb}};
 // Answers with the stream's IHostSoundSource (minihost/streams/sound_source.h).
 inline constexpr InterfaceId IID_HostSoundSource = {

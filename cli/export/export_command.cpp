@@ -48,18 +48,11 @@ Source OpenAuSource(Session& session, const std::string& in) {
   return source;
 }
 
-// Headerless G.711 is read by the module's AU reader, as the same bytes in an AU file,
-// behind a header the host makes: decoded through the host's codecs as any AU file is.
-Source OpenHeaderlessSource(Session& session, const std::string& in, const RawInput& raw) {
-  session.ReadBehindAuHeader(in, raw);
-  return OpenAuSource(session, in);
-}
-
 Source OpenOtherSource(Session& session, const std::string& in, Progress& progress) {
 #if MINIHOST_HAVE_SNDFILE
   minihost::SndfileReader* reader = nullptr;
   std::string error;
-  const QelResult r = minihost::SndfileReader::Create(session.context(), session.Input(in), &reader, &error);
+  const QelResult r = minihost::SndfileReader::Create(session.context(), session.Input(in).file, &reader, &error);
   if (Failed(r)) throw CommandError(in, error, r);
   Source source;
   source.reader = HostRef<IQelReader>(reader);
@@ -80,7 +73,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
 
 Source OpenRawSource(Session& session, const std::string& in, const minihost::RawSoundShape& shape) {
   minihost::RawReader* reader = nullptr;
-  Check(minihost::RawReader::Create(session.context(), session.Input(in), shape, &reader), in,
+  Check(minihost::RawReader::Create(session.context(), session.Input(in).file, shape, &reader), in,
         "cannot read the raw samples");
   Source source;
   source.reader = HostRef<IQelReader>(reader);
@@ -96,9 +89,9 @@ Source OpenRawSource(Session& session, const std::string& in, const minihost::Ra
 class ExportRun : public minihost::RunTally {
  public:
   ExportRun(Session& session, const std::string& in, Progress& progress) : session_(session), progress_(progress) {
-    HostRef<IQelByteStream> stream = session.OpenForReading(in);  // a missing file is named as such
-    int32_t end = 0;
-    if (!Failed(stream->GetEnd(&end))) progress.SetTotal(static_cast<uint64_t>(end));
+    // The bytes of the file itself: a header the host puts in front of headerless sound
+    // is not read from it.
+    progress.SetTotal(static_cast<uint64_t>(session.Input(in).file->size()));
     session.context().AttachRunObserver(this);
   }
   ~ExportRun() override { session_.context().AttachRunObserver(nullptr); }
@@ -118,7 +111,7 @@ class ExportRun : public minihost::RunTally {
 // An AU file by its magic, or by its name: a file named .au is read as AU or refused,
 // never taken by libsndfile for headerless data.
 bool IsAuInput(Session& session, const std::string& path) {
-  if (HasAuMagic(*session.Input(path))) return true;
+  if (HasAuMagic(*session.Input(path).file)) return true;
   if (path.size() < 3) return false;
   std::string tail = path.substr(path.size() - 3);
   for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -296,12 +289,14 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
   const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
   const std::string& in = args.in;
   const std::string& out = args.out;
-  if (raw.type != nullptr) session.ReadToItsEnd(in);
+  session.Input(in, raw);  // opened first with its shape, which every reader of it then reads by
   Progress progress("exporting " + in, session.options().progress);
   ExportRun run(session, in, progress);
   OutputFile file(out);
   {
-    Source source = raw.type != nullptr && raw.type->g711 ? OpenHeaderlessSource(session, in, raw)
+    // Headerless G.711 is read by the module's AU reader behind a header the host makes,
+    // as the same bytes in an AU file: decoded through the host's codecs as any AU file is.
+    Source source = raw.type != nullptr && raw.type->g711 ? OpenAuSource(session, in)
                     : raw.type != nullptr                 ? OpenRawSource(session, in, raw.shape)
                     : IsAuInput(session, in)              ? OpenAuSource(session, in)
                                                           : OpenOtherSource(session, in, progress);

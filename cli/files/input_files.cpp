@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include "cli/base/command_error.h"
 #include "cli/files/open_files.h"
@@ -23,6 +24,15 @@ std::string LimitText() { return "the host's streams address at most 2^31-1 byte
   throw CommandError(name, "is a directory; give a file to read", minihost::ErrFileIo, EISDIR);
 }
 
+// A stream over fd, which it then owns; fd is closed on failure.
+std::FILE* OpenedStream(const std::string& name, int fd) {
+  std::FILE* in = StreamOn(fd, "rb");
+  if (in != nullptr) return in;
+  const int error = errno;
+  CloseDescriptor(fd);
+  throw CommandError(name, "cannot be read", minihost::ErrFileIo, error);
+}
+
 [[noreturn]] void ThrowUnopened(const std::string& name, int error) {
   throw CommandError(name, "cannot open", ReadableFile::OpenFailure(error), error);
 }
@@ -39,6 +49,20 @@ int OpenDescriptor(const std::string& name) {
 
 }  // namespace
 
+std::vector<uint8_t> InputFile::AuHeader() const {
+  if (raw.type == nullptr || raw.type->auEncoding == 0) return {};
+  std::vector<uint8_t> header = raw.AuHeader(file->size());
+  const int64_t most = InputFiles::kMaxInputBytes - static_cast<int64_t>(header.size());
+  if (file->size() > most)
+    throw CommandError(file->name(),
+                       "is too large to read: it holds " + std::to_string(file->size()) +
+                           " bytes of headerless sound, which is read behind a " + std::to_string(header.size()) +
+                           "-byte AU header, and " + LimitText() + ": such a file may hold at most " +
+                           std::to_string(most) + " bytes",
+                       minihost::ErrFileTooLarge);
+  return header;
+}
+
 InputFiles::~InputFiles() = default;
 
 InputFiles::Copy::~Copy() {
@@ -46,25 +70,30 @@ InputFiles::Copy::~Copy() {
   named.Discard();
 }
 
-const std::shared_ptr<ReadableFile>& InputFiles::OpenAnySize(const std::string& name) {
-  auto known = files_.find(name);
-  if (known != files_.end()) return known->second;
-  return files_[name] = OpenOnce(name);
-}
+const InputFile& InputFiles::OpenAnySize(const std::string& name) { return Open(name, RawInput(), false); }
 
-const std::shared_ptr<ReadableFile>& InputFiles::Open(const std::string& name) {
-  const std::shared_ptr<ReadableFile>& file = OpenAnySize(name);
-  if (file->size() > kMaxInputBytes) ThrowTooLarge(name, std::to_string(file->size()));
-  return file;
+const InputFile& InputFiles::Open(const std::string& name, const RawInput& raw) { return Open(name, raw, true); }
+
+const InputFile& InputFiles::Open(const std::string& name, const RawInput& raw, bool limited) {
+  auto known = inputs_.find(name);
+  if (known == inputs_.end()) {
+    InputFile input{OpenOnce(name, raw.type != nullptr), raw};
+    known = inputs_.emplace(name, std::move(input)).first;
+  } else if (raw.type != nullptr && known->second.raw.type == nullptr) {
+    throw std::logic_error(name + ": said to be headerless after it was opened as a file that says what it is");
+  }
+  const InputFile& input = known->second;
+  if (limited && input.file->size() > kMaxInputBytes) ThrowTooLarge(name, std::to_string(input.file->size()));
+  return input;
 }
 
 void InputFiles::Close() {
-  files_.clear();
+  inputs_.clear();
   copies_.clear();
 }
 
 // What the input is, is asked of the file opened, not of its name again.
-std::shared_ptr<ReadableFile> InputFiles::OpenOnce(const std::string& name) {
+std::shared_ptr<ReadableFile> InputFiles::OpenOnce(const std::string& name, bool headerless) {
   if (name == "-") {
     SetBinary(stdin);
     return ReadIntoCopy(name, stdin);
@@ -74,21 +103,19 @@ std::shared_ptr<ReadableFile> InputFiles::OpenOnce(const std::string& name) {
   const int error = errno;
   switch (state.kind) {
     case PathKind::kRegular:
-    case PathKind::kMissing: break;
+    case PathKind::kMissing:
+      // A file made as it is read (/proc, sysfs) has a size that says nothing of what it
+      // holds, or none at all: it is read once, to its end, as a FIFO is.
+      if (state.kind == PathKind::kRegular && SizeIsUnknown(fd)) return ReadIntoCopy(name, OpenedStream(name, fd));
+      break;
     case PathKind::kDirectory: CloseDescriptor(fd); ThrowFolder(name);
     case PathKind::kError: CloseDescriptor(fd); ThrowUnopened(name, error);
     case PathKind::kOther:
       // A device is read where it is: it may never end (/dev/zero), and what is read
       // of it first decides (it is no AU file, say). Headerless sound has no length
       // but its size, which a device does not have: it is read to its end.
-      if (state.characterDevice && readToEnd_.count(name) == 0) break;
-      std::FILE* in = StreamOn(fd, "rb");
-      if (in == nullptr) {
-        const int streamError = errno;
-        CloseDescriptor(fd);
-        throw CommandError(name, "cannot be read", minihost::ErrFileIo, streamError);
-      }
-      return ReadIntoCopy(name, in);
+      if (state.characterDevice && !headerless) break;
+      return ReadIntoCopy(name, OpenedStream(name, fd));
   }
   int adoptError = 0;
   std::shared_ptr<ReadableFile> file = ReadableFile::Adopt(fd, name, &adoptError);
@@ -125,7 +152,9 @@ void InputFiles::MakeEmptyCopy(const std::string& name, Copy* copy) {
   if (copy->file == nullptr) {
     const int error = errno;
     if (fd >= 0) CloseDescriptor(fd);
-    throw CommandError(name, "cannot be read: no temporary copy of it can be made", minihost::ErrFileIo, error);
+    throw CommandError(name,
+                       "cannot be read: no temporary copy of it can be made in " + folder + TemporaryFolderSource(),
+                       minihost::ErrFileIo, error);
   }
 }
 

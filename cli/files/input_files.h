@@ -7,6 +7,12 @@
 // On Linux the copy is an unnamed file; elsewhere a file of an unpredictable name in the
 // temporary folder (cli/files/temp_file.h), removed on every way out of the run.
 //
+// An input may be headerless sound, whose shape the command line gives when it first
+// opens it (--input, or a .ul or .al name): the input then carries that shape to every
+// reader, and is as long as its file, so that a device is read to its end into a copy.
+// A file whose size the system does not know (those of /proc and sysfs, made as they are
+// read) is read into a copy too.
+//
 // The host's streams address at most 2^31-1 bytes, so a larger input is refused, and so
 // is a folder, each with the reason.
 #pragma once
@@ -14,11 +20,24 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
+#include "cli/files/raw_input_format.h"
 #include "cli/files/temp_file.h"
 #include "minihost/streams/readable_file.h"
+
+// One input of the run: its open file and what it holds.
+struct InputFile {
+  std::shared_ptr<minihost::ReadableFile> file;
+  RawInput raw;  // its type set: headerless sound of this shape; else the file says what it is
+
+  // The AU header the module reads headerless sound behind, for a type an AU file can
+  // hold; empty for any other input. The header and the sound are read as one stream,
+  // which holds at most InputFiles::kMaxInputBytes: throws CommandError for sound that
+  // does not fit behind the header.
+  std::vector<uint8_t> AuHeader() const;
+};
 
 class InputFiles {
  public:
@@ -27,17 +46,15 @@ class InputFiles {
   InputFiles(const InputFiles&) = delete;
   InputFiles& operator=(const InputFiles&) = delete;
 
-  // The input named name, opened at its first use. Throws CommandError for a missing
-  // file, a folder, an input over the limit, or a copy that cannot be made.
-  const std::shared_ptr<minihost::ReadableFile>& Open(const std::string& name);
+  // The input named name, opened at its first use; raw, where its type is set, says it
+  // is headerless sound of that shape, and is given at that first use (a later Open
+  // that gives it to an input opened without it is a fault of the program, and throws
+  // std::logic_error). Throws CommandError for a missing file, a folder, an input over
+  // the limit, or a copy that cannot be made.
+  const InputFile& Open(const std::string& name, const RawInput& raw = RawInput());
   // The same for a reader that reads only the start of the input: a regular file of any
   // size. Its size() may then pass the limit.
-  const std::shared_ptr<minihost::ReadableFile>& OpenAnySize(const std::string& name);
-
-  // The input named name is headerless sound, whose length is its size: a device is
-  // then read to its end into a copy, as a FIFO is, instead of where it is (where its
-  // size is 0). Called before the input's first Open.
-  void ReadToItsEnd(const std::string& name) { readToEnd_.insert(name); }
+  const InputFile& OpenAnySize(const std::string& name);
 
   // Lets go of every input opened so far: a batch reads its inputs one at a time.
   void Close();
@@ -52,15 +69,16 @@ class InputFiles {
     TempFile named;  // a named copy's file; empty for an unnamed one
   };
 
-  std::shared_ptr<minihost::ReadableFile> OpenOnce(const std::string& name);
+  // limited: an input over kMaxInputBytes is refused.
+  const InputFile& Open(const std::string& name, const RawInput& raw, bool limited);
+  std::shared_ptr<minihost::ReadableFile> OpenOnce(const std::string& name, bool headerless);
   // The input read whole from in (which is closed) into a new copy, returned to be read.
   std::shared_ptr<minihost::ReadableFile> ReadIntoCopy(const std::string& name, std::FILE* in);
   void MakeEmptyCopy(const std::string& name, Copy* copy);
   void CopyBytes(const std::string& name, std::FILE* in, Copy* copy);
 
-  std::set<std::string> readToEnd_;
-  // Declared before files_, and so destroyed after: a named copy is removed once no
+  // Declared before inputs_, and so destroyed after: a named copy is removed once no
   // file of it is left open (Windows removes no open file).
   std::map<std::string, std::unique_ptr<Copy>> copies_;
-  std::map<std::string, std::shared_ptr<minihost::ReadableFile>> files_;
+  std::map<std::string, InputFile> inputs_;
 };

@@ -16,6 +16,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 
 #if defined(_WIN32)
 
@@ -46,6 +49,10 @@ std::string TemporaryFolder() {
 }
 
 std::FILE* OpenUnnamedTemporaryFile(const std::string&) { return nullptr; }
+
+std::string TemporaryFolderSource() { return ""; }
+
+bool SizeIsUnknown(int) { return false; }
 
 #else
 
@@ -98,6 +105,28 @@ std::FILE* OpenUnnamedTemporaryFile(const std::string& folder) {
 #else
   (void)folder;
   return nullptr;
+#endif
+}
+
+std::string TemporaryFolderSource() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && tmp[0] != '\0' ? " (TMPDIR)" : "";
+}
+
+bool SizeIsUnknown(int fd) {
+#if defined(__linux__)
+  // The file systems' magic numbers (linux/magic.h): proc, sysfs, debugfs, tracefs,
+  // securityfs, configfs, cgroup and cgroup2.
+  constexpr unsigned long kMadeAsRead[] = {0x9fa0,     0x62656572, 0x64626720, 0x74726163,
+                                           0x73636673, 0x62656570, 0x27e0eb,   0x63677270};
+  struct statfs system {};
+  if (fstatfs(fd, &system) != 0) return false;
+  for (const unsigned long magic : kMadeAsRead)
+    if (static_cast<unsigned long>(system.f_type) == magic) return true;
+  return false;
+#else
+  (void)fd;
+  return false;
 #endif
 }
 

@@ -24,6 +24,12 @@ bool RenameReplacing(const std::string& from, const std::string& to);
 
 // The system's folder for temporary files ($TMPDIR, /tmp; Windows' own).
 std::string TemporaryFolder();
+// Where TemporaryFolder() came from, for a message that names it: " (TMPDIR)" when that
+// variable named it, else empty.
+std::string TemporaryFolderSource();
+// Whether the regular file open at fd is one the system makes as it is read (the files
+// of /proc and sysfs): its size says nothing of what it holds, or it has none.
+bool SizeIsUnknown(int fd);
 // On Linux, a new unnamed temporary file in folder, open for reading and writing: it is
 // gone with the process whatever ends it. Null where the system or the folder's file
 // system makes none.

@@ -134,8 +134,7 @@ void RunOneImport(Session& session, const ImportArgs& args) {
   const InterfaceId& kind = ReceptorKindNamed(args.receptor);
   const bool wav = KindWritten(args) == OutputKind::kWav;
   const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
-  if (raw.type != nullptr) session.ReadBehindAuHeader(in, raw);
-  if (raw.type != nullptr) session.ReadToItsEnd(in);
+  session.Input(in, raw);  // opened first with its shape, which every reader of it then reads by
 
   const AuInput input = InspectAuFile(session, in, mode == ImportMode::kDecoded);
   CheckG711Data(args, input);

@@ -70,7 +70,7 @@ void CompareWithParse(AuFileInfo& info) {
 // its header and the start of its annotation, read here into a stream of the host's
 // memory. Null for any other file, which the host reads itself.
 HostRef<IQelByteStream> StartOfLargeFile(Session& session, const std::string& path, int64_t* size) {
-  const std::shared_ptr<minihost::ReadableFile>& file = session.InputOfAnySize(path);
+  const std::shared_ptr<minihost::ReadableFile>& file = session.InputOfAnySize(path).file;
   if (file->size() <= InputFiles::kMaxInputBytes) return HostRef<IQelByteStream>();
   const std::vector<uint8_t> start = ReadFileStart(*file, static_cast<size_t>(kHeaderBytes + kAnnotationShown));
   *size = file->size();
@@ -106,7 +106,7 @@ AuFileInfo ReadAuFileInfo(Session& session, const std::string& path) {
 
   std::vector<uint8_t> start = ReadStart(stream.get(), kHeaderBytes);
   if (start.size() < static_cast<size_t>(kHeaderBytes)) {
-    std::vector<uint8_t> device = ReadDeviceStart(*session.Input(path), kHeaderBytes);
+    std::vector<uint8_t> device = ReadDeviceStart(*session.Input(path).file, kHeaderBytes);
     if (device.size() > start.size()) start = std::move(device);
   }
   if (start.size() < static_cast<size_t>(kHeaderBytes))

@@ -171,7 +171,7 @@ AuInput InspectAuFile(Session& session, const std::string& path, bool decoding) 
   }
   RawHeader raw = ReadRawHeader(stream.get());
   if (raw.length < sizeof raw.bytes) {
-    const std::vector<uint8_t> device = ReadDeviceStart(*session.Input(path), sizeof raw.bytes);
+    const std::vector<uint8_t> device = ReadDeviceStart(*session.Input(path).file, sizeof raw.bytes);
     if (device.size() > raw.length) {
       std::memcpy(raw.bytes, device.data(), device.size());
       raw.length = static_cast<uint32_t>(device.size());

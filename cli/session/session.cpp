@@ -1,7 +1,6 @@
 #include "cli/session/session.h"
 
 #include "cli/files/paths.h"
-#include "minihost/streams/headed_byte_stream.h"
 
 namespace {
 
@@ -47,25 +46,24 @@ Session::Session(const GlobalOptions& options) : options_(options) {
 }
 
 HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {
+  const InputFile& input = Input(path);
   HostRef<IQelMediaItem> item;
-  const std::shared_ptr<minihost::ReadableFile>& file = Input(path);
-  const auto headerless = headerless_.find(path);
-  if (headerless != headerless_.end())
-    Check(host_.NewHeadedItem(file, headerless->second.AuHeader(file->size()), item.Out()), path,
-          "cannot make a media item");
-  else
-    Check(host_.NewItemForFile(file, item.Out()), path, "cannot make a media item");
+  Check(host_.NewItemForFile(input.file, input.AuHeader(), item.Out()), path, "cannot make a media item");
   return item;
 }
 
 HostRef<IQelByteStream> Session::OpenForReading(const std::string& path) {
-  const std::shared_ptr<minihost::ReadableFile>& file = Input(path);
+  HostRef<IQelMediaItem> item = ItemFor(path);
+  HostRef<IQelMediaServices> media;
+  Check(host_.NewMediaServices(media.Out()), path, "cannot open");
+  MediaRequest request{};  // as the module's reader asks
+  request.cfFormat = minihost::kAuFormatCode;
+  request.dwAspect = 1;
+  request.lindex = -1;
+  request.tymed = 0x7FFFFFFF;
   HostRef<IQelByteStream> stream;
-  Check(host_.OpenFileStream(file, stream.Out()), path, "cannot open");
-  const auto headerless = headerless_.find(path);
-  if (headerless == headerless_.end()) return stream;
-  return HostRef<IQelByteStream>(
-      new minihost::HeadedByteStream(context(), headerless->second.AuHeader(file->size()), stream.get()));
+  Check(media->OpenItemForReading(item.get(), &request, stream.Out()), path, "cannot open");
+  return stream;
 }
 
 void Session::Warn(const std::string& file, const std::string& text) {

@@ -38,21 +38,18 @@ class Session {
     return out;
   }
   // The input named path (a file, or "-" for standard input), opened at its first use
-  // and read by every reader of it from then on (cli/files/input_files.h). Throws
-  // CommandError for a folder, a missing file, or one too large.
-  const std::shared_ptr<minihost::ReadableFile>& Input(const std::string& path) { return inputs_.Open(path); }
+  // and read by every reader of it from then on (cli/files/input_files.h); raw, given
+  // at that first use, says it is headerless sound of that shape. Throws CommandError
+  // for a folder, a missing file, or one too large.
+  const InputFile& Input(const std::string& path, const RawInput& raw = RawInput()) { return inputs_.Open(path, raw); }
   // The same of any size, for a reader of the input's start only.
-  const std::shared_ptr<minihost::ReadableFile>& InputOfAnySize(const std::string& path) {
-    return inputs_.OpenAnySize(path);
-  }
+  const InputFile& InputOfAnySize(const std::string& path) { return inputs_.OpenAnySize(path); }
+  // A media item of the input named path, for the module's readers: headerless sound of
+  // a type an AU file can hold is read behind an AU header the host makes, so that the
+  // module reads it as it reads the same bytes in an AU file.
   HostRef<IQelMediaItem> ItemFor(const std::string& path);
+  // That item's data, opened for reading, as the module's reader opens it.
   HostRef<IQelByteStream> OpenForReading(const std::string& path);
-  // From now on the input named path is headerless sound of input's type, which an AU
-  // file can hold: ItemFor and OpenForReading give it behind an AU header the host
-  // makes, so that the module reads it as it reads the same bytes in an AU file.
-  void ReadBehindAuHeader(const std::string& path, const RawInput& input) { headerless_[path] = input; }
-  // The input named path is headerless: see InputFiles::ReadToItsEnd.
-  void ReadToItsEnd(const std::string& path) { inputs_.ReadToItsEnd(path); }
   // Lets go of every input opened so far, once the objects of a conversion are released:
   // a batch reads its inputs one at a time.
   void CloseInputs() { inputs_.Close(); }
@@ -76,7 +73,6 @@ class Session {
 
   InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
   minihost::Host host_;
-  std::map<std::string, RawInput> headerless_;
 };
 
 // The module's file name (au_plugin.so, au_plugin.dll), and the folder an installation

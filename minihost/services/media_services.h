@@ -1,6 +1,7 @@
 // MediaServices: the host's media services (IQelMediaServices and IQelMediaFormats).
-// Media items name files, or hold their data in memory (MemoryMediaItem); the data of
-// an item is the file, or those bytes, opened as a byte stream.
+// Media items name files, or hold their data in memory (MemoryMediaItem); each item of
+// the host opens its own data (IHostMediaItem), and an item of another's is read and
+// written as the file its name names.
 #pragma once
 
 #include "minihost/host_object.h"

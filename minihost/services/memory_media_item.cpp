@@ -4,6 +4,7 @@
 
 #include "minihost/host_iids.h"
 #include "minihost/service_entry.h"
+#include "minihost/services/file_media_item.h"
 
 namespace minihost {
 
@@ -34,16 +35,18 @@ void* MemoryMediaItem::QueryExtra(const InterfaceId& iid) {
   return this;
 }
 
-MemoryByteStream* MemoryMediaItem::OpenForReading() {
+QelResult MemoryMediaItem::OpenForReading(IQelByteStream** streamOut) {
   const std::vector<uint8_t>& held = contents_->bytes();
-  return new MemoryByteStream(context(), held.data(), held.size());
+  return HandOutForReading(HostRef<IQelByteStream>(new MemoryByteStream(context(), held.data(), held.size())),
+                           streamOut);
 }
 
-MemoryByteStream* MemoryMediaItem::OpenForWriting() {
+QelResult MemoryMediaItem::OpenForWriting(IQelByteStream** streamOut) {
   contents_->Release();
   contents_ = new MemoryByteStream(context());
   contents_->AddRef();
-  return contents_;
+  *streamOut = contents_;
+  return kOk;
 }
 
 }  // namespace minihost

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "minihost/host_object.h"
+#include "minihost/services/host_media_item.h"
 #include "minihost/streams/memory_byte_stream.h"
 
 namespace minihost {
 
-class MemoryMediaItem final : public HostObject<MemoryMediaItem, IQelMediaItem> {
+class MemoryMediaItem final : public HostObject<MemoryMediaItem, IQelMediaItem, IHostMediaItem> {
  public:
   MemoryMediaItem(HostContext& context, const void* data, size_t size);
   ~MemoryMediaItem();
@@ -21,10 +22,10 @@ class MemoryMediaItem final : public HostObject<MemoryMediaItem, IQelMediaItem> 
   QelResult QEL_CALL GetName(char* buffer, int32_t size) override;
   void* QueryExtra(const InterfaceId& iid);
 
-  // A stream over a copy of the bytes, or the new stream that replaces them; each with
-  // one reference for the caller.
-  MemoryByteStream* OpenForReading();
-  MemoryByteStream* OpenForWriting();
+  // A stream over a copy of the bytes, handed out open; or the new stream that replaces
+  // them.
+  QelResult OpenForReading(IQelByteStream** streamOut) override;
+  QelResult OpenForWriting(IQelByteStream** streamOut) override;
 
   const std::vector<uint8_t>& bytes() const { return contents_->bytes(); }
 

@@ -1,8 +1,13 @@
 #include "minihost/services/open_file_item.h"
 
+#include <utility>
+
+#include "frame/host_ref.h"
 #include "minihost/host_iids.h"
 #include "minihost/service_entry.h"
 #include "minihost/services/file_media_item.h"
+#include "minihost/streams/file_byte_stream.h"
+#include "minihost/streams/header_dropping_stream.h"
 
 namespace minihost {
 
@@ -17,6 +22,17 @@ void* OpenFileItem::QueryExtra(const InterfaceId& iid) {
   if (iid != IID_HostOpenFileItem) return nullptr;
   AddRef();
   return this;
+}
+
+QelResult OpenFileItem::OpenForReading(IQelByteStream** streamOut) {
+  *streamOut = nullptr;
+  return ErrBadParameter;
+}
+
+QelResult OpenFileItem::OpenForWriting(IQelByteStream** streamOut) {
+  HostRef<IQelByteStream> file(new FileByteStream(context(), name_, file_, &systemError_));
+  *streamOut = dropAuHeader_ ? new HeaderDroppingStream(context(), std::move(file)) : file.Detach();
+  return kOk;
 }
 
 }  // namespace minihost

@@ -2,17 +2,20 @@
 // already. Opened for writing, it hands out a stream that writes into that file, in
 // sequence from where it stands, and never closes it: a program keeps the choice of
 // what its output is (an unnamed or exclusively created temporary file, a device, a
-// pipe, standard output) and writes to it through the module as to any file.
+// pipe, standard output) and writes to it through the module as to any file. Whether
+// the file gets the AU file the module writes, or only its data (headerless G.711), is
+// the item's to decide. It is only written.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
 #include "minihost/host_object.h"
+#include "minihost/services/host_media_item.h"
 
 namespace minihost {
 
-class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem> {
+class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem, IHostMediaItem> {
  public:
   // file is borrowed: it must outlive the item and every stream the item hands out.
   // dropAuHeader: what is written is an AU file, and only its data goes into file
@@ -23,12 +26,11 @@ class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem> {
   QelResult QEL_CALL GetName(char* buffer, int32_t size) override;
   void* QueryExtra(const InterfaceId& iid);
 
-  std::FILE* file() const { return file_; }
+  QelResult OpenForReading(IQelByteStream** streamOut) override;
+  QelResult OpenForWriting(IQelByteStream** streamOut) override;
+
   // errno's value for the last failed write of a stream the item handed out; 0: none.
   int systemError() const { return systemError_; }
-  int* systemErrorSlot() { return &systemError_; }
-  const std::string& name() const { return name_; }
-  bool dropAuHeader() const { return dropAuHeader_; }
 
  private:
   std::string name_;

@@ -8,10 +8,8 @@
 
 namespace minihost {
 
-HeadedByteStream::HeadedByteStream(HostContext& context, std::vector<uint8_t> header, IQelByteStream* body)
-    : HostStream(context), header_(std::move(header)), body_(body) {
-  body->AddRef();
-}
+HeadedByteStream::HeadedByteStream(HostContext& context, std::vector<uint8_t> header, HostRef<IQelByteStream> body)
+    : HostStream(context), header_(std::move(header)), body_(std::move(body)) {}
 
 QelResult HeadedByteStream::PlaceBody() {
   if (bodyPlaced_ || pos_ < HeaderSize()) return kOk;

@@ -15,8 +15,8 @@ namespace minihost {
 
 class HeadedByteStream final : public HostStream<HeadedByteStream> {
  public:
-  // body is held until the stream goes; it is read from where it stands at first.
-  HeadedByteStream(HostContext& context, std::vector<uint8_t> header, IQelByteStream* body);
+  // The stream takes over body's reference; body is read from where it stands at first.
+  HeadedByteStream(HostContext& context, std::vector<uint8_t> header, HostRef<IQelByteStream> body);
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;

@@ -12,10 +12,8 @@ namespace {
 constexpr int64_t kOffsetKnownAt = 8;  // the magic and the data offset word
 }
 
-HeaderDroppingStream::HeaderDroppingStream(HostContext& context, IQelByteStream* body)
-    : HostObject(context), body_(body) {
-  body->AddRef();
-}
+HeaderDroppingStream::HeaderDroppingStream(HostContext& context, HostRef<IQelByteStream> body)
+    : HostObject(context), body_(std::move(body)) {}
 
 QelResult QEL_CALL HeaderDroppingStream::Open(int32_t mode, int32_t flags) {
   return ServiceEntry([&]() -> QelResult {

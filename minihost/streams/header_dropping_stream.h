@@ -14,8 +14,8 @@ namespace minihost {
 
 class HeaderDroppingStream final : public HostObject<HeaderDroppingStream, IQelByteStream> {
  public:
-  // body is held until the stream goes.
-  HeaderDroppingStream(HostContext& context, IQelByteStream* body);
+  // The stream takes over body's reference.
+  HeaderDroppingStream(HostContext& context, HostRef<IQelByteStream> body);
 
   QelResult QEL_CALL Open(int32_t mode, int32_t flags) override;
   QelResult QEL_CALL Close() override;

@@ -273,7 +273,7 @@ TEST_F(FileStreamTest, ReadersOfOneOpenFileReadItWhateverItsNameNowNames) {
   HostRef<IQelByteStream> first;
   ASSERT_EQ(host.OpenFileStream(file, first.Out()), kOk);
   HostRef<IQelMediaItem> item;
-  ASSERT_EQ(host.NewItemForFile(file, item.Out()), kOk);
+  ASSERT_EQ(host.NewItemForFile(file, {}, item.Out()), kOk);
   HostRef<IQelMediaServices> media;
   ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
   MediaRequest request{};

@@ -1,8 +1,12 @@
 // The host's allocator, handle memory, value dictionaries, registrar and file lookup.
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "minihost/host_context.h"
+#include "minihost/streams/readable_file.h"
 #include "tests/minihost/host_fixture.h"
+#include "tests/support/host_books.h"
 
 namespace {
 
@@ -268,6 +272,80 @@ TEST_F(ObjectServicesTest, MediaServicesOpenMemoryItemsAsFilesAreOpened) {
     EXPECT_FALSE(none);
   }
   ExpectNoLeaks();
+}
+
+// Headerless sound read behind a header the host made: the item's stream gives the
+// header and then the file's bytes, and it holds the file's own stream, which goes when
+// it goes. Each object made on the way is given back and the file let go of, once the
+// stream is read and released, and when any host call of the open fails.
+TEST_F(ObjectServicesTest, HeadedItemReadsItsHeaderThenItsFileAndGivesBackEveryObject) {
+  TempFile body("headerless.ul");
+  const std::vector<uint8_t> bytes = Pattern(5000);
+  body.Write(bytes);
+  int error = 0;
+  std::shared_ptr<minihost::ReadableFile> file = minihost::ReadableFile::Open(body.path(), &error);
+  ASSERT_NE(file, nullptr) << std::strerror(error);
+  const std::vector<uint8_t> header(24, 0xA5);  // the stream gives the header as it is
+  MediaRequest request{};
+  request.cfFormat = minihost::kAuFormatCode;
+
+  const minihost::HostStats before = host.Stats();
+  {
+    HostRef<IQelMediaServices> media;
+    ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+    HostRef<IQelMediaItem> item;
+    ASSERT_EQ(host.NewItemForFile(file, header, item.Out()), kOk);
+    HostRef<IQelByteStream> in;
+    ASSERT_EQ(media->OpenItemForReading(item.get(), &request, in.Out()), kOk);
+    EXPECT_EQ(in->Open(kOpenModeRead, kOpenFlagMediaData), ErrAlreadyOpen);  // handed out open
+    int32_t end = 0;
+    ASSERT_EQ(in->GetEnd(&end), kOk);
+    EXPECT_EQ(end, 5024);
+    std::vector<uint8_t> whole = header;
+    whole.insert(whole.end(), bytes.begin(), bytes.end());
+    EXPECT_EQ(ReadAll(in.get(), 1000), whole);  // the first read spans the header and the file
+    ASSERT_EQ(in->SetPosition(30), kOk);
+    uint8_t b[10];
+    uint32_t done = 0;
+    ASSERT_EQ(in->Read(b, sizeof b, &done), kOk);
+    EXPECT_EQ(std::vector<uint8_t>(b, b + done), std::vector<uint8_t>(bytes.begin() + 6, bytes.begin() + 16));
+    // An input is only read.
+    HostRef<IQelByteStream> out;
+    EXPECT_EQ(media->OpenItemForWriting(item.get(), out.Out()), ErrBadParameter);
+    EXPECT_FALSE(out);
+  }
+  EXPECT_EQ(books::Unbalanced(host, before), "");
+  EXPECT_EQ(file.use_count(), 1) << "a stream of the item still holds the file";
+
+  bool opened = false;
+  uint64_t failed = 0;
+  for (uint64_t n = 1; !opened; ++n) {
+    SCOPED_TRACE("host call " + std::to_string(n) + " of the open failed");
+    const minihost::HostStats start = host.Stats();
+    {
+      HostRef<IQelMediaServices> media;
+      ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+      HostRef<IQelMediaItem> item;
+      ASSERT_EQ(host.NewItemForFile(file, header, item.Out()), kOk);
+      host.Faults().injected = {};
+      host.Faults().failCall = host.Stats().calls + n;
+      HostRef<IQelByteStream> in;
+      const QelResult r = media->OpenItemForReading(item.get(), &request, in.Out());
+      host.Faults().failCall = 0;
+      opened = !host.Faults().injected.happened;
+      if (opened) {
+        EXPECT_EQ(r, kOk);
+      } else {
+        ++failed;
+        EXPECT_NE(r, kOk);
+        EXPECT_FALSE(in);
+      }
+    }
+    EXPECT_EQ(books::Unbalanced(host, start), "");
+    EXPECT_EQ(file.use_count(), 1);
+    ASSERT_LT(n, 50u) << "the open never got through";
+  }
+  EXPECT_GE(failed, 4u);  // the question, both streams' opens and a check between
 }
 
 }  // namespace
