@@ -168,7 +168,7 @@ void CheckRateConversionAvailable(IQelValueDict* options, const Source& source, 
       "converting " + std::to_string(source.frameRate) + " Hz to " + std::to_string(request.frameRate) + " Hz";
   if (r == minihost::ErrResamplerMemory)
     throw CommandError(in,
-                       rates + " at " + std::to_string(request.channels) + " channels needs " +
+                       rates + " at " + std::to_string(refusal.channels) + " channels needs " +
                            Mebibytes(refusal.memoryNeed) + " of memory for the resampler, beyond its budget of " +
                            Mebibytes(refusal.memoryBudget) + "; ask for fewer channels or a nearer rate",
                        r);

@@ -56,12 +56,13 @@ QelResult CheckExportRequest(int32_t sourceRate, int32_t sourceChannels, const E
     if (refusal != nullptr) refusal->maxRatio = Resampler::kMaxRatio;
     return ErrRateRatio;
   }
-  // The resampler converts the channels of the output.
-  const int resampled = request.channels;
+  // Channels are mixed down before the resampler and copied up after it.
+  const int resampled = PcmStream::ResampledChannels({{}, sourceChannels, sourceRate}, {{}, request.channels, 0});
   if (!Resampler::WithinBudget(sourceRate, request.frameRate, resampled)) {
     if (refusal != nullptr) {
       refusal->memoryNeed = Resampler::MemoryNeed(sourceRate, request.frameRate, resampled);
       refusal->memoryBudget = Resampler::kMemoryBudget;
+      refusal->channels = resampled;
     }
     return ErrResamplerMemory;
   }

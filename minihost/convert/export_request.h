@@ -32,6 +32,7 @@ struct ExportRefusal {
   int64_t maxRatio = 0;      // ErrRateRatio: the largest factor the resampler converts
   int64_t memoryNeed = 0;    // ErrResamplerMemory: the bytes the resampler would take
   int64_t memoryBudget = 0;  // and the most it may take
+  int32_t channels = 0;      // and the channels it would convert
 };
 
 // Whether the host can convert sound of sourceRate Hz and sourceChannels channels as

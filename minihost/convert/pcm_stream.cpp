@@ -18,6 +18,9 @@ constexpr int kMaxIdleSteps = 64;
 // resampler keeps what does not fit for the next call.
 constexpr int64_t kResampledFrames = 16384;
 
+// Resampled frames widened to the output's channels at a time, where channels are added.
+constexpr int64_t kWidenedFrames = 256;
+
 }  // namespace
 
 int64_t PcmStream::FramesAtRate(int64_t inFrames, int32_t inRate, int32_t outRate) {
@@ -40,7 +43,7 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
     resampler = std::make_unique<Resampler>();
     // Sound wider than 16 bits on either side is converted at the resampler's higher quality.
     const bool wide = IsFloat(in.coding) || IsFloat(out.coding) || BitsOf(in.coding) > 16 || BitsOf(out.coding) > 16;
-    if (QelResult r = resampler->Open(in.frameRate, out.frameRate, out.channels, wide, quality)) return r;
+    if (QelResult r = resampler->Open(in.frameRate, out.frameRate, ResampledChannels(in, out), wide, quality)) return r;
   }
   auto* s = new PcmStream(context, source, in, inFrames, out, frames);
   s->resampler_ = std::move(resampler);
@@ -64,13 +67,36 @@ PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShap
   inBuffer_.reset(new uint8_t[static_cast<size_t>(inCapacity_ * inFrameBytes_)]);
   spill_.reset(new uint8_t[static_cast<size_t>(outFrameBytes_)]);
   if (in.frameRate != out.frameRate) {
-    mid_.reset(new float[static_cast<size_t>(inCapacity_ * out.channels)]);
+    const int64_t channels = ResampledChannels(in, out);
+    mid_.reset(new float[static_cast<size_t>(inCapacity_ * channels)]);
     resampledCapacity_ = kResampledFrames;
-    resampled_.reset(new float[static_cast<size_t>(resampledCapacity_ * out.channels)]);
+    resampled_.reset(new float[static_cast<size_t>(resampledCapacity_ * channels)]);
+    if (channels < out.channels) widened_.reset(new float[static_cast<size_t>(kWidenedFrames * out.channels)]);
   }
 }
 
 PcmStream::~PcmStream() { source_->Release(); }
+
+int PcmStream::ResampledChannels(const PcmShape& in, const PcmShape& out) {
+  return std::min(in.channels, out.channels);
+}
+
+void PcmStream::StoreResampled(float* frames, int64_t count, uint8_t* out) {
+  const int channels = ResampledChannels(in_, out_);
+  if (channels == out_.channels) {
+    StoreFloats(frames, static_cast<size_t>(count * channels), out);
+    return;
+  }
+  // The channels are copied up as FramesToFloats copies them (channel j from j mod the
+  // source's channels), from floats to floats, which changes no value.
+  for (int64_t done = 0; done < count;) {
+    const int64_t n = std::min(count - done, kWidenedFrames);
+    FramesToFloats(SampleCoding::kFloat32Little, reinterpret_cast<const uint8_t*>(frames + done * channels),
+                   static_cast<size_t>(n), channels, out_.channels, widened_.get());
+    StoreFloats(widened_.get(), static_cast<size_t>(n * out_.channels), out + done * outFrameBytes_);
+    done += n;
+  }
+}
 
 void PcmStream::EnableDither() {
   if (IsFloat(out_.coding)) return;  // a float keeps what it is given
@@ -158,13 +184,13 @@ void PcmStream::ConvertChunk(size_t frames, uint8_t* out) {
 }
 
 QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
+  const int resampledChannels = ResampledChannels(in_, out_);
   int64_t done = 0;
   int idle = 0;
   while (done < frames) {
     if (resPos_ < resLen_) {
       const int64_t n = std::min(resLen_ - resPos_, frames - done);
-      StoreFloats(resampled_.get() + resPos_ * out_.channels, static_cast<size_t>(n * out_.channels),
-                  out + done * outFrameBytes_);
+      StoreResampled(resampled_.get() + resPos_ * resampledChannels, n, out + done * outFrameBytes_);
       resPos_ += n;
       done += n;
       continue;
@@ -173,7 +199,8 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
     if (midPos_ == midLen_ && !inputEnded_) {
       int64_t got = 0;
       if (QelResult r = ReadFrames(inBuffer_.get(), inCapacity_, &got)) return r;
-      FramesToFloats(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, out_.channels, mid_.get());
+      FramesToFloats(in_.coding, inBuffer_.get(), static_cast<size_t>(got), in_.channels, resampledChannels,
+                     mid_.get());
       midPos_ = 0;
       midLen_ = got;
     }
@@ -181,8 +208,8 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
     size_t produced = 0;
     QelResult r;
     if (midPos_ < midLen_) {
-      r = resampler_->Process(mid_.get() + midPos_ * out_.channels, static_cast<size_t>(midLen_ - midPos_), &consumed,
-                              resampled_.get(), static_cast<size_t>(resampledCapacity_), &produced);
+      r = resampler_->Process(mid_.get() + midPos_ * resampledChannels, static_cast<size_t>(midLen_ - midPos_),
+                              &consumed, resampled_.get(), static_cast<size_t>(resampledCapacity_), &produced);
     } else {
       // The input has ended: what the resampler still holds comes out now.
       r = resampler_->Process(nullptr, 0, &consumed, resampled_.get(), static_cast<size_t>(resampledCapacity_),

@@ -52,6 +52,11 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   // Output frames for inFrames at inRate when converted to outRate (rounded).
   static int64_t FramesAtRate(int64_t inFrames, int32_t inRate, int32_t outRate);
 
+  // The channels the resampler converts: the fewer of the two, so that channels are
+  // mixed down before the rate changes and copied up after it (a mono source made
+  // 1024 channels is filtered once, not 1024 times).
+  static int ResampledChannels(const PcmShape& in, const PcmShape& out);
+
   static constexpr uint32_t kInputBufferBytes = 64 * 1024;
   static constexpr int32_t kMaxChannels = 1024;
 
@@ -64,6 +69,9 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   QelResult ProduceConverted(uint8_t* out, int64_t frames);
   void ConvertChunk(size_t frames, uint8_t* out);
   QelResult ProduceResampled(uint8_t* out, int64_t frames);
+  // count resampled frames (dithered in place), copied up to the output's channels
+  // where it has more.
+  void StoreResampled(float* frames, int64_t count, uint8_t* out);
   // samples at full scale, dithered where asked, as samples of the output's coding.
   void StoreFloats(float* samples, size_t count, uint8_t* out);
   // Reads up to frames whole frames into dst; fewer only at the source's end.
@@ -91,7 +99,7 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
 
   // Resampling only.
   std::unique_ptr<Resampler> resampler_;
-  std::unique_ptr<float[]> mid_;  // input frames at the source rate, out_.channels wide
+  std::unique_ptr<float[]> mid_;  // input frames at the source rate, ResampledChannels wide
   int64_t midPos_ = 0;
   int64_t midLen_ = 0;
   std::unique_ptr<float[]> resampled_;
@@ -99,6 +107,7 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
   int64_t resPos_ = 0;
   int64_t resLen_ = 0;
   bool flushed_ = false;
+  std::unique_ptr<float[]> widened_;  // kWidenedFrames output frames, where channels are added
 
   // Dither only.
   bool dither_ = false;

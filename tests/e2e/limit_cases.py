@@ -12,6 +12,7 @@ scratch folder; nothing outside it is written.
 """
 
 import json
+import math
 import os
 import resource
 import shutil
@@ -45,17 +46,19 @@ def run_limited(r, words, kib):
 
 @case(posix_only=True)
 def failed_allocations_in_the_host_end_with_a_message(r):
-    # Under 50 MB, a plain export runs; one of 1024 channels, whose buffers or resampler
-    # do not fit, fails with exit 1 and one line, and leaves nothing behind: the failed
+    # Under 50 MB, a plain export runs; one of 1024 channels, whose buffers (the tone
+    # dithered at 1024 channels) or resampler (a sound of 1024 channels resampled) do
+    # not fit, fails with exit 1 and one line, and leaves nothing behind: the failed
     # allocation in a host service is answered to the module as ErrOutOfMemory, not
     # thrown through it (which ended the process by SIGABRT with nothing said).
     limit = 50000
     expect_success(run_limited(r, ["export", tone(r), "plain.au", "--compressor", "none", "--bits", "8"], limit))
-    for extra in (["--dither"], ["--rate", "8001"]):
-        words = ["export", tone(r), "out.au", "--channels", "1024", "--compressor", "none", "--bits", "8"] + extra
+    write(r.path("wide.au"), au_file(2, 8000, 1024, linear8(4, 1024)))
+    for source, extra in ((tone(r), ["--dither"]), (r.path("wide.au"), ["--rate", "8001"])):
+        words = ["export", source, "out.au", "--channels", "1024", "--compressor", "none", "--bits", "8"] + extra
         result = run_limited(r, words, limit)
-        expect_failure(result, tone(r), ["out of memory", "ErrOutOfMemory"])
-        check(r.leftovers(["plain.au"]) == [], f"{extra} left {r.leftovers(['plain.au'])}")
+        expect_failure(result, source, ["out of memory", "ErrOutOfMemory"])
+        check(r.leftovers(["plain.au", "wide.au"]) == [], f"{extra} left {r.leftovers(['plain.au', 'wide.au'])}")
 
 
 @case(posix_only=True)
@@ -258,6 +261,25 @@ def resampling_without_the_memory_it_needs_fails_cleanly(r):
     needs_resampler(r, result)
     expect_failure(result, "in.au", ["out of memory", "ErrOutOfMemory"])
     check(r.leftovers(["in.au"]) == [], f"left {r.leftovers(['in.au'])}")
+
+
+@case(posix_only=True)
+def channels_added_in_a_rate_change_are_copied_after_the_resampler(r):
+    # A mono sound made 1024 channels at another rate is resampled once and copied up
+    # after: it converts under 40 MB of address space (resampling each of 1024 copies
+    # took some 640 MB), and every channel of every frame is the mono export's sample.
+    samples = [int(12000 * math.sin(i / 3.0)) for i in range(800)]
+    write(r.path("in.au"), au_file(3, 8000, 1, linear16(samples)))
+    words = ["--rate", "44100", "--bits", "16", "--quality", "v"]
+    result = run_limited(r, ["export", "in.au", "wide.au", "--channels", "1024"] + words, 40000)
+    needs_resampler(r, result)
+    expect_success(result)
+    expect_success(r.run(["export", "in.au", "mono.au", "--channels", "1"] + words))
+    mono = read(r.path("mono.au"))[24:]
+    wide = read(r.path("wide.au"))[24:]
+    check(len(mono) == 4410 * 2, f"{len(mono)} bytes of mono")
+    expected = b"".join(mono[i:i + 2] * 1024 for i in range(0, len(mono), 2))
+    check(wide == expected, "a channel of the 1024 differs from the mono export")
 
 
 if __name__ == "__main__":

@@ -40,6 +40,9 @@ TEST(ExportRequestTest, CheckedAsTheHostConverts) {
       {"beyond the largest factor down", 0x7FFFFFFF, 1, 1, 1, minihost::ErrRateRatio},
       {"from no rate", 0, 1, 8000, 1, minihost::ErrRateRatio},
       {"beyond the memory budget", 5, 1024, 1000000, 1024, minihost::ErrResamplerMemory},
+      // The resampler converts the fewer channels: mixed down before it, copied up after.
+      {"channels copied up after the resampler", 5, 1, 1000000, 1024, kOk},
+      {"channels mixed down before it", 5, 1024, 1000000, 1, kOk},
   };
   for (const Case& c : cases) {
     ExportRefusal refusal;
