@@ -115,15 +115,18 @@ void AddImportOptions(CLI::App* command, CommandArgs& all) {
       ->required();
   command
       ->add_option("OUT", args.out,
-                   "OUT.wav: a PCM WAV file; OUT.raw, OUT.pcm or a name without an extension: the raw "
+                   "OUT.wav: a WAV file (of the data as stored with --mode data: mu-law, A-law, linear or "
+                   "float); OUT.raw, OUT.pcm or a name without an extension: the raw "
                    "bytes (OUT.au with --mode file); a name of another kind, such as OUT.au, is refused; "
                    "-: standard output (raw bytes, or a WAV file with --type wav); with --out-dir, an input")
       ->type_name("");
-  AddBatchOptions(command, args.batch, ".wav (.raw for raw bytes, .au with --mode file)");
+  AddBatchOptions(command, args.batch,
+                  ".wav (.raw for raw bytes and --mode data without --type wav, .au with --mode file)");
   // sox's -t, for the output only: the one way to ask for a WAV file where the name
   // cannot say it (standard output, a FIFO, a name without an extension).
   OneOf(command->add_option("-t,--type", args.type,
-                            "the kind of OUT where its name does not say it: wav: a WAV file of decoded sound; raw: "
+                            "the kind of OUT where its name does not say it: wav: a WAV file (of decoded sound, or of "
+                            "the data with --mode data); raw: "
                             "the bytes (default: OUT's extension; raw for - and names without one); a name that "
                             "says another kind is refused"),
         {"wav", "raw"});
@@ -137,8 +140,8 @@ void AddImportOptions(CLI::App* command, CommandArgs& all) {
       ->capture_default_str();
   OneOf(command->add_option(
             "--mode", args.mode,
-            "decoded: linear samples (a WAV file for OUT.wav or --type wav); data: the sound data as stored; file: "
-            "every byte of the file"),
+            "decoded: linear samples (a WAV file for OUT.wav or --type wav); data: the sound data as stored (in a "
+            "WAV file of the same encoding for OUT.wav or --type wav); file: every byte of the file"),
         {"decoded", "data", "file"})
       ->capture_default_str();
 }
@@ -152,11 +155,13 @@ void AddExportOptions(CLI::App* command, CommandArgs& all) {
       ->required();
   command
       ->add_option("OUT", args.out,
-                   "the AU file to write: OUT.au, OUT.snd or a name without an extension; OUT.ul, OUT.ulaw, "
-                   "OUT.mu: headerless mu-law, OUT.al, OUT.alaw: headerless A-law (the AU file's data alone); a "
-                   "name of another kind, such as OUT.wav, is refused; with --out-dir, an input")
+                   "the file to write: OUT.au, OUT.snd or a name without an extension: an AU file; OUT.wav: the "
+                   "same sound in a WAV file (mu-law with format tag 7, A-law 6, linear, float); OUT.ul, OUT.ulaw, "
+                   "OUT.mu: headerless mu-law, OUT.al, OUT.alaw: headerless A-law (the AU file's data alone); "
+                   "OUT.sln: headerless 16-bit little-endian linear at 8000 Hz, mono (OUT.sln16 at 16000 Hz, and "
+                   "so on); a name of another kind, such as OUT.flac, is refused; with --out-dir, an input")
       ->type_name("");
-  AddBatchOptions(command, args.batch, ".au (.ul or .al with --type ul or al)");
+  AddBatchOptions(command, args.batch, ".au (with --type, the type's name: .wav, .ulaw, .sln ...)");
   AddShapeOption(command, "-r", "--rate", args.rate, 1000000, "a rate",
                  "frame rate of the output, in Hz or in thousands with k (8k, 44.1k); keep: the input's "
                  "(default: the writer's, 8000)");
@@ -200,12 +205,15 @@ void AddExportOptions(CLI::App* command, CommandArgs& all) {
   AddRawInputOption(command, args.rawInput,
                     "IN holds headerless samples of this type, rate and channel count, as sox's -t raw; IN named "
                     ".ul, .ulaw or .mu (mu-law) or .al, .alaw (A-law) is headerless G.711 at 8000 Hz, mono, "
+                    "and IN named .sln 16-bit little-endian linear at 8000 Hz, mono (.sln16 at 16000 Hz ...), "
                     "without it");
   OneOf(command->add_option("-t,--type", args.type,
-                            "the kind of OUT where its name does not say it: au: an AU file; ul, al: headerless "
-                            "mu-law or A-law, the AU file's data alone (default: OUT's extension; au for - and "
-                            "names without one); a name that says another kind is refused"),
-        {"au", "ul", "al"});
+                            "the kind of OUT where its name does not say it: au: an AU file; wav: a WAV file; ul, "
+                            "ulaw, al, alaw: headerless mu-law or A-law, the AU file's data alone; sln, sln16 ...: "
+                            "headerless 16-bit little-endian linear, mono, at 8000, 16000 ... Hz (default: OUT's "
+                            "extension; au for - and names without one); a name that says another kind is refused"),
+        {"au", "wav", "ul", "ulaw", "al", "alaw", "sln", "sln12", "sln16", "sln24", "sln32", "sln44", "sln48", "sln96",
+         "sln192"});
 }
 
 void AddHelpOptions(CLI::App* command, CommandArgs& all) {

@@ -78,10 +78,11 @@ QelResult Host::NewMemoryItem(const void* data, size_t size, IQelMediaItem** out
   return kOk;
 }
 
-QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out, bool dropAuHeader) {
+QelResult Host::NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out,
+                                   OutputContainer container) {
   *out = nullptr;
   if (file == nullptr) return ErrBadParameter;
-  *out = new OpenFileItem(*context_, name, file, dropAuHeader);
+  *out = new OpenFileItem(*context_, name, file, container);
   return kOk;
 }
 

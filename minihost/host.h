@@ -21,6 +21,7 @@
 #include "minihost/class_description.h"
 #include "minihost/fault_plan.h"
 #include "minihost/host_stats.h"
+#include "minihost/streams/output_container.h"
 
 namespace minihost {
 
@@ -77,10 +78,9 @@ class Host {
   // A media item named name whose writing stream writes into file, which the program
   // holds open (a temporary file, a device, a pipe, standard output): in sequence from
   // where it stands, never closing it. file must outlive the item's streams.
-  // dropAuHeader: what the module writes is an AU file, of which only the data goes
-  // into file.
+  // container: what goes into file of the AU file the module writes.
   QelResult NewItemForOpenFile(const std::string& name, std::FILE* file, IQelMediaItem** out,
-                               bool dropAuHeader = false);
+                               OutputContainer container = OutputContainer::kAuFile);
   // A media item of file, which the program has open already: reading it reads that
   // file, whatever its name now names. With a header (an AU header the host made for
   // the headerless sound in file), reading it reads the header and then the file.

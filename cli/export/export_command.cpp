@@ -1,10 +1,11 @@
 // export IN OUT.au [--rate HZ|keep] [--channels N|keep] [--bits N] [--compressor NAME]
-// [--input TYPE,RATE,CHANNELS] [--type au|ul|al]: the module's AU writer exports the
+// [--input TYPE,RATE,CHANNELS] [--type au|wav|ul|al|sln...]: the module's AU writer exports the
 // sound of IN, read by the host's raw reader for headerless linear samples, by the
 // module's own AU reader when IN is an AU file or headerless G.711 (behind a header the
 // host makes), and by the host's libsndfile reader otherwise. Options not given keep the
 // writer's defaults: its default export options with the given keys replaced. OUT.ul
-// and OUT.al get the AU file's data alone: headerless G.711.
+// and OUT.al get the AU file's data alone: headerless G.711; OUT.sln its 16-bit
+// samples little-endian; OUT.wav the same sound in a WAV file.
 #include <cctype>
 
 #include "cli/base/progress.h"
@@ -21,6 +22,8 @@
 #include "minihost/convert/export_converter.h"
 #include "minihost/convert/export_request.h"
 #include "minihost/convert/pcm_stream.h"
+#include "minihost/format/au_file_format.h"
+#include "minihost/format/au_wav_layout.h"
 #include "minihost/host_context.h"
 #include "minihost/readers/raw_reader.h"
 #include "minihost/run_observer.h"
@@ -228,43 +231,64 @@ void ReportClipping(Session& session, const std::string& in, uint64_t clipped) {
 }
 
 // The kind of file the export writes: as --type says, else as OUT's name says; an AU
-// file where neither asks for headerless G.711.
+// file where neither asks for headerless sound or a WAV file.
 OutputKind ExportKind(const ExportArgs& args) {
-  if (args.type == "ul") return OutputKind::kUlaw;
-  if (args.type == "al") return OutputKind::kAlaw;
-  if (args.type == "au") return OutputKind::kAu;
+  if (!args.type.empty()) return NamedOutputKind("out." + args.type);
   const OutputKind named = NamedOutputKind(args.out);
-  return named == OutputKind::kUlaw || named == OutputKind::kAlaw ? named : OutputKind::kAu;
+  switch (named) {
+    case OutputKind::kUlaw:
+    case OutputKind::kAlaw:
+    case OutputKind::kSln:
+    case OutputKind::kWav: return named;
+    default: return OutputKind::kAu;
+  }
 }
 
-// The outputs of a batch are AU files, or headerless G.711 as --type asks.
+// The outputs of a batch are named by the type given (.ulaw for --type ulaw, as
+// telephone systems' prompt folders hold them), AU files without one.
 std::vector<Conversion> ExportPlan(const ExportArgs& args) {
-  const std::string extension = args.type == "ul" ? ".ul" : args.type == "al" ? ".al" : ".au";
+  const std::string extension = args.type.empty() ? ".au" : "." + args.type;
   return PlanConversions("export", args.in, args.out, args.batch, extension);
 }
 
-bool IsHeaderless(OutputKind kind) { return kind == OutputKind::kUlaw || kind == OutputKind::kAlaw; }
+bool IsG711(OutputKind kind) { return kind == OutputKind::kUlaw || kind == OutputKind::kAlaw; }
+
+minihost::OutputContainer ContainerOf(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::kUlaw:
+    case OutputKind::kAlaw:
+    case OutputKind::kSln: return minihost::OutputContainer::kHeaderless;
+    case OutputKind::kWav: return minihost::OutputContainer::kWav;
+    default: return minihost::OutputContainer::kAuFile;
+  }
+}
 
 // The compressor whose codes headerless G.711 output holds.
 std::string CompressorOf(OutputKind kind) { return kind == OutputKind::kAlaw ? "alaw" : "ulaw"; }
 
-// The options as the export runs them: headerless G.711 holds one coding, which stands
-// for the compressor where neither --compressor nor -e names one. Where either does,
-// CheckOneExport has made sure that it names that coding.
+// The frame rate of signed-linear output: the one its name (or --type) states.
+int32_t SlnRateOf(const ExportArgs& args) { return SlnFrameRate(args.type.empty() ? args.out : "out." + args.type); }
+
+// The options as the export runs them, with what the output's kind decides. Headerless
+// G.711 holds one coding, which stands for the compressor where neither --compressor
+// nor -e names one (where either does, CheckOneExport has made sure that it names that
+// coding); signed linear fixes the samples, the rate and the channels.
 ExportArgs AsRun(const ExportArgs& asked) {
   ExportArgs args = asked;
   const OutputKind kind = ExportKind(asked);
-  if (IsHeaderless(kind) && args.compressor.empty() && args.encoding.empty()) args.compressor = CompressorOf(kind);
+  if (IsG711(kind) && args.compressor.empty() && args.encoding.empty()) args.compressor = CompressorOf(kind);
+  if (kind == OutputKind::kSln) {
+    args.compressor = "none";
+    args.bits = 16;
+    args.encoding.clear();
+    args.rate = {ShapeChoice::Kind::kValue, SlnRateOf(asked)};
+    args.channels = {ShapeChoice::Kind::kValue, 1};
+  }
   return args;
 }
 
-void CheckOneExport(const ExportArgs& args) {
-  const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
-  const OutputKind kind = ExportKind(args);
-  CheckOutputName("export", args.out, kind, args.type.empty() ? "" : "--type " + args.type);
-  if (!IsHeaderless(kind)) return;
+void CheckG711Export(const ExportArgs& args, OutputKind kind, const ExportEncoding* chosen, const std::string& asked) {
   const std::string needed = CompressorOf(kind);
-  const std::string asked = args.type.empty() ? "the name asks for" : "--type " + args.type + " asks for";
   const std::string law = kind == OutputKind::kUlaw ? "mu-law" : "A-law";
   if (!args.compressor.empty() && args.compressor != needed)
     throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", but --compressor " +
@@ -276,10 +300,74 @@ void CheckOneExport(const ExportArgs& args) {
   if (args.bits != 0 && args.bits != 8)
     throw UsageError("export: " + args.out + ": " + asked + " headerless " + law + ", whose codes are 8 bits, but " +
                      "--bits " + std::to_string(args.bits) + " asks for other samples; leave --bits out");
+}
+
+// Whether what the options ask of the samples can be 16-bit linear: -e signed-integer
+// alone picks its width by --bits, which such output fixes at 16.
+bool HoldsSixteenBitLinear(const ExportArgs& args) {
+  if (args.bits != 0 && args.bits != 16) return false;
+  try {
+    const ExportEncoding* at16 = ChooseExportEncoding(16, args.compressor, args.encoding);
+    return at16 != nullptr && IsNullId(at16->compressorId);
+  } catch (const UsageError&) {
+    return false;
+  }
+}
+
+// Signed-linear output holds 16-bit linear mono samples at one rate: what the options
+// ask must be that, or left to it.
+void CheckSlnExport(const ExportArgs& args, const ExportEncoding* chosen, const std::string& asked) {
+  // chosen: what the options alone would pick; null when they ask nothing of the samples.
+  const int32_t rate = SlnRateOf(args);
+  const std::string what = asked + " 16-bit linear mono at " + std::to_string(rate) + " Hz";
+  if (chosen != nullptr && !HoldsSixteenBitLinear(args))
+    throw UsageError("export: " + args.out + ": " + what + ", but " +
+                     (!args.encoding.empty()     ? "-e " + args.encoding
+                      : !args.compressor.empty() ? "--compressor " + args.compressor
+                                                 : "--bits " + std::to_string(args.bits)) +
+                     " asks for other samples; leave it out");
+  if (args.rate.kind != ShapeChoice::Kind::kWriterDefault &&
+      !(args.rate.kind == ShapeChoice::Kind::kValue && args.rate.value == rate))
+    throw UsageError("export: " + args.out + ": " + what + ", but --rate asks for another rate; leave --rate out" +
+                     (rate == 8000 ? "" : ", or give " + std::to_string(rate)));
+  if (args.channels.kind != ShapeChoice::Kind::kWriterDefault &&
+      !(args.channels.kind == ShapeChoice::Kind::kValue && args.channels.value == 1))
+    throw UsageError("export: " + args.out + ": " + what + ", but --channels asks for more; leave --channels out");
+}
+
+void CheckOneExport(const ExportArgs& args) {
+  const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
+  const OutputKind kind = ExportKind(args);
+  CheckOutputName("export", args.out, kind, args.type.empty() ? "" : "--type " + args.type);
+  const std::string asked = args.type.empty() ? "the name asks for" : "--type " + args.type + " asks for";
+  if (IsG711(kind)) CheckG711Export(args, kind, chosen, asked);
+  if (kind == OutputKind::kSln) CheckSlnExport(args, chosen, asked);
   // What the run will choose is chosen here once, so that no file of a batch is refused
   // for its options after others were read.
   const ExportArgs run = AsRun(args);
   ChooseExportEncoding(run.bits, run.compressor, run.encoding);
+}
+
+// A WAV file states its sound in fields of 16 and 32 bits: what they cannot state is
+// refused before anything is written.
+void CheckWavCanHold(IQelValueDict* options, const std::string& out) {
+  auto integer = [options](const char* key) {
+    int32_t value = 0;
+    return Failed(options->Get(kDictInteger, &value, sizeof value, key)) ? 0 : value;
+  };
+  ClassId compressor = NullId;
+  (void)options->Get(kDictId, &compressor, sizeof compressor, minihost::kPrefCompressorKey);
+  minihost::WavShape shape;
+  shape.frameRate = integer(minihost::kPrefFrameRateKey);
+  shape.channels = integer(minihost::kPrefNumChannelsKey);
+  shape.bitsPerSample = integer(minihost::kPrefBitsSampleKey);
+  if (const minihost::AuEncoding* encoding = minihost::FindAuEncodingOfCompressor(compressor)) {
+    const minihost::AuWavLayout* layout = minihost::FindAuWavLayout(encoding->number);
+    if (layout == nullptr) return;  // the writer refuses it first
+    shape.coding = layout->coding;
+  }
+  const std::string problem = minihost::WavShapeProblem(shape);
+  if (!problem.empty()) throw CommandError(out, problem, ErrFormatNotSupported);
 }
 
 // The figures of the export, for the run's report of the file.
@@ -304,6 +392,7 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
     CheckRateConversionAvailable(options.get(), source, in);
+    if (kind == OutputKind::kWav) CheckWavCanHold(options.get(), out);
     Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
     const std::string request = DescribeRequest(session, options.get(), source);
 
@@ -311,7 +400,7 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
     // module writes into it through an item of the host over the open file.
     file.OpenForWriting();
     HostRef<IQelMediaItem> item;
-    Check(session.host().NewItemForOpenFile(out, file.file(), item.Out(), IsHeaderless(kind)), out,
+    Check(session.host().NewItemForOpenFile(out, file.file(), item.Out(), ContainerOf(kind)), out,
           "cannot make a media item");
     const QelResult r = writer->WriteToMediaItem(item.get());
     // A write that failed after the writer was done (the last buffer, written as the

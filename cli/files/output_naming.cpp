@@ -1,6 +1,7 @@
 #include "cli/files/output_naming.h"
 
 #include <cctype>
+#include <string>
 
 #include "cli/base/usage_error.h"
 
@@ -49,6 +50,17 @@ constexpr NamedKind kExtensions[] = {
     {"mu", OutputKind::kUlaw},
     {"al", OutputKind::kAlaw},
     {"alaw", OutputKind::kAlaw},
+    // Headerless signed linear, 16-bit little-endian mono, at the rate its name gives,
+    // as telephone systems name it.
+    {"sln", OutputKind::kSln},
+    {"sln12", OutputKind::kSln},
+    {"sln16", OutputKind::kSln},
+    {"sln24", OutputKind::kSln},
+    {"sln32", OutputKind::kSln},
+    {"sln44", OutputKind::kSln},
+    {"sln48", OutputKind::kSln},
+    {"sln96", OutputKind::kSln},
+    {"sln192", OutputKind::kSln},
     // sox's other headerless types: a file of any other content under their names would
     // be read as something it is not.
     {"u8", OutputKind::kOther},
@@ -78,7 +90,6 @@ constexpr NamedKind kExtensions[] = {
     {"sl", OutputKind::kOther},
     {"lu", OutputKind::kOther},
     {"la", OutputKind::kOther},
-    {"sln", OutputKind::kOther},
     {"gsm", OutputKind::kOther},
     {"vox", OutputKind::kOther},
     {"ima", OutputKind::kOther},
@@ -116,7 +127,7 @@ struct KindWords {
 
 KindWords WordsFor(OutputKind kind) {
   switch (kind) {
-    case OutputKind::kWav: return {"a WAV file", "name it .wav", "import writes WAV files of decoded sound"};
+    case OutputKind::kWav: return {"a WAV file", "name it .wav", "import and export write WAV files"};
     case OutputKind::kAu: return {"an AU file", "name it .au", "export writes AU files; import --mode file copies one"};
     case OutputKind::kRaw: return {"raw bytes without a header", "name it .raw or .pcm", "import writes raw bytes"};
     case OutputKind::kUlaw:
@@ -124,6 +135,9 @@ KindWords WordsFor(OutputKind kind) {
               "export writes headerless mu-law to .ul, .ulaw and .mu"};
     case OutputKind::kAlaw:
       return {"headerless A-law", "name it .al or .alaw", "export writes headerless A-law to .al and .alaw"};
+    case OutputKind::kSln:
+      return {"headerless 16-bit linear", "name it .sln (8000 Hz) or .sln16 (16000 Hz)",
+              "export writes headerless 16-bit little-endian linear, mono, at the rate the name gives"};
     case OutputKind::kNone:
     case OutputKind::kOther: break;
   }
@@ -133,6 +147,14 @@ KindWords WordsFor(OutputKind kind) {
 }  // namespace
 
 OutputKind NamedOutputKind(const std::string& path) { return KindOf(ExtensionOf(path)); }
+
+int32_t SlnFrameRate(const std::string& path) {
+  const std::string extension = ExtensionOf(path);
+  if (KindOf(extension) != OutputKind::kSln) return 0;
+  if (extension == "sln") return 8000;
+  const int32_t thousands = std::stoi(extension.substr(3));
+  return thousands == 44 ? 44100 : thousands * 1000;
+}
 
 void CheckOutputName(const std::string& command, const std::string& path, OutputKind written,
                      const std::string& askedBy) {

@@ -6,6 +6,7 @@
 // raw bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class OutputKind {
@@ -15,11 +16,16 @@ enum class OutputKind {
   kAu,     // an AU file
   kUlaw,   // headerless mu-law (.ul, .ulaw, .mu)
   kAlaw,   // headerless A-law (.al, .alaw)
+  kSln,    // headerless 16-bit little-endian linear, mono, at the name's rate (.sln 8000 Hz, .sln16 ...)
   kOther,  // another kind of sound file, or another headerless type of sox's, which no command writes
 };
 
 // The kind path's extension names (kNone for "-" and names without one).
 OutputKind NamedOutputKind(const std::string& path);
+
+// The frame rate a name of the signed-linear family states: 8000 for .sln, 16000 for
+// .sln16, 44100 for .sln44 ...; 0 for any other name.
+int32_t SlnFrameRate(const std::string& path);
 
 // Throws UsageError when path's extension names another kind than `written`, saying
 // which command or option writes what the name asks for. command: "import" or "export".

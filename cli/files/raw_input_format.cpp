@@ -81,10 +81,14 @@ std::string ParseRawInputFormat(const std::string& text, RawInput* input) {
 
 bool NamedHeaderlessInput(const std::string& path, RawInput* input) {
   const OutputKind kind = NamedOutputKind(path);
-  if (kind != OutputKind::kUlaw && kind != OutputKind::kAlaw) return false;
-  input->type = FindType(kind == OutputKind::kUlaw ? "ulaw" : "alaw");
+  const char* type = kind == OutputKind::kUlaw   ? "ulaw"
+                     : kind == OutputKind::kAlaw ? "alaw"
+                     : kind == OutputKind::kSln  ? "s16le"
+                                                 : nullptr;
+  if (type == nullptr) return false;
+  input->type = FindType(type);
   input->shape.coding = input->type->coding;
-  input->shape.frameRate = 8000;
+  input->shape.frameRate = kind == OutputKind::kSln ? SlnFrameRate(path) : 8000;
   input->shape.channels = 1;
   return true;
 }

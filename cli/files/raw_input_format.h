@@ -33,8 +33,9 @@ struct RawInput {
 // Reads "TYPE,RATE,CHANNELS" into *input. Empty on success, else what is wrong with it.
 std::string ParseRawInputFormat(const std::string& text, RawInput* input);
 
-// Headerless G.711 by its name, as sox and telephone systems take it: .ul, .ulaw and .mu
-// are mu-law, .al and .alaw A-law, 8000 Hz mono. False for any other name.
+// Headerless sound by its name, as sox and telephone systems take it: .ul, .ulaw and .mu
+// are mu-law, .al and .alaw A-law, 8000 Hz mono; .sln is 16-bit little-endian linear at
+// 8000 Hz mono, .sln16 the same at 16000 Hz, and so on. False for any other name.
 bool NamedHeaderlessInput(const std::string& path, RawInput* input);
 
 // The headerless input a command line names: --input as given (its type set), else

@@ -17,6 +17,7 @@
 #include "cli/session/session.h"
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/format/au_file_format.h"
+#include "minihost/format/au_wav_layout.h"
 
 namespace {
 
@@ -67,6 +68,11 @@ std::string AuHoldableTypeNames() {
 void CheckHeaderlessInput(const ImportArgs& args) {
   const RawInput raw = HeaderlessInputOf(args.rawInput, args.in);
   if (raw.type == nullptr) return;
+  if (raw.type->auEncoding == 0 && args.rawInput.type == nullptr)
+    throw UsageError("import: " + args.in + ": the name says headerless " + raw.type->name +
+                     " samples, which no AU encoding stores, and the module reads what an AU file can hold; export "
+                     "reads it (export " +
+                     args.in + " OUT.au --bits 16 --rate keep)");
   if (raw.type->auEncoding == 0)
     throw UsageError("import: --input " + std::string(raw.type->name) +
                      ": the module reads what an AU file can hold, and no AU encoding stores " + raw.type->name +
@@ -84,7 +90,9 @@ OutputKind KindWritten(const ImportArgs& args) {
     case ImportMode::kDecoded: return WavAsked(args) ? OutputKind::kWav : OutputKind::kRaw;
     case ImportMode::kData: {
       // The data of a G.711 file is headerless G.711: a name that says so is taken, once
-      // the file's encoding is known to be that one (CheckG711Data).
+      // the file's encoding is known to be that one (CheckDataKind). A WAV file holds
+      // the data in the same encoding.
+      if (WavAsked(args)) return OutputKind::kWav;
       const OutputKind named = NamedOutputKind(args.out);
       return named == OutputKind::kUlaw || named == OutputKind::kAlaw ? named : OutputKind::kRaw;
     }
@@ -93,9 +101,20 @@ OutputKind KindWritten(const ImportArgs& args) {
   return OutputKind::kRaw;
 }
 
-// Data written under a headerless G.711 name must be of that encoding.
-void CheckG711Data(const ImportArgs& args, const AuInput& input) {
+// Data in a WAV file must be of an encoding WAV holds.
+void CheckWavData(const ImportArgs& args, const AuInput& input) {
+  if (minihost::FindAuWavLayout(input.encoding) != nullptr) return;
+  throw UsageError("import: " + args.out + ": --mode data writes the data as stored, and a WAV file holds no " +
+                   minihost::AuEncodingName(input.encoding) + " data; name it .raw or .pcm for the bytes, or leave " +
+                   "--mode out for a WAV file of decoded sound");
+}
+
+// Data written under a headerless G.711 name must be of that encoding, and under a
+// WAV name of one WAV holds.
+void CheckDataKind(const ImportArgs& args, const AuInput& input) {
+  if (ModeNamed(args.mode) != ImportMode::kData) return;
   const OutputKind kind = KindWritten(args);
+  if (kind == OutputKind::kWav) return CheckWavData(args, input);
   if (kind != OutputKind::kUlaw && kind != OutputKind::kAlaw) return;
   const int32_t needed = kind == OutputKind::kUlaw ? minihost::kAuMulaw8 : minihost::kAuAlaw8;
   if (input.encoding == needed) return;
@@ -105,22 +124,20 @@ void CheckG711Data(const ImportArgs& args, const AuInput& input) {
 }
 
 // The outputs of a batch: WAV files of decoded sound, the bytes for --type raw or --mode
-// data, AU files for --mode file.
+// data (a WAV file of the data with --type wav), AU files for --mode file.
 std::vector<Conversion> ImportPlan(const ImportArgs& args) {
   const ImportMode mode = ModeNamed(args.mode);
-  const std::string extension = mode == ImportMode::kFile                         ? ".au"
-                                : mode == ImportMode::kData || args.type == "raw" ? ".raw"
-                                                                                  : ".wav";
+  const bool raw = args.type == "raw" || (mode == ImportMode::kData && args.type != "wav");
+  const std::string extension = mode == ImportMode::kFile ? ".au" : raw ? ".raw" : ".wav";
   return PlanConversions("import", args.in, args.out, args.batch, extension);
 }
 
 void CheckOneImport(const ImportArgs& args) {
   CheckHeaderlessInput(args);
-  if (WavAsked(args) && ModeNamed(args.mode) != ImportMode::kDecoded)
-    throw UsageError("import: " + args.out + ": --mode " + args.mode +
-                     " gives the bytes as the file stores them, which a WAV file does not hold; " +
-                     (args.type.empty() ? "name it .raw or .pcm" : "leave --type wav out") +
-                     ", or leave --mode out for a WAV file of decoded sound");
+  if (WavAsked(args) && ModeNamed(args.mode) == ImportMode::kFile)
+    throw UsageError("import: " + args.out + ": --mode file copies every byte of the AU file, which a WAV file " +
+                     "does not hold; " + (args.type.empty() ? "name it .au" : "leave --type wav out") +
+                     ", or give --mode data for its data in a WAV file");
   // --type raw with --mode file asks for nothing new: the AU file's bytes, under the
   // names the command's own rule allows them.
   const bool typeChose = !args.type.empty() && ModeNamed(args.mode) != ImportMode::kFile;
@@ -137,11 +154,12 @@ void RunOneImport(Session& session, const ImportArgs& args) {
   session.Input(in, raw);  // opened first with its shape, which every reader of it then reads by
 
   const AuInput input = InspectAuFile(session, in, mode == ImportMode::kDecoded);
-  CheckG711Data(args, input);
+  CheckDataKind(args, input);
   OutputFile file(out);
   file.OpenForWriting();
   Progress progress("importing " + in, session.options().progress);
   SoundSink sink(in, file, mode, wav, BytesOfUnknownSize(input, mode), progress);
+  if (wav && mode == ImportMode::kData) sink.KeepDataAs(*minihost::FindAuWavLayout(input.encoding));
   if (input.Truncated()) sink.LimitTo(BytesOfUnknownSize(input, mode));
   {
     HostRef<IQelReader> reader = session.NewAu<IQelReader>();

@@ -27,7 +27,15 @@ void SoundSink::Begin(const SoundFormat& format) {
   expected_ = format.iDataSize >= 0 ? static_cast<uint64_t>(format.iDataSize) : unknownSizeBytes_;
   if (limited_ && expected_ > limit_) expected_ = limit_;
   progress_.SetTotal(expected_);
-  if (wav_) {
+  if (wav_ && dataLayout_ != nullptr) {
+    minihost::WavShape shape;
+    shape.frameRate = format.iFrameRate;
+    shape.channels = format.iNumChannels;
+    shape.bitsPerSample = dataLayout_->bitsPerSample;
+    shape.coding = dataLayout_->coding;
+    wavWriter_ = std::make_unique<WavWriter>(file_, shape, expected_);
+    unit_ = wavWriter_->blockAlign();
+  } else if (wav_) {
     const bool floating = minihost::HasFloatSamples(format);
     if (!WavWriter::Writes(format.iBitsPerSample, floating))
       throw CommandError(file_.target(),
@@ -52,6 +60,7 @@ void SoundSink::SetLayout(minihost::SampleLayout layout) {
 }
 
 void SoundSink::Convert(uint8_t* data, size_t count) const {
+  if (dataLayout_ != nullptr && wavWriter_) return minihost::AuSamplesToWav(*dataLayout_, data, count);
   if (!toHostLayout_) return;
   using minihost::SampleCoding;
   if (format_.iBitsPerSample == 16) {

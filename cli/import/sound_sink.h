@@ -12,6 +12,7 @@
 
 #include "cli/import/import_mode.h"
 #include "host/sound_format.h"
+#include "minihost/format/au_wav_layout.h"
 #include "minihost/minihost.h"
 
 class OutputFile;
@@ -33,6 +34,10 @@ class SoundSink {
     limit_ = heldBytes;
     limited_ = true;
   }
+
+  // The data as stored goes into the WAV file in WAV's form of the same encoding
+  // (--mode data to a WAV file). Before Begin.
+  void KeepDataAs(const minihost::AuWavLayout& layout) { dataLayout_ = &layout; }
 
   // The format the reader announced. Throws CommandError.
   void Begin(const SoundFormat& format);
@@ -60,6 +65,7 @@ class SoundSink {
   bool wav_;
   Progress& progress_;
   std::unique_ptr<WavWriter> wavWriter_;
+  const minihost::AuWavLayout* dataLayout_ = nullptr;
   SoundFormat format_{};
   minihost::SampleLayout layout_ = minihost::SampleLayout::kHost;
   bool begun_ = false;

@@ -6,8 +6,8 @@
 #include "minihost/host_iids.h"
 #include "minihost/service_entry.h"
 #include "minihost/services/file_media_item.h"
+#include "minihost/streams/au_rewrapping_stream.h"
 #include "minihost/streams/file_byte_stream.h"
-#include "minihost/streams/header_dropping_stream.h"
 
 namespace minihost {
 
@@ -31,7 +31,8 @@ QelResult OpenFileItem::OpenForReading(IQelByteStream** streamOut) {
 
 QelResult OpenFileItem::OpenForWriting(IQelByteStream** streamOut) {
   HostRef<IQelByteStream> file(new FileByteStream(context(), name_, file_, &systemError_));
-  *streamOut = dropAuHeader_ ? new HeaderDroppingStream(context(), std::move(file)) : file.Detach();
+  *streamOut = container_ == OutputContainer::kAuFile ? file.Detach()
+                                                      : new AuRewrappingStream(context(), std::move(file), container_);
   return kOk;
 }
 

@@ -3,8 +3,8 @@
 // sequence from where it stands, and never closes it: a program keeps the choice of
 // what its output is (an unnamed or exclusively created temporary file, a device, a
 // pipe, standard output) and writes to it through the module as to any file. Whether
-// the file gets the AU file the module writes, or only its data (headerless G.711), is
-// the item's to decide. It is only written.
+// the file gets the AU file the module writes, only its data (headerless output) or its
+// data in a WAV file is the item's to decide. It is only written.
 #pragma once
 
 #include <cstdio>
@@ -12,16 +12,17 @@
 
 #include "minihost/host_object.h"
 #include "minihost/services/host_media_item.h"
+#include "minihost/streams/output_container.h"
 
 namespace minihost {
 
 class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem, IHostMediaItem> {
  public:
   // file is borrowed: it must outlive the item and every stream the item hands out.
-  // dropAuHeader: what is written is an AU file, and only its data goes into file
-  // (headerless G.711 output).
-  OpenFileItem(HostContext& context, std::string name, std::FILE* file, bool dropAuHeader = false)
-      : HostObject(context), name_(std::move(name)), file_(file), dropAuHeader_(dropAuHeader) {}
+  // container: what goes into file of the AU file written to the item.
+  OpenFileItem(HostContext& context, std::string name, std::FILE* file,
+               OutputContainer container = OutputContainer::kAuFile)
+      : HostObject(context), name_(std::move(name)), file_(file), container_(container) {}
 
   QelResult QEL_CALL GetName(char* buffer, int32_t size) override;
   void* QueryExtra(const InterfaceId& iid);
@@ -35,7 +36,7 @@ class OpenFileItem final : public HostObject<OpenFileItem, IQelMediaItem, IHostM
  private:
   std::string name_;
   std::FILE* file_;
-  bool dropAuHeader_;
+  OutputContainer container_;
   int systemError_ = 0;
 };
 

@@ -15,6 +15,18 @@ struct NameCase {
   OutputKind kind;
 };
 
+// The signed-linear family states its rate in its name, in thousands (44 is 44.1 kHz).
+TEST(OutputNaming, SignedLinearNamesGiveTheirRate) {
+  EXPECT_EQ(SlnFrameRate("a/prompt.sln"), 8000);
+  EXPECT_EQ(SlnFrameRate("prompt.sln12"), 12000);
+  EXPECT_EQ(SlnFrameRate("prompt.SLN16"), 16000);
+  EXPECT_EQ(SlnFrameRate("prompt.sln44"), 44100);
+  EXPECT_EQ(SlnFrameRate("prompt.sln192"), 192000);
+  EXPECT_EQ(SlnFrameRate("prompt.sln17"), 0);
+  EXPECT_EQ(SlnFrameRate("sln16"), 0);
+  EXPECT_EQ(SlnFrameRate("prompt.ul"), 0);
+}
+
 TEST(OutputNaming, TheKindIsTheLastExtensionOfTheFilesOwnName) {
   for (const NameCase& c : std::vector<NameCase>{
            {"out.wav", OutputKind::kWav},
@@ -33,6 +45,10 @@ TEST(OutputNaming, TheKindIsTheLastExtensionOfTheFilesOwnName) {
            {"out.mu", OutputKind::kUlaw},
            {"out.al", OutputKind::kAlaw},
            {"out.alaw", OutputKind::kAlaw},
+           {"prompt.sln", OutputKind::kSln},
+           {"prompt.SLN16", OutputKind::kSln},
+           {"prompt.sln192", OutputKind::kSln},
+           {"prompt.sln17", OutputKind::kNone},
            // sox's other headerless types are no kind any command writes.
            {"out.s16", OutputKind::kOther},
            {"out.u8", OutputKind::kOther},
@@ -116,8 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
          "export: a.raw: the name says .raw, but export writes an AU file here; name it .au (import writes raw "
          "bytes)"},
         {"ExportAuAsWav", "export", "a.WAV", OutputKind::kAu, "",
-         "export: a.WAV: the name says .wav, but export writes an AU file here; name it .au (import writes WAV "
-         "files of decoded sound)"},
+         "export: a.WAV: the name says .wav, but export writes an AU file here; name it .au (import and export "
+         "write WAV files)"},
+        {"ImportRawAsSln", "import", "a.sln", OutputKind::kRaw, "",
+         "import: a.sln: the name says .sln, but import writes raw bytes without a header here; name it .raw or "
+         ".pcm (export writes headerless 16-bit little-endian linear, mono, at the rate the name gives)"},
         {"TypeWavAsRaw", "import", "a.raw", OutputKind::kWav, "--type wav",
          "import: a.raw: the name says .raw, but --type wav asks for a WAV file; name it .wav, or leave --type wav "
          "out"},

@@ -66,25 +66,30 @@ TEST(RawInputFormat, AuHeaderDescribesTheData) {
             (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 }
 
-TEST(RawInputFormat, G711ByItsName) {
+TEST(RawInputFormat, HeaderlessByItsName) {
   struct NameCase {
     const char* path;
-    const char* type;  // null: not headerless G.711 by its name
+    const char* type;  // null: not headerless sound by its name
+    int32_t rate;
   };
-  for (const NameCase& c : std::vector<NameCase>{{"a.ul", "ulaw"},
-                                                 {"dir/A.ULAW", "ulaw"},
-                                                 {"p.mu", "ulaw"},
-                                                 {"p.al", "alaw"},
-                                                 {"p.alaw", "alaw"},
-                                                 {"p.au", nullptr},
-                                                 {"p.raw", nullptr},
-                                                 {"ul", nullptr}}) {
+  for (const NameCase& c : std::vector<NameCase>{{"a.ul", "ulaw", 8000},
+                                                 {"dir/A.ULAW", "ulaw", 8000},
+                                                 {"p.mu", "ulaw", 8000},
+                                                 {"p.al", "alaw", 8000},
+                                                 {"p.alaw", "alaw", 8000},
+                                                 {"p.sln", "s16le", 8000},
+                                                 {"p.sln16", "s16le", 16000},
+                                                 {"p.sln44", "s16le", 44100},
+                                                 {"p.au", nullptr, 0},
+                                                 {"p.raw", nullptr, 0},
+                                                 {"ul", nullptr, 0}}) {
     RawInput input;
     const bool named = NamedHeaderlessInput(c.path, &input);
     EXPECT_EQ(named, c.type != nullptr) << c.path;
     if (!named || c.type == nullptr) continue;
     EXPECT_STREQ(input.type->name, c.type) << c.path;
-    EXPECT_EQ(input.shape.frameRate, 8000) << c.path;
+    EXPECT_EQ(input.shape.coding, input.type->coding) << c.path;
+    EXPECT_EQ(input.shape.frameRate, c.rate) << c.path;
     EXPECT_EQ(input.shape.channels, 1) << c.path;
   }
 }
