@@ -9,10 +9,10 @@ namespace minihost {
 namespace {
 
 constexpr AuWavLayout kLayouts[] = {
-    {kAuMulaw8, WavCoding::kMulaw, 8, 1, false},   {kAuAlaw8, WavCoding::kAlaw, 8, 1, false},
-    {kAuLinear8, WavCoding::kPcm, 8, 1, true},     {kAuLinear16, WavCoding::kPcm, 16, 2, false},
-    {kAuLinear24, WavCoding::kPcm, 24, 3, false},  {kAuLinear32, WavCoding::kPcm, 32, 4, false},
-    {kAuFloat32, WavCoding::kFloat, 32, 4, false}, {kAuFloat64, WavCoding::kFloat, 64, 8, false},
+    {kAuMulaw8, 8, 1, WavCoding::kMulaw, false},   {kAuAlaw8, 8, 1, WavCoding::kAlaw, false},
+    {kAuLinear8, 8, 1, WavCoding::kPcm, true},     {kAuLinear16, 16, 2, WavCoding::kPcm, false},
+    {kAuLinear24, 24, 3, WavCoding::kPcm, false},  {kAuLinear32, 32, 4, WavCoding::kPcm, false},
+    {kAuFloat32, 32, 4, WavCoding::kFloat, false}, {kAuFloat64, 64, 8, WavCoding::kFloat, false},
 };
 
 }  // namespace

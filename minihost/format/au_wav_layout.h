@@ -13,10 +13,10 @@ namespace minihost {
 
 struct AuWavLayout {
   int32_t auEncoding;
-  WavCoding coding;
   int32_t bitsPerSample;
   uint32_t sampleBytes;  // the bytes of a sample, reversed to change the byte order
-  bool flipsSign;        // signed 8-bit samples become unsigned ones
+  WavCoding coding;
+  bool flipsSign;  // signed 8-bit samples become unsigned ones
 };
 
 // The layout of an AU encoding's data in WAV; null for one WAV holds no form of.

@@ -1,5 +1,6 @@
 #include "minihost/format/wav_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace minihost {
@@ -41,6 +42,9 @@ uint32_t ChannelMask(int32_t channels) {
     default: return 0;
   }
 }
+
+// A chunk's four-letter id, without the string's terminating zero.
+void StoreTag(uint8_t* p, const char (&tag)[5]) { std::copy(tag, tag + 4, p); }
 
 void Store16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
@@ -107,8 +111,9 @@ WavHeader::WavHeader(const WavShape& shape) {
   const uint32_t formatChunk = extensible ? kExtensibleFormatChunk : pcm ? kPcmFormatChunk : kExtendedFormatChunk;
   blockAlign_ = static_cast<uint32_t>(shape.channels) * static_cast<uint32_t>(shape.bitsPerSample / 8);
   size_ = 12 + 8 + formatChunk + (pcm ? 0 : kFactChunk) + 8;
-  std::memcpy(bytes_, "RIFF", 4);          // NOLINT(bugprone-not-null-terminated-result): a tag, not a string
-  std::memcpy(bytes_ + 8, "WAVEfmt ", 8);  // NOLINT(bugprone-not-null-terminated-result): two tags
+  StoreTag(bytes_, "RIFF");
+  StoreTag(bytes_ + 8, "WAVE");
+  StoreTag(bytes_ + 12, "fmt ");
   Store32(bytes_ + 16, formatChunk);
   Store16(bytes_ + 20, extensible ? kFormatExtensible : tag);
   Store16(bytes_ + 22, static_cast<uint32_t>(shape.channels));
@@ -125,12 +130,12 @@ WavHeader::WavHeader(const WavShape& shape) {
   }
   uint8_t* next = bytes_ + 20 + formatChunk;  // the extension's size of an 18-byte format stays 0
   if (!pcm) {
-    std::memcpy(next, "fact", 4);
+    StoreTag(next, "fact");
     Store32(next + 4, 4);
     factOffset_ = static_cast<uint32_t>(next + 8 - bytes_);
     next += kFactChunk;
   }
-  std::memcpy(next, "data", 4);
+  StoreTag(next, "data");
   SetDataSize(0);
 }
 
