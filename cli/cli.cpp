@@ -25,28 +25,29 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     out << table.Help(table.command() ? table.command()->name : "");
     return kExitDone;
   }
-  const CommandArgs& asked = table.args;
-  if (!asked.global.generate.empty()) {
-    out << GeneratedText(asked.global.generate, table.Grammar());
+  const GlobalArgs& global = table.global();
+  if (!global.generate.empty()) {
+    out << GeneratedText(global.generate, table.Grammar());
     return kExitDone;
   }
   // --version is the version command, whatever else the line names.
-  const Command* command = asked.versionAsked ? FindCommand("version") : table.command();
+  const Command* command = global.version ? FindCommand("version") : table.command();
   if (!command) throw UsageError("no command given; try minihost --help");
-  if (command->check) command->check(asked);
+  const CommandArgs& asked = table.ArgsOf(*command);
+  asked.Check();
   if (!command->needsModule) {
-    command->run({asked, table, nullptr, out, err});
+    asked.Run({table, nullptr, out, err});
     return kExitDone;
   }
 
   GlobalOptions options;
-  options.modulePath = asked.global.modulePath.empty() ? DefaultModulePath(argv0) : asked.global.modulePath;
-  options.quiet = asked.global.quiet;
+  options.modulePath = global.modulePath.empty() ? DefaultModulePath(argv0) : global.modulePath;
+  options.quiet = global.quiet;
   options.progress = !options.quiet && StderrIsTerminal();
-  options.strict = asked.global.strict;
+  options.strict = global.strict;
   options.warnings = &err;
   Session session(options);
-  command->run({asked, table, &session, out, err});
+  asked.Run({table, &session, out, err});
   session.CheckModuleUnloadable();
   out.flush();
   return kExitDone;

@@ -6,24 +6,102 @@
 
 #include "cli/base/option_refused.h"
 #include "cli/base/usage_error.h"
-#include "cli/manual/generated_text.h"
 
 namespace {
 
-constexpr const char kProgram[] = "minihost";
+constexpr const char* kProgram = kProgramName;
 
-constexpr const char kProgramFooter[] =
-    "The program's options may stand anywhere on the line, a command's anywhere after the\n"
-    "command, before, between or after its files; -- ends the options. `minihost help\n"
-    "COMMAND` or `minihost COMMAND --help` shows a command's options.\n"
-    "\n"
-    "Exit status: 0 done; 1 the run failed (one line on stderr naming the file, what went\n"
-    "wrong and the result code); 2 the command line was wrong.\n"
-    "\n"
-    "Examples:\n"
-    "  minihost info tone.au\n"
-    "  minihost import tone.au tone.wav\n"
-    "  minihost export sweep.wav sweep.au --rate keep --channels keep --bits 16";
+// Help's paragraphs are broken into lines of at most this many characters.
+constexpr size_t kFooterWidth = 88;
+
+// text in lines of at most kFooterWidth characters, broken at spaces.
+std::string Wrapped(const std::string& text) {
+  std::string out;
+  size_t lineStart = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (out.size() > lineStart && out.size() - lineStart + 1 + word.size() > kFooterWidth) {
+      out += "\n";
+      lineStart = out.size();
+    } else if (out.size() > lineStart) {
+      out += " ";
+    }
+    out += word;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string ExampleLines(const std::vector<CommandExample>& examples) {
+  std::string out;
+  for (const CommandExample& example : examples) out += "\n  " + example.line;
+  return out;
+}
+
+// The program's help after its commands: its notes, its exit statuses, its examples.
+std::string ProgramFooter() {
+  std::string footer;
+  for (const std::string& note : ProgramNotes()) footer += Wrapped(note) + "\n\n";
+  std::string statuses;
+  for (const ExitStatus& status : ExitStatuses())
+    statuses += (statuses.empty() ? "" : "; ") + std::to_string(status.code) + " " + status.meaning;
+  footer += Wrapped("Exit status: " + statuses + ".") + "\n\n";
+  return footer + "Examples:" + ExampleLines(ProgramExamples());
+}
+
+// The check of an option of choices: the value is one of them (or a word taken to be
+// refused later), compared as written, so that a number's option refuses "abc" as it
+// refuses "7"; the set shows in the option's value name, not twice.
+CLI::Validator ChoiceCheck(const OptionRecord& record) {
+  const std::string name = record.NameList().back();
+  std::vector<std::string> taken = record.choices;
+  taken.insert(taken.end(), record.alsoTaken.begin(), record.alsoTaken.end());
+  std::string shown;
+  for (const std::string& choice : record.choices) shown += (shown.empty() ? "" : ",") + choice;
+  return CLI::Validator(
+      [name, taken, shown](std::string& text) -> std::string {
+        if (std::find(taken.begin(), taken.end(), text) == taken.end())
+          throw OptionRefused(name, text + " not in {" + shown + "}");
+        return std::string();
+      },
+      "");
+}
+
+template <class... Visitors>
+struct Overloaded : Visitors... {
+  using Visitors::operator()...;
+};
+template <class... Visitors>
+Overloaded(Visitors...) -> Overloaded<Visitors...>;
+
+// The record's option in app's table, bound to its target.
+void AddRecord(CLI::App* app, OptionRecord& record) {
+  if (record.NameList().back() == "--help") return;  // the table's own help flag
+  const std::string& names = record.names;
+  const std::string& help = record.help;
+  CLI::Option* option =
+      std::visit(Overloaded{
+                     [&](bool* flag) { return app->add_flag(names, *flag, help); },
+                     [&](std::string* text) {
+                       if (!record.defaultValue.empty()) *text = record.defaultValue;
+                       return app->add_option(names, *text, help);
+                     },
+                     [&](int32_t* number) { return app->add_option(names, *number, help); },
+                     [&](std::vector<std::string>* words) { return app->add_option(names, *words, help); },
+                     [&](const std::function<void(const std::string&)>& read) {
+                       return app->add_option_function<std::string>(names, read, help);
+                     },
+                 },
+                 record.target);
+  if (!record.IsFlag()) option->type_name(record.IsOperand() ? "" : record.ShownValueName());
+  if (!record.choices.empty()) option->check(ChoiceCheck(record));
+  if (!record.defaultValue.empty()) option->default_str(record.defaultValue);
+  if (record.required) option->required();
+  if (record.category == OptionCategory::kHidden) option->group("");
+}
 
 // Usage lines that read as the user types them: "minihost export", not "export".
 class HelpFormatter : public CLI::Formatter {
@@ -96,9 +174,7 @@ const CLI::Option* ValueMissing(const CLI::App& app, const CLI::App* command, co
 }  // namespace
 
 CommandTable::CommandTable()
-    : app_(std::make_unique<CLI::App>("minihost: imports and exports sound files through the AU plug-in, on a stand-in "
-                                      "host.",
-                                      kProgram)) {
+    : programOptions_(ProgramOptions(global_)), app_(std::make_unique<CLI::App>(ProgramDescription(), kProgram)) {
   CLI::App& app = *app_;
   // A repeated option is refused rather than the last one silently winning. Flags
   // may repeat: --quiet twice is still quiet.
@@ -109,44 +185,25 @@ CommandTable::CommandTable()
   app.allow_windows_style_options(false);
   app.require_subcommand(0, 1);
   app.formatter(std::make_shared<HelpFormatter>());
-  app.footer(kProgramFooter);
-  app.add_option(
-         "--module", args.global.modulePath,
-         "the plug-in module (default: au_plugin beside this program, else in ../lib/minihost/ from its folder)")
-      ->type_name("PATH");
-  app.add_flag("--quiet", args.global.quiet, "no progress or warnings on stderr");
-  app.add_flag("--strict", args.global.strict,
-               "refuse a damaged AU file (one shorter than its header says) instead of reading what it holds");
-  // The options a command's line may carry too, named from the program's own table:
-  // those above, not --help or --version, which stand alone.
+  app.footer(ProgramFooter());
+  const OptionRecord help = HelpOption();
+  app.set_help_flag(help.names, help.help);  // every command's table takes it from here
+  // The options a command's line may carry too: those of the program that stand
+  // anywhere, not --help or --version, which stand alone.
   std::string programOptions;
-  for (const CLI::Option* option : app.get_options()) {
-    if (option->get_name() == "--help") continue;
-    const std::string type = option->get_type_name();
-    programOptions += (programOptions.empty() ? "" : ", ") + option->get_name() + (type.empty() ? "" : " " + type);
+  for (OptionRecord& record : programOptions_) {
+    AddRecord(&app, record);
+    if (record.category != OptionCategory::kProgram) continue;
+    const std::string value = record.ShownValueName();
+    programOptions +=
+        (programOptions.empty() ? "" : ", ") + record.NameList().back() + (value.empty() ? "" : " " + value);
   }
-  app.add_flag("--version", args.versionAsked, "the versions of this program and the libraries it runs with");
-  // Hidden (no group): the build writes the man page and the completion with it.
-  app.add_option("--generate", args.global.generate, "the man page or the bash completion, from these tables")
-      ->check(CLI::Validator(
-          [](std::string& kind) -> std::string {
-            const std::vector<std::string>& kinds = GeneratedTextKinds();
-            if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return std::string();
-            std::string names;
-            for (const std::string& name : kinds) names += (names.empty() ? "" : ", ") + name;
-            throw OptionRefused("--generate", kind + " is none of " + names);
-          },
-          ""))
-      ->group("");
 
-  for (const Command& row : Commands()) {
-    CLI::App* command = app.add_subcommand(row.name, row.summary);
+  for (const Command* row : Commands()) {
+    CLI::App* command = app.add_subcommand(row->name, row->summary);
     command->fallthrough();
     command->group("Commands");
-    std::string example = row.example;
-    for (size_t at = example.find('\n'); at != std::string::npos; at = example.find('\n', at + 3))
-      example.replace(at, 1, "\n  ");
-    std::string footer = "Example:\n  " + example;
+    std::string footer = "Example:" + ExampleLines(row->examples);
     footer += "\n\nThe program's options (";
     footer += programOptions;
     footer += ") may stand here too; see minihost --help.";
@@ -159,18 +216,36 @@ CommandTable::~CommandTable() = default;
 // A command's option table is built when the line names that command, all of them
 // when it names none or `help`: building every table for every run was most of the
 // program's own start-up work. Help prints only after Parse, from tables built here.
-void CommandTable::AddOptionsOf(const Command& command) {
-  if (!optionsAdded_.insert(command.name).second || !command.addOptions) return;
-  command.addOptions(app_->get_subcommand(command.name), args);
+CommandArgs& CommandTable::AddOptionsOf(const Command& command) {
+  Made& made = made_[command.name];
+  if (made.args) return *made.args;
+  made.args = command.newArgs();
+  made.options = made.args->Options();
+  CLI::App* table = app_->get_subcommand(command.name);
+  for (OptionRecord& record : made.options) AddRecord(table, record);
+  made.options.insert(made.options.begin(), HelpOption());
+  return *made.args;
 }
 
 void CommandTable::AddAllOptions() {
-  for (const Command& command : Commands()) AddOptionsOf(command);
+  for (const Command* command : Commands()) AddOptionsOf(*command);
 }
 
-const CLI::App& CommandTable::Grammar() {
+const CommandArgs& CommandTable::ArgsOf(const Command& command) { return AddOptionsOf(command); }
+
+CommandLineGrammar CommandTable::Grammar() {
   AddAllOptions();
-  return *app_;
+  CommandLineGrammar grammar;
+  grammar.program = kProgram;
+  grammar.description = ProgramDescription();
+  grammar.notes = ProgramNotes();
+  grammar.examples = ProgramExamples();
+  grammar.exitStatuses = ExitStatuses();
+  grammar.options.push_back(HelpOption());
+  for (const OptionRecord& record : programOptions_)
+    if (record.category != OptionCategory::kHidden) grammar.options.push_back(record);
+  for (const Command* command : Commands()) grammar.commands.push_back({command, made_[command->name].options});
+  return grammar;
 }
 
 // The command a line names: its first word that is neither an option of the
@@ -211,6 +286,12 @@ void CommandTable::Parse(const std::vector<std::string>& words) {
   } catch (const CLI::CallForHelp&) {
     command_ = chosen();
     helpAsked_ = true;
+    return;
+  } catch (const CLI::RequiredError&) {
+    // --version stands for the whole line: `export --version` is the program's version,
+    // not a line short of its files.
+    command_ = global_.version ? FindCommand("version") : chosen();
+    if (!global_.version) Refuse(words);
     return;
   } catch (const CLI::ParseError&) {
     command_ = chosen();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_args.h"
+#include "cli/batch/batch_args.h"
 
 struct Conversion {
   std::string in;

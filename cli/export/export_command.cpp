@@ -11,7 +11,7 @@
 #include "cli/base/progress.h"
 #include "cli/base/usage_error.h"
 #include "cli/batch/batch_runner.h"
-#include "cli/commands.h"
+#include "cli/export/export_args.h"
 #include "cli/export/export_encoding.h"
 #include "cli/export/resample_quality.h"
 #include "cli/files/output_file.h"
@@ -429,9 +429,9 @@ void CheckExportArgs(const ExportArgs& args) {
   for (const Conversion& conversion : ExportPlan(args)) CheckOneExport(ForConversion(single, conversion));
 }
 
-void RunExport(Session& session, const ExportArgs& args, std::ostream&, std::ostream& err) {
+void RunExport(const ExportArgs& args, const CommandRun& run) {
   const ExportArgs single = WithoutBatch(args);
-  RunConversions(session, ExportPlan(args), args.batch, err, [&single](Session& s, const Conversion& conversion) {
-    RunOneExport(s, ForConversion(single, conversion));
-  });
+  RunConversions(
+      *run.session, ExportPlan(args), args.batch, run.err,
+      [&single](Session& s, const Conversion& conversion) { RunOneExport(s, ForConversion(single, conversion)); });
 }

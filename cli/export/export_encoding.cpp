@@ -88,9 +88,10 @@ const ExportEncoding* ChooseBySoxName(int32_t bits, const std::string& compresso
 
 }  // namespace
 
-std::vector<std::string> SoxEncodingNames() {
+std::vector<std::string> SoxEncodingNames(bool held) {
   std::vector<std::string> names;
-  for (const SoxEncoding& row : SoxEncodings()) names.push_back(row.name);
+  for (const SoxEncoding& row : SoxEncodings())
+    if (row.compressors.empty() != held) names.push_back(row.name);
   return names;
 }
 

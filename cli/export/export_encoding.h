@@ -24,8 +24,10 @@ std::vector<std::string> ExportCompressorNames();
 std::vector<int32_t> ExportBitWidths();
 
 // sox's names of encodings, as -e takes them: each stands for the --compressor names
-// that write it, and the width picks among them.
-std::vector<std::string> SoxEncodingNames();
+// that write it, and the width picks among them. held: those that name an AU encoding
+// (offered to the user); otherwise those that name none (taken only to be refused, in
+// words that say why).
+std::vector<std::string> SoxEncodingNames(bool held);
 
 // The row for what the options asked: bits 0 and empty names when none was given
 // (null: the writer's defaults stand). soxEncoding: -e's name, in place of compressor.

@@ -6,9 +6,9 @@
 #include "cli/base/progress.h"
 #include "cli/base/usage_error.h"
 #include "cli/batch/batch_runner.h"
-#include "cli/commands.h"
 #include "cli/files/output_file.h"
 #include "cli/files/output_naming.h"
+#include "cli/import/import_args.h"
 #include "cli/import/import_buffer_receptor.h"
 #include "cli/import/import_stream_receptor.h"
 #include "cli/import/sound_sink.h"
@@ -191,9 +191,9 @@ void CheckImportArgs(const ImportArgs& args) {
   for (const Conversion& conversion : ImportPlan(args)) CheckOneImport(ForConversion(single, conversion));
 }
 
-void RunImport(Session& session, const ImportArgs& args, std::ostream&, std::ostream& err) {
+void RunImport(const ImportArgs& args, const CommandRun& run) {
   const ImportArgs single = WithoutBatch(args);
-  RunConversions(session, ImportPlan(args), args.batch, err, [&single](Session& s, const Conversion& conversion) {
-    RunOneImport(s, ForConversion(single, conversion));
-  });
+  RunConversions(
+      *run.session, ImportPlan(args), args.batch, run.err,
+      [&single](Session& s, const Conversion& conversion) { RunOneImport(s, ForConversion(single, conversion)); });
 }

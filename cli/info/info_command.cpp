@@ -10,8 +10,8 @@
 
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
-#include "cli/commands.h"
 #include "cli/info/au_file_info.h"
+#include "cli/info/info_args.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
@@ -193,7 +193,10 @@ Json ErrorJson(const std::string& path, const CommandError& e) {
 
 }  // namespace
 
-void RunInfo(Session& session, const InfoArgs& args, std::ostream& out, std::ostream& err) {
+void RunInfo(const InfoArgs& args, const CommandRun& run) {
+  Session& session = *run.session;
+  std::ostream& out = run.out;
+  std::ostream& err = run.err;
   Json all = Json::array();
   bool failed = false;
   for (size_t i = 0; i < args.files.size(); ++i) {

@@ -2,8 +2,7 @@
 
 namespace {
 
-using Option = CommandLineGrammar::Option;
-using Command = CommandLineGrammar::Command;
+using CommandOptions = CommandLineGrammar::CommandOptions;
 
 // A word as the shell reads it: as it is when it holds nothing the shell treats
 // specially, else in single quotes.
@@ -24,39 +23,57 @@ std::string Words(const std::vector<std::string>& words) {
   return Quoted(text);
 }
 
-std::vector<std::string> OptionNames(const std::vector<Option>& options) {
+// The names of the options that keep passes, operands left out.
+template <class Keep>
+std::vector<std::string> OptionNames(const std::vector<OptionRecord>& options, Keep keep) {
   std::vector<std::string> names;
-  for (const Option& option : options) names.insert(names.end(), option.names.begin(), option.names.end());
+  for (const OptionRecord& option : options) {
+    if (option.IsOperand() || !keep(option)) continue;
+    const std::vector<std::string> list = option.NameList();
+    names.insert(names.end(), list.begin(), list.end());
+  }
   return names;
 }
+
+bool Any(const OptionRecord&) { return true; }
+// After a command, the program's options that may stand there: not --help (the
+// command's own is offered) or --version, which stand for the whole line.
+bool StandsAfterACommand(const OptionRecord& option) { return option.category == OptionCategory::kProgram; }
 
 std::vector<std::string> CommandNames(const CommandLineGrammar& grammar) {
   std::vector<std::string> names;
-  for (const Command& command : grammar.commands) names.push_back(command.name);
+  for (const CommandOptions& command : grammar.commands) names.emplace_back(command.row->name);
   return names;
 }
 
-// A command whose one argument is a command's name (help COMMAND).
-bool TakesCommandName(const Command& command) {
-  return command.arguments.size() == 1 && command.arguments.front().name == "COMMAND";
+// What the command's operands are: a command's name (help COMMAND), files, or none.
+std::string OperandAction(const CommandOptions& command) {
+  std::string action = ":";
+  for (const OptionRecord& option : command.options) {
+    if (!option.IsOperand()) continue;
+    if (option.names == "COMMAND") return "_minihost_words \"$commands\"";
+    action = "_minihost_files";
+  }
+  return action;
 }
 
-// What follows an option that takes a value: its set's values; a file for a PATH;
-// nothing to offer for another free value (a rate, a count).
-std::string ValueAction(const Option& option) {
-  if (!option.values.empty()) return "_minihost_words " + Words(option.values);
+// What follows an option that takes a value: its choices; a file for a PATH, a folder
+// for a DIR; nothing to offer for another free value (a rate, a count).
+std::string ValueAction(const OptionRecord& option) {
+  if (!option.choices.empty()) return "_minihost_words " + Words(option.choices);
   if (option.valueName == "PATH") return "_minihost_files";
+  if (option.valueName == "DIR") return "_minihost_folders";
   return ":";
 }
 
 // One case pattern for each option name, as "COMMAND OPTION"; the program's options
 // stand after any command, or none.
-std::string ValueCases(const std::string& commandPattern, const std::vector<Option>& options) {
+std::string ValueCases(const std::string& commandPattern, const std::vector<OptionRecord>& options) {
   std::string out;
-  for (const Option& option : options) {
-    if (option.valueName.empty()) continue;
+  for (const OptionRecord& option : options) {
+    if (option.IsOperand() || option.IsFlag()) continue;
     std::string patterns;
-    for (const std::string& name : option.names)
+    for (const std::string& name : option.NameList())
       patterns += (patterns.empty() ? "" : "|") + commandPattern + "' '" + Quoted(name);
     out += "    " + patterns + ") " + ValueAction(option) + "; return ;;\n";
   }
@@ -66,15 +83,15 @@ std::string ValueCases(const std::string& commandPattern, const std::vector<Opti
 // The program's options that take a value, whose value is no command.
 std::string ProgramValueOptions(const CommandLineGrammar& grammar) {
   std::string patterns;
-  for (const Option& option : grammar.options)
-    if (!option.valueName.empty())
-      for (const std::string& name : option.names) patterns += (patterns.empty() ? "" : "|") + Quoted(name);
+  for (const OptionRecord& option : grammar.options)
+    if (!option.IsFlag())
+      for (const std::string& name : option.NameList()) patterns += (patterns.empty() ? "" : "|") + Quoted(name);
   return patterns.empty() ? "''" : patterns;
 }
 
 // The script, with @NAME@ for what the tables fill in.
 constexpr const char kScript[] = R"(# bash completion for @PROGRAM@: written by `@PROGRAM@ --generate complete-bash`
-# from the option tables that print --help.
+# from the option records that print --help.
 
 _minihost_words() {
   mapfile -t COMPREPLY < <(compgen -W "$1" -- "$cur")
@@ -85,10 +102,15 @@ _minihost_files() {
   mapfile -t COMPREPLY < <(compgen -f -- "$cur")
 }
 
+_minihost_folders() {
+  compopt -o filenames 2>/dev/null
+  mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+}
+
 _minihost() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
   local commands=@COMMANDS@
-  local program_options=@PROGRAM_OPTIONS@
+  local program_options=@PROGRAM_OPTIONS@ command_program_options=@COMMAND_PROGRAM_OPTIONS@
   local command='' ended='' i word options=''
   COMPREPLY=()
   # --type=wav reaches here as three words: --type, = and wav.
@@ -119,7 +141,11 @@ _minihost() {
     if [[ $cur == -* ]]; then
       case $command in
 @COMMAND_OPTIONS@      esac
-      _minihost_words "$options $program_options"
+      if [[ -z $command ]]; then
+        _minihost_words "$program_options"
+      else
+        _minihost_words "$options $command_program_options"
+      fi
       return
     fi
   fi
@@ -142,17 +168,16 @@ std::string BashCompletion(const CommandLineGrammar& grammar) {
   std::string valueCases = ValueCases("*", grammar.options);
   std::string commandOptions;
   std::string commandArguments;
-  for (const Command& command : grammar.commands) {
-    valueCases += ValueCases(Quoted(command.name), command.options);
-    commandOptions += "      " + Quoted(command.name) + ") options=" + Words(OptionNames(command.options)) + " ;;\n";
-    std::string action = "_minihost_files";
-    if (command.arguments.empty()) action = ":";
-    if (TakesCommandName(command)) action = "_minihost_words \"$commands\"";
-    commandArguments += "  " + Quoted(command.name) + ") " + action + " ;;\n";
+  for (const CommandOptions& command : grammar.commands) {
+    const std::string name = Quoted(command.row->name);
+    valueCases += ValueCases(name, command.options);
+    commandOptions += "      " + name + ") options=" + Words(OptionNames(command.options, Any)) + " ;;\n";
+    commandArguments += "  " + name + ") " + OperandAction(command) + " ;;\n";
   }
   std::string script = kScript;
   Replace(script, "COMMANDS", Words(CommandNames(grammar)));
-  Replace(script, "PROGRAM_OPTIONS", Words(OptionNames(grammar.options)));
+  Replace(script, "PROGRAM_OPTIONS", Words(OptionNames(grammar.options, Any)));
+  Replace(script, "COMMAND_PROGRAM_OPTIONS", Words(OptionNames(grammar.options, StandsAfterACommand)));
   Replace(script, "PROGRAM_VALUE_OPTIONS", ProgramValueOptions(grammar));
   Replace(script, "VALUE_CASES", valueCases);
   Replace(script, "COMMAND_OPTIONS", commandOptions);

@@ -1,6 +1,6 @@
-// The bash completion of minihost, written from the command line's option tables:
-// commands, each command's options and the program's, the values of options a set
-// checks, command names after a command that takes one, files elsewhere.
+// The bash completion of minihost, written from the option records: commands, each
+// command's options and the program's that may stand after it, the choices of options
+// that have them, folders for a DIR, command names after help, files elsewhere.
 #pragma once
 
 #include <string>

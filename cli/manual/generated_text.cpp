@@ -1,7 +1,6 @@
 #include "cli/manual/generated_text.h"
 
 #include "cli/manual/bash_completion.h"
-#include "cli/manual/command_line_grammar.h"
 #include "cli/manual/man_page.h"
 #include "qel_version.h"
 
@@ -10,8 +9,7 @@ const std::vector<std::string>& GeneratedTextKinds() {
   return kinds;
 }
 
-std::string GeneratedText(const std::string& kind, const CLI::App& app) {
-  const CommandLineGrammar grammar = ReadCommandLineGrammar(app);
+std::string GeneratedText(const std::string& kind, const CommandLineGrammar& grammar) {
   if (kind == "man") return ManPage(grammar, QEL_VERSION_STRING);
   return BashCompletion(grammar);
 }

@@ -2,13 +2,10 @@
 
 #include <sstream>
 
+#include "cli/manual/rules.h"
 #include "cli/session/session.h"
 
 namespace {
-
-using Option = CommandLineGrammar::Option;
-using Argument = CommandLineGrammar::Argument;
-using Command = CommandLineGrammar::Command;
 
 // Text as roff prints it: backslashes escaped, and a line that would start with a
 // control character ('.' or '\'') made plain text.
@@ -39,123 +36,111 @@ std::string Literal(const std::string& word) {
 std::string Bold(const std::string& word) { return "\\fB" + Literal(word) + "\\fR"; }
 std::string Italic(const std::string& word) { return "\\fI" + Literal(word) + "\\fR"; }
 
-std::vector<std::string> Paragraphs(const std::string& text) {
-  std::vector<std::string> paragraphs;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\n\n", start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) paragraphs.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return paragraphs;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The footers of --help hold three kinds of paragraph: "Exit status: ...", a block of
-// examples under "Example:" or "Examples:", and plain notes.
-bool IsExitStatus(const std::string& paragraph) { return StartsWith(paragraph, "Exit status:"); }
-bool IsExamples(const std::string& paragraph) {
-  return StartsWith(paragraph, "Example:\n") || StartsWith(paragraph, "Examples:\n");
-}
-
-// The example lines of such a block, as displayed text.
-std::string ExampleBlock(const std::string& paragraph) {
-  const std::vector<std::string> lines = Lines(paragraph);
-  std::string out = ".PP\n" + Text(lines.front()) + "\n.nf\n.RS 4\n";
-  for (size_t i = 1; i < lines.size(); ++i) {
-    std::string line = lines[i];
-    line.erase(0, line.find_first_not_of(' '));
-    out += Literal(line) + "\n";
-  }
-  return out + ".RE\n.fi\n";
-}
-
-std::string Notes(const std::string& footer) {
+// A value's name, in italics, with a place to break the line after each '|' and ','
+// (a long list of choices would not fit a line).
+std::string ValueWord(const std::string& value) {
   std::string out;
-  for (const std::string& paragraph : Paragraphs(footer)) {
-    if (IsExitStatus(paragraph)) continue;
-    out += IsExamples(paragraph) ? ExampleBlock(paragraph) : ".PP\n" + Text(paragraph) + "\n";
+  for (char c : Literal(value)) {
+    out += c;
+    if (c == '|' || c == ',') out += "\\:";
   }
+  return "\\fI" + out + "\\fR";
+}
+
+// Text whose `backquoted` words are what the user types: those in bold.
+std::string Marked(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  for (size_t open = text.find('`'); open != std::string::npos; open = text.find('`', start)) {
+    const size_t close = text.find('`', open + 1);
+    if (close == std::string::npos) break;
+    out += Text(text.substr(start, open - start)) + Bold(text.substr(open + 1, close - open - 1));
+    start = close + 1;
+  }
+  return out + Text(text.substr(start));
+}
+
+std::string Paragraphs(const std::vector<std::string>& paragraphs) {
+  std::string out;
+  for (const std::string& paragraph : paragraphs) out += ".PP\n" + Marked(paragraph) + "\n";
   return out;
 }
 
-std::string OptionEntry(const Option& option) {
+std::string ExampleBlock(const std::vector<CommandExample>& examples) {
+  std::string out;
+  for (const CommandExample& example : examples)
+    out += ".PP\n" + Text(example.does) + ":\n.nf\n.RS 4\n" + Literal(example.line) + "\n.RE\n.fi\n";
+  return out;
+}
+
+std::string OptionEntry(const OptionRecord& option) {
   std::string head;
-  for (const std::string& name : option.names) head += (head.empty() ? "" : ", ") + Bold(name);
-  if (!option.valueName.empty()) head += " " + Italic(option.valueName);
+  for (const std::string& name : option.NameList()) head += (head.empty() ? "" : ", ") + Bold(name);
+  const std::string value = option.ShownValueName();
+  if (!value.empty()) head += " " + ValueWord(value);
   std::string out = ".TP\n" + head + "\n" + Text(option.help) + "\n";
+  if (!option.longHelp.empty()) out += ".IP\n" + Marked(option.longHelp) + "\n";
   if (!option.defaultValue.empty()) out += ".br\nDefault: " + Bold(option.defaultValue) + ".\n";
   return out;
 }
 
-std::string ArgumentWord(const Argument& argument) {
-  const std::string word = Italic(argument.name) + (argument.repeated ? "..." : "");
-  return argument.required ? word : "[" + word + "]";
+std::string ArgumentWord(const OptionRecord& operand) {
+  const std::string word = Italic(operand.names) + (operand.IsRepeated() ? "..." : "");
+  return operand.required ? word : "[" + word + "]";
 }
 
-std::string CommandSynopsis(const std::string& program, const Command& command) {
-  std::string line = Bold(program) + " " + Bold(command.name);
-  if (command.options.size() > 1) line += " [" + Italic("OPTIONS") + "]";
-  for (const Argument& argument : command.arguments) line += " " + ArgumentWord(argument);
+bool HasOptions(const CommandLineGrammar::CommandOptions& command) {
+  for (const OptionRecord& option : command.options)
+    if (!option.IsOperand() && option.category != OptionCategory::kAlone) return true;
+  return false;
+}
+
+std::string CommandSynopsis(const std::string& program, const CommandLineGrammar::CommandOptions& command) {
+  std::string line = Bold(program) + " " + Bold(command.row->name);
+  if (HasOptions(command)) line += " [" + Italic("OPTIONS") + "]";
+  for (const OptionRecord& option : command.options)
+    if (option.IsOperand()) line += " " + ArgumentWord(option);
   return line;
 }
 
-std::string CommandSection(const std::string& program, const Command& command) {
-  std::string out = ".SS " + Literal(command.name) + "\n" + CommandSynopsis(program, command) + "\n.PP\n" +
-                    Text(command.summary) + ".\n";
-  for (const Argument& argument : command.arguments)
-    out += ".TP\n" + Italic(argument.name) + "\n" + Text(argument.help) + "\n";
-  for (const Option& option : command.options) out += OptionEntry(option);
-  return out + Notes(command.footer);
-}
-
-// "0 done; 1 the run failed (...); 2 ..." as one entry for each status.
-std::string ExitStatusSection(const std::string& footer) {
-  std::string out;
-  for (const std::string& paragraph : Paragraphs(footer)) {
-    if (!IsExitStatus(paragraph)) continue;
-    std::string text = paragraph.substr(std::string("Exit status:").size());
-    for (char& c : text)
-      if (c == '\n') c = ' ';
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find(';', start);
-      if (end == std::string::npos) end = text.size();
-      std::string item = text.substr(start, end - start);
-      item.erase(0, item.find_first_not_of(' '));
-      if (!item.empty() && item.back() == '.') item.pop_back();
-      const size_t space = item.find(' ');
-      if (space != std::string::npos)
-        out += ".TP\n" + Bold(item.substr(0, space)) + "\n" + Text(item.substr(space + 1)) + ".\n";
-      start = end + 1;
-    }
+// The command's operands, then its options by category, each category under a heading.
+std::string CommandSection(const std::string& program, const CommandLineGrammar::CommandOptions& command) {
+  std::string out = ".SS " + Literal(command.row->name) + "\n" + CommandSynopsis(program, command) + "\n.PP\n" +
+                    Text(command.row->summary) + ".\n";
+  for (const OptionRecord& option : command.options)
+    if (option.IsOperand()) out += ".TP\n" + Italic(option.names) + "\n" + Text(option.help) + "\n";
+  for (int category = static_cast<int>(OptionCategory::kInput); category <= static_cast<int>(OptionCategory::kAlone);
+       ++category) {
+    std::string entries;
+    for (const OptionRecord& option : command.options)
+      if (static_cast<int>(option.category) == category) entries += OptionEntry(option);
+    if (entries.empty()) continue;
+    out += ".PP\n" + std::string(CategoryHeading(static_cast<OptionCategory>(category))) + ":\n" + entries;
   }
-  return out.empty() ? "" : ".SH EXIT STATUS\n" + out;
+  return out + Paragraphs(command.row->notes) + ExampleBlock(command.row->examples);
 }
 
-// The naming rule, from what each command says of its output argument.
-std::string OutputNamesSection(const CommandLineGrammar& grammar) {
-  std::string out;
-  for (const Command& command : grammar.commands)
-    for (const Argument& argument : command.arguments)
-      if (argument.name == "OUT")
-        out += ".TP\n" + Bold(grammar.program + " " + command.name) + " ... " + Italic("OUT") + "\n" +
-               Text(argument.help) + ".\n";
-  if (out.empty()) return "";
-  return ".SH OUTPUT NAMES\nAn output's name says what kind of file is written; a name that says another kind "
-         "is refused before anything is read.\n" +
-         out;
+// One entry for each status, then what the statuses have in common.
+std::string ExitStatusSection(const CommandLineGrammar& grammar) {
+  std::string out = ".SH EXIT STATUS\n";
+  for (const ExitStatus& status : grammar.exitStatuses)
+    out += ".TP\n" + Bold(std::to_string(status.code)) + "\n" + Text(status.meaning) + ".\n";
+  return out + Paragraphs(ExitStatusRules());
+}
+
+std::string RulesSectionText(const RulesSection& section) {
+  return ".SH " + Literal(section.title) + "\n" + Paragraphs(section.paragraphs);
+}
+
+// What each command says of its output argument, after the naming rules.
+std::string OutputNamesSection(const CommandLineGrammar& grammar, const RulesSection& rules) {
+  std::string out = RulesSectionText(rules);
+  for (const CommandLineGrammar::CommandOptions& command : grammar.commands)
+    for (const OptionRecord& option : command.options)
+      if (option.IsOperand() && option.names == "OUT")
+        out += ".TP\n" + Bold(grammar.program + " " + command.row->name) + " ... " + Italic("OUT") + "\n" +
+               Text(option.help) + ".\n";
+  return out;
 }
 
 std::string EnvironmentSection() {
@@ -182,23 +167,18 @@ std::string FilesSection(const std::string& program) {
 std::string ProgramSynopsis(const CommandLineGrammar& grammar) {
   std::string out = ".SH SYNOPSIS\n" + Bold(grammar.program) + " [" + Italic("OPTIONS") + "] " + Italic("COMMAND") +
                     " [" + Italic("ARGUMENTS") + "]\n";
-  for (const Command& command : grammar.commands) out += ".br\n" + CommandSynopsis(grammar.program, command) + "\n";
+  for (const CommandLineGrammar::CommandOptions& command : grammar.commands)
+    out += ".br\n" + CommandSynopsis(grammar.program, command) + "\n";
   return out;
 }
 
 // "minihost: imports ... host." gives the name line "minihost \- imports ... host".
 std::string NameLine(const CommandLineGrammar& grammar) {
   std::string summary = grammar.description;
-  if (StartsWith(summary, grammar.program + ": ")) summary.erase(0, grammar.program.size() + 2);
+  if (summary.compare(0, grammar.program.size() + 2, grammar.program + ": ") == 0)
+    summary.erase(0, grammar.program.size() + 2);
   if (!summary.empty() && summary.back() == '.') summary.pop_back();
   return Literal(grammar.program) + " \\- " + Text(summary) + "\n";
-}
-
-std::string Examples(const std::string& footer) {
-  std::string out;
-  for (const std::string& paragraph : Paragraphs(footer))
-    if (IsExamples(paragraph)) out += ExampleBlock(paragraph);
-  return out.empty() ? "" : ".SH EXAMPLES\n" + out;
 }
 
 }  // namespace
@@ -207,19 +187,20 @@ std::string ManPage(const CommandLineGrammar& grammar, const std::string& versio
   std::string upper = grammar.program;
   for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   std::string page = ".\\\" Written by `" + grammar.program +
-                     " --generate man` from the option tables that print --help.\n"
+                     " --generate man` from the option records that print --help.\n"
                      ".TH " +
                      upper + " 1 \"\" \"" + grammar.program + " " + version + "\" \"User Commands\"\n.SH NAME\n" +
                      NameLine(grammar) + ProgramSynopsis(grammar);
-  std::string notes;
-  for (const std::string& paragraph : Paragraphs(grammar.footer))
-    if (!IsExitStatus(paragraph) && !IsExamples(paragraph)) notes += ".PP\n" + Text(paragraph) + "\n";
-  page += ".SH DESCRIPTION\n" + Text(grammar.description) + "\n" + notes;
+  page += ".SH DESCRIPTION\n" + Text(grammar.description) + "\n" + Paragraphs(grammar.notes);
   page += ".SH OPTIONS\nThe program's options, which may stand anywhere on the line:\n";
-  for (const Option& option : grammar.options) page += OptionEntry(option);
+  for (const OptionRecord& option : grammar.options) page += OptionEntry(option);
   page += ".SH COMMANDS\n";
-  for (const Command& command : grammar.commands) page += CommandSection(grammar.program, command);
-  page += ExitStatusSection(grammar.footer) + OutputNamesSection(grammar) + EnvironmentSection() +
-          FilesSection(grammar.program) + Examples(grammar.footer);
-  return page;
+  for (const CommandLineGrammar::CommandOptions& command : grammar.commands)
+    page += CommandSection(grammar.program, command);
+  page += ExitStatusSection(grammar);
+  for (const RulesSection& section : RulesSections())
+    page +=
+        section.title == std::string("OUTPUT NAMES") ? OutputNamesSection(grammar, section) : RulesSectionText(section);
+  page += EnvironmentSection() + FilesSection(grammar.program);
+  return page + ".SH EXAMPLES\n" + ExampleBlock(grammar.examples);
 }

@@ -1,6 +1,7 @@
-// minihost(1), the manual page in roff, written from the command line's option
-// tables: every command with every option, its values and its default, and the
-// sections --help does not have (output names, environment, files).
+// minihost(1), the manual page in roff, written from the option records: every command
+// with every option, its values and its default, its examples and notes, and the
+// sections --help does not have (the rules of output names, headerless G.711 and
+// batches, the exit status, environment, files).
 #pragma once
 
 #include <string>

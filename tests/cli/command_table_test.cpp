@@ -3,8 +3,7 @@
 // program's own words.
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
-
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,41 +16,50 @@ namespace {
 
 TEST(CommandTable, EveryRowIsACommandWithItsSummaryAndExample) {
   CommandTable table;
-  const CLI::App& grammar = table.Grammar();
   ASSERT_FALSE(Commands().empty());
-  for (const Command& row : Commands()) {
-    SCOPED_TRACE(row.name);
-    const CLI::App* command = grammar.get_subcommand(row.name);
-    EXPECT_EQ(command->get_description(), row.summary);
-    EXPECT_NE(command->get_footer().find(std::string(row.example).substr(0, 12)), std::string::npos);
-    EXPECT_NE(table.Help("").find(row.name), std::string::npos);
-    EXPECT_TRUE(row.run != nullptr);
-    EXPECT_EQ(FindCommand(row.name), &row);
+  for (const Command* row : Commands()) {
+    SCOPED_TRACE(row->name);
+    const std::string help = table.Help(row->name);
+    EXPECT_EQ(help.rfind(row->summary, 0), 0u) << help;
+    ASSERT_FALSE(row->examples.empty());
+    for (const CommandExample& example : row->examples) {
+      EXPECT_NE(help.find("  " + example.line + "\n"), std::string::npos) << example.line;
+      EXPECT_FALSE(example.does.empty());
+    }
+    EXPECT_NE(table.Help("").find(row->name), std::string::npos);
+    EXPECT_TRUE(row->newArgs != nullptr);
+    EXPECT_EQ(FindCommand(row->name), row);
   }
   EXPECT_EQ(FindCommand("frobnicate"), nullptr);
 }
 
 // What a man page or a completion script walks: each option of each command, with
-// its help text; a command with options has them all built by Grammar().
+// its help text, and the help option of each.
 TEST(CommandTable, EveryOptionCanBeWalkedWithItsHelp) {
   CommandTable table;
-  const CLI::App& grammar = table.Grammar();
+  const CommandLineGrammar grammar = table.Grammar();
   size_t walked = 0;
-  for (const Command& row : Commands()) {
-    const CLI::App* command = grammar.get_subcommand(row.name);
-    const std::vector<const CLI::Option*> options = command->get_options();
-    for (const CLI::Option* option : options) {
-      if (option->get_name() == "--help") continue;
-      EXPECT_FALSE(option->get_description().empty()) << row.name << " " << option->get_name();
+  ASSERT_EQ(grammar.commands.size(), Commands().size());
+  for (const CommandLineGrammar::CommandOptions& command : grammar.commands) {
+    bool help = false;
+    for (const OptionRecord& option : command.options) {
+      EXPECT_FALSE(option.help.empty()) << command.row->name << " " << option.names;
+      help = help || option.names == "-h,--help";
       ++walked;
     }
-    // A row that adds options has more than --help.
-    EXPECT_EQ(options.size() > 1, row.addOptions != nullptr) << row.name;
+    EXPECT_TRUE(help) << command.row->name;
   }
   EXPECT_GE(walked, 15u);
-  const CLI::Option* receptor = grammar.get_subcommand("import")->get_option("--receptor");
-  EXPECT_EQ(receptor->get_default_str(), "stream");
-  EXPECT_EQ(receptor->get_type_name(), "stream|buffer");
+  const CommandLineGrammar::CommandOptions& import = grammar.commands[1];
+  ASSERT_STREQ(import.row->name, "import");
+  const auto receptor = std::find_if(import.options.begin(), import.options.end(),
+                                     [](const OptionRecord& option) { return option.names == "--receptor"; });
+  ASSERT_NE(receptor, import.options.end());
+  EXPECT_EQ(receptor->defaultValue, "stream");
+  EXPECT_EQ(receptor->ShownValueName(), "stream|buffer");
+  EXPECT_NE(table.Help("import").find("  --receptor stream|buffer=stream\n"), std::string::npos);
+  // The hidden option is in no help.
+  for (const OptionRecord& option : grammar.options) EXPECT_NE(option.names, "--generate");
 }
 
 struct Refusal {

@@ -8,6 +8,7 @@
 
 #include "cli/base/usage_error.h"
 #include "cli/command_table.h"
+#include "cli/export/export_args.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ ExportArgs ParseExport(const std::vector<std::string>& options) {
   words.insert(words.end(), options.begin(), options.end());
   CommandTable table;
   table.Parse(words);
-  return table.args.exportArgs;
+  return static_cast<const ArgsOf<ExportArgs>&>(table.ArgsOf(*FindCommand("export"))).args();
 }
 
 struct ValueCase {

@@ -439,9 +439,17 @@ TEST_F(CliTest, ModuleValueNamedLikeACommandIsNoCommand) {
 }
 
 TEST_F(CliTest, VersionNamesTheProductAndItsLibraries) {
-  for (const char* word : {"--version", "version"}) {
+  // --version stands for the whole line, after a command too, whose files it needs not.
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{{"--version"},
+                                                                                     {"version"},
+                                                                                     {"export", "--version"},
+                                                                                     {"info", "--version"},
+                                                                                     {"import", "a.au", "--version"}}) {
+    SCOPED_TRACE(words.front() + " " + words.back());
+    std::vector<std::string> line = {"--module", Path("none.so")};
+    line.insert(line.end(), words.begin(), words.end());
     std::ostringstream out, err;
-    EXPECT_EQ(RunMinihost({"--module", Path("none.so"), word}, out, err, "minihost"), 0) << err.str();
+    EXPECT_EQ(RunMinihost(line, out, err, "minihost"), 0) << err.str();
     const std::string text = out.str();
     EXPECT_EQ(
         text.compare(0, 9 + std::strlen(QEL_VERSION_STRING) + 1, std::string("minihost ") + QEL_VERSION_STRING + "\n"),

@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "export: -e a-law and --compressor alaw both name the encoding; give one of them"},
         Refusal{"UnknownEncoding",
                 {"-e", "ulaw"},
-                "export: -e: ulaw not in {signed-integer,unsigned-integer,floating-point,mu-law,u-law,a-law}; try "
-                "minihost export --help"},
+                "export: -e: ulaw not in {signed-integer,floating-point,mu-law,u-law,a-law}; try minihost export "
+                "--help"},
         Refusal{"RateNotWholeInThousands",
                 {"-r", "8.0005k"},
                 "export: --rate: 8.0005k is not a rate: give a whole number from 1 to 1000000, or keep; try minihost "

@@ -2,8 +2,9 @@
 # completion_test.sh PROGRAM COMPLETION_SCRIPT WORK
 # The bash completion the build wrote, driven as bash drives it (COMP_WORDS,
 # COMP_CWORD, the function `complete -F` names): it completes the commands, each
-# command's options and the program's as --help lists them, the values of options
-# a set checks, command names after help, and files where files go.
+# command's options and, after a command, the program's options its --help says may
+# stand there (each once: not --help twice, not --version), the values of options a
+# set checks, folders for a DIR, command names after help, and files where files go.
 set -u
 program=$1 script=$2 work=$3
 failures=0
@@ -65,13 +66,18 @@ expect "$(sorted $commands)" minihost help ''
 for command in $commands; do
   command_help=$("$program" "$command" --help)
   command_options=$(printf '%s\n' "$command_help" | option_names)
-  expect "$(sorted $command_options $program_options)" minihost "$command" -
-  expect "$(sorted $command_options $program_options)" minihost --quiet "$command" tone.au -
+  # "The program's options (--module PATH, --quiet, --strict) may stand here too"
+  standing=$(printf '%s\n' "$command_help" | sed -n "s/^The program's options (\(.*\)) may stand here too.*/\1/p" |
+    tr ',' '\n' | awk '{ print $1 }')
+  [ -n "$standing" ] || fail "$command: its --help names no program options that stand after it"
+  expect "$(sorted $command_options $standing)" minihost "$command" -
+  expect "$(sorted $command_options $standing)" minihost --quiet "$command" tone.au -
   # A value that is a list of words (wav|raw), not a placeholder (HZ|keep, PATH), is
   # a set the option checks: those are offered, and only those.
   while read -r spec value; do
     [ -n "$spec" ] || continue
     [ "$value" != PATH ] || continue  # a file: see --module below
+    [ "$value" != DIR ] || continue   # a folder: see --out-dir below
     values=''
     if [[ $value == *'|'* && $value =~ ^[a-z0-9|-]+(=.*)?$ ]]; then
       values=$(printf '%s' "${value%%=*}" | tr '|' '\n')
@@ -96,6 +102,10 @@ tone2.au" minihost --module to
 expect "tone.au
 tone2.au" minihost export tone.au --bits 16 to
 expect "" minihost classes ''
+expect "folder" minihost export --out-dir ''
+expect "folder" minihost import x.au --out-dir = f
+# A word export takes only to refuse is not offered.
+expect "u-law" minihost export -e u
 expect "wav" minihost import --type = w
 expect "decoded" minihost --quiet import x.au --mode de
 

@@ -2,13 +2,14 @@
 # man_page_test.sh PROGRAM MAN_PAGE
 # The man page the build wrote holds what --help says: every command, under it every
 # option of that command's --help with its value and its default, the program's
-# options, and each exit status; groff reads it without a warning.
+# options, each exit status and the rules sections; groff formats it without a warning.
 set -eu
 program=$1 page=$2
 tab=$(printf "\t")
 fail() { echo "man page test: $*" >&2; exit 1; }
 
-warnings=$(groff -man -ww -z "$page" 2>&1) || fail "groff failed: $warnings"
+# Formatted for a terminal, where a word too long for a line warns "can't break line".
+warnings=$(groff -man -ww -Tutf8 "$page" 2>&1 >/dev/null) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "groff warns: $warnings"
 text=$(groff -man -Tascii -P-cbou -rLL=200n "$page" 2>/dev/null)
 
@@ -74,7 +75,8 @@ exit_part=$(part "EXIT STATUS")
 for status in $statuses; do
   printf '%s\n' "$exit_part" | grep -qE "^ +$status( |\$)" || fail "exit status $status is not in the page"
 done
-for heading in NAME SYNOPSIS DESCRIPTION "OUTPUT NAMES" ENVIRONMENT FILES EXAMPLES; do
+for heading in NAME SYNOPSIS DESCRIPTION "EXIT STATUS" "OUTPUT NAMES" "HEADERLESS G.711" BATCHES ENVIRONMENT FILES \
+  EXAMPLES; do
   [ -n "$(part "$heading")" ] || fail "no $heading section"
 done
 part FILES | grep -qF "lib/minihost/au_plugin.so" || fail "FILES does not name the installed module"

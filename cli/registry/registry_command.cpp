@@ -1,19 +1,11 @@
-// classes and registry: what the module declares (DllGetClassInfo) and what its
-// classes, and the host's own, registered.
-#include <cstdio>
+// registry: the registry entries of the module and of the host, with their values.
 #include <cstring>
 
 #include "cli/base/hex_text.h"
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/session/session.h"
 
 namespace {
-
-std::string Hex32(uint32_t v) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", v);  // NOLINT(cert-err33-c): "0x" and 8 digits fit
-  return text;
-}
 
 std::string HexOf(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), bytes.size()); }
 
@@ -51,35 +43,27 @@ std::string DescribeValue(const minihost::DictValue& value) {
   return "type " + std::to_string(value.type) + " " + HexOf(value.bytes);
 }
 
-// The classes by the names they go by; an id not listed is shown by its constant alone.
-std::string ClassName(const ClassId& id) {
-  struct Named {
-    const ClassId& id;
-    const char* name;
-  };
-  static const Named names[] = {
-      {AuClassId, "AU"}, {UlawClassId, "ulaw"}, {AuFileEnumClassId, "AuFileEnum"}, {minihost::AlawClassId, "alaw"}};
-  for (const Named& n : names)
-    if (n.id == id) return std::string(n.name) + " ";
-  return "";
-}
-
-}  // namespace
-
-void RunClasses(Session& session, std::ostream& out) {
-  for (const minihost::ClassDescription& c : session.host().Classes()) {
-    out << ClassName(c.classId) << minihost::IdName(c.classId) << " " << minihost::IdToString(c.classId) << " version "
-        << Hex32(c.classVersion) << ", instances of " << c.instanceSize << " bytes\n";
-    for (const minihost::InterfaceDescription& i : c.interfaces)
-      out << "  " << minihost::IdName(i.interfaceId) << " " << minihost::IdToString(i.interfaceId) << " version "
-          << i.interfaceVersion << "\n";
-  }
-}
-
-void RunRegistry(Session& session, std::ostream& out) {
+void RunRegistry(const NoArgs&, const CommandRun& run) {
+  Session& session = *run.session;
+  std::ostream& out = run.out;
   for (const minihost::RegistryEntryView& entry : session.host().RegistryEntries()) {
     out << minihost::IdName(entry.classId) << " " << minihost::IdName(entry.interfaceId) << "\n";
     for (const minihost::DictValue& value : minihost::ListDictValues(entry.entry))
       out << "  " << value.key << ": " << DescribeValue(value) << "\n";
   }
+}
+
+std::unique_ptr<CommandArgs> NewRegistryArgs() {
+  return std::make_unique<ArgsOf<NoArgs>>(nullptr, nullptr, RunRegistry);
+}
+
+}  // namespace
+
+const Command& RegistryCommand() {
+  static const Command row = {
+      "registry", "the registry entries of the module and the host",
+      true,       {{"minihost registry", "each entry's class and interface, and its values"}},
+      {},         NewRegistryArgs,
+  };
+  return row;
 }

@@ -1,0 +1,15 @@
+// What `info` is asked, as its options fill it in, and its run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+struct InfoArgs {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+// Failures of single files go to err as they come; FailureReported ends the run.
+void RunInfo(const InfoArgs& args, const CommandRun& run);
