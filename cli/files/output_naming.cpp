@@ -10,6 +10,7 @@ namespace {
 struct NamedKind {
   const char* extension;
   OutputKind kind;
+  bool soxHeaderless = false;  // one of sox's headerless types, which no command writes
 };
 
 // Extensions of sound files as sox and libsndfile name them. Any other stays raw.
@@ -63,41 +64,41 @@ constexpr NamedKind kExtensions[] = {
     {"sln192", OutputKind::kSln},
     // sox's other headerless types: a file of any other content under their names would
     // be read as something it is not.
-    {"u8", OutputKind::kOther},
-    {"s8", OutputKind::kOther},
-    {"u16", OutputKind::kOther},
-    {"s16", OutputKind::kOther},
-    {"u24", OutputKind::kOther},
-    {"s24", OutputKind::kOther},
-    {"u32", OutputKind::kOther},
-    {"s32", OutputKind::kOther},
-    {"f32", OutputKind::kOther},
-    {"f64", OutputKind::kOther},
-    {"u1", OutputKind::kOther},
-    {"s1", OutputKind::kOther},
-    {"u2", OutputKind::kOther},
-    {"s2", OutputKind::kOther},
-    {"u3", OutputKind::kOther},
-    {"s3", OutputKind::kOther},
-    {"u4", OutputKind::kOther},
-    {"s4", OutputKind::kOther},
-    {"f4", OutputKind::kOther},
-    {"f8", OutputKind::kOther},
-    {"sb", OutputKind::kOther},
-    {"ub", OutputKind::kOther},
-    {"sw", OutputKind::kOther},
-    {"uw", OutputKind::kOther},
-    {"sl", OutputKind::kOther},
-    {"lu", OutputKind::kOther},
-    {"la", OutputKind::kOther},
-    {"gsm", OutputKind::kOther},
-    {"vox", OutputKind::kOther},
-    {"ima", OutputKind::kOther},
-    {"cdr", OutputKind::kOther},
-    {"cvsd", OutputKind::kOther},
-    {"cvu", OutputKind::kOther},
-    {"vms", OutputKind::kOther},
-    {"dat", OutputKind::kOther},
+    {"u8", OutputKind::kOther, true},
+    {"s8", OutputKind::kOther, true},
+    {"u16", OutputKind::kOther, true},
+    {"s16", OutputKind::kOther, true},
+    {"u24", OutputKind::kOther, true},
+    {"s24", OutputKind::kOther, true},
+    {"u32", OutputKind::kOther, true},
+    {"s32", OutputKind::kOther, true},
+    {"f32", OutputKind::kOther, true},
+    {"f64", OutputKind::kOther, true},
+    {"u1", OutputKind::kOther, true},
+    {"s1", OutputKind::kOther, true},
+    {"u2", OutputKind::kOther, true},
+    {"s2", OutputKind::kOther, true},
+    {"u3", OutputKind::kOther, true},
+    {"s3", OutputKind::kOther, true},
+    {"u4", OutputKind::kOther, true},
+    {"s4", OutputKind::kOther, true},
+    {"f4", OutputKind::kOther, true},
+    {"f8", OutputKind::kOther, true},
+    {"sb", OutputKind::kOther, true},
+    {"ub", OutputKind::kOther, true},
+    {"sw", OutputKind::kOther, true},
+    {"uw", OutputKind::kOther, true},
+    {"sl", OutputKind::kOther, true},
+    {"lu", OutputKind::kOther, true},
+    {"la", OutputKind::kOther, true},
+    {"gsm", OutputKind::kOther, true},
+    {"vox", OutputKind::kOther, true},
+    {"ima", OutputKind::kOther, true},
+    {"cdr", OutputKind::kOther, true},
+    {"cvsd", OutputKind::kOther, true},
+    {"cvu", OutputKind::kOther, true},
+    {"vms", OutputKind::kOther, true},
+    {"dat", OutputKind::kOther, true},
 };
 
 // The extension in lower case: what follows the last dot of the file's own name
@@ -112,10 +113,15 @@ std::string ExtensionOf(const std::string& path) {
   return extension;
 }
 
-OutputKind KindOf(const std::string& extension) {
+const NamedKind* Named(const std::string& extension) {
   for (const NamedKind& named : kExtensions)
-    if (extension == named.extension) return named.kind;
-  return OutputKind::kNone;
+    if (extension == named.extension) return &named;
+  return nullptr;
+}
+
+OutputKind KindOf(const std::string& extension) {
+  const NamedKind* named = Named(extension);
+  return named != nullptr ? named->kind : OutputKind::kNone;
 }
 
 // How messages speak of each kind: what is written, the name it wants, who writes it.
@@ -144,6 +150,19 @@ KindWords WordsFor(OutputKind kind) {
   return {"raw bytes without a header", "name it .raw or .pcm", "no command writes that kind"};
 }
 
+// Who writes what the name asks for; for a kind no command writes, what to write
+// instead where a telephone system is the likely reader.
+std::string WhoWrites(OutputKind named, const std::string& extension) {
+  if (named != OutputKind::kOther) return WordsFor(named).whoWrites;
+  if (extension == "gsm")
+    return "no command writes GSM, which no codec here codes; for a phone system write .wav, .ul, .al or .sln";
+  const NamedKind* kind = Named(extension);
+  if (kind != nullptr && kind->soxHeaderless)
+    return "no command writes that headerless type; write .sln for 16-bit linear at 8000 Hz, .ul or .al for "
+           "G.711, or .raw for the bytes";
+  return WordsFor(named).whoWrites;
+}
+
 }  // namespace
 
 OutputKind NamedOutputKind(const std::string& path) { return KindOf(ExtensionOf(path)); }
@@ -167,6 +186,6 @@ void CheckOutputName(const std::string& command, const std::string& path, Output
     throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + askedBy + " asks for " +
                      WordsFor(written).written + "; " + WordsFor(written).nameIt + ", or leave " + askedBy + " out");
   throw UsageError(command + ": " + path + ": the name says ." + extension + ", but " + command + " writes " +
-                   WordsFor(written).written + " here; " + WordsFor(written).nameIt + " (" + WordsFor(named).whoWrites +
-                   ")");
+                   WordsFor(written).written + " here; " + WordsFor(written).nameIt + " (" +
+                   WhoWrites(named, extension) + ")");
 }

@@ -106,14 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
          ".pcm (export writes headerless mu-law to .ul, .ulaw and .mu)"},
         {"ImportRawAsS16", "import", "a.s16", OutputKind::kRaw, "",
          "import: a.s16: the name says .s16, but import writes raw bytes without a header here; name it .raw or "
-         ".pcm (no command writes that kind)"},
+         ".pcm (no command writes that headerless type; write .sln for 16-bit linear at 8000 Hz, .ul or .al for "
+         "G.711, or .raw for the bytes)"},
         {"ExportUlawAsUlaw", "export", "a.ul", OutputKind::kUlaw, "", ""},
         {"ExportAlawAsUlaw", "export", "a.mu", OutputKind::kAlaw, "--type al",
          "export: a.mu: the name says .mu, but --type al asks for headerless A-law; name it .al or .alaw, or leave "
          "--type al out"},
         {"ExportAuAsGsm", "export", "a.gsm", OutputKind::kAu, "",
-         "export: a.gsm: the name says .gsm, but export writes an AU file here; name it .au (no command writes that "
-         "kind)"},
+         "export: a.gsm: the name says .gsm, but export writes an AU file here; name it .au (no command writes GSM, "
+         "which no codec here codes; for a phone system write .wav, .ul, .al or .sln)"},
         {"ImportWavWithoutExtension", "import", "-", OutputKind::kWav, "--type wav", ""},
         // The AU file as it is is a file of bytes too.
         {"ImportFileAsRaw", "import", "a.raw", OutputKind::kAu, "", ""},
