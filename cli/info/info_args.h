@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/files/raw_input_format.h"
 
 struct InfoArgs {
   std::vector<std::string> files;
   bool json = false;
+  RawInput rawInput;  // --input given (its type set): every FILE holds headerless sound of this shape
 };
 
 // Failures of single files go to err as they come; FailureReported ends the run.

@@ -1,6 +1,7 @@
-// info FILE... [--json]: the header of each AU file, word by word, with what the file
-// really holds and what the module's parser made of it; as "name: value" lines, or
-// as JSON for scripts (an array of one object per file). A file that
+// info FILE... [--json] [--input TYPE,RATE,CHANNELS]: the header of each AU file, word
+// by word, with what the file really holds and what the module's parser made of it, or
+// the shape and length of headerless sound; as "name: value" lines, or as JSON for
+// scripts (an array of one object per file). A file that
 // cannot be read is reported in its turn, and the run fails once all are shown.
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
 #include "cli/info/au_file_info.h"
+#include "cli/info/headerless_info.h"
 #include "cli/info/info_args.h"
 #include "cli/session/au_encodings.h"
 #include "cli/session/session.h"
@@ -183,6 +185,44 @@ Json ToJson(const AuFileInfo& info) {
   return j;
 }
 
+// The shape as --input would give it: "ulaw,8000,1".
+std::string ShapeText(const HeaderlessInfo& info) {
+  return std::string(info.raw.type->name) + "," + std::to_string(info.raw.shape.frameRate) + "," +
+         std::to_string(info.raw.shape.channels);
+}
+
+void PrintHeaderlessText(const HeaderlessInfo& info, std::ostream& out) {
+  out << "file: " << info.path << "\n";
+  out << "headerless: " << ShapeText(info) << (info.byName ? ", by its name" : ", as --input gives it") << "\n";
+  out << "encoding: " << info.encoding << "\n";
+  out << "sample rate: " << info.raw.shape.frameRate << "\n";
+  out << "channels: " << info.raw.shape.channels << "\n";
+  out << "file size: " << info.fileSize << "\n";
+  out << "bits per sample: " << info.bitsPerSample << "\n";
+  out << "frames: " << info.frames << "\n";
+  out << "duration: " << Seconds(info.duration) << "\n";
+  if (info.partialBytes > 0)
+    out << "partial frame: " << info.partialBytes << (info.partialBytes == 1 ? " byte" : " bytes")
+        << " at the end, which no reader takes\n";
+}
+
+Json HeaderlessJson(const HeaderlessInfo& info) {
+  Json j;
+  PutFileName(j, info.path);
+  j["headerless"] = true;
+  j["type"] = info.raw.type->name;
+  j["by_name"] = info.byName;
+  j["encoding_name"] = info.encoding;
+  j["sample_rate"] = info.raw.shape.frameRate;
+  j["channels"] = info.raw.shape.channels;
+  j["file_size"] = info.fileSize;
+  j["bits_per_sample"] = info.bitsPerSample;
+  j["frames"] = info.frames;
+  j["duration"] = info.duration;
+  j["partial_frame_bytes"] = info.partialBytes;
+  return j;
+}
+
 Json ErrorJson(const std::string& path, const CommandError& e) {
   Json j;
   PutFileName(j, path);
@@ -202,11 +242,18 @@ void RunInfo(const InfoArgs& args, const CommandRun& run) {
   for (size_t i = 0; i < args.files.size(); ++i) {
     const std::string& path = args.files[i];
     try {
+      if (i && !args.json) out << "\n";
+      const RawInput raw = HeaderlessInputOf(args.rawInput, path);
+      if (raw.type != nullptr) {
+        const HeaderlessInfo info = ReadHeaderlessInfo(session, path, raw, args.rawInput.type == nullptr);
+        if (args.json) all.push_back(HeaderlessJson(info));
+        if (!args.json) PrintHeaderlessText(info, out);
+        continue;
+      }
       const AuFileInfo info = ReadAuFileInfo(session, path);
       if (args.json) {
         all.push_back(ToJson(info));
       } else {
-        if (i) out << "\n";
         PrintText(session, info, out);
       }
     } catch (const CommandError& e) {

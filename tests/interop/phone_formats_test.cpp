@@ -270,5 +270,46 @@ TEST_F(PhoneFormats, ABatchNamesItsOutputsByTheType) {
   }
 }
 
+// info of headerless sound tells its shape and length as soxi tells them of the same
+// file read as the same type, in text and in JSON.
+TEST_F(PhoneFormats, InfoOfHeaderlessSoundTellsWhatSoxiTells) {
+  struct InfoCase {
+    const char* name;
+    size_t bytes;
+    const char* input;  // --input, or null to go by the name
+    const char* soxType;
+    int rate;
+    int channels;
+    const char* encoding;
+  };
+  for (const InfoCase& c : std::vector<InfoCase>{
+           {"odd.ul", 8001, nullptr, "-t ul", 8000, 1, "8-bit G.711 mu-law"},
+           {"p.alaw", 4000, nullptr, "-t al", 8000, 1, "8-bit G.711 A-law"},
+           {"p.sln", 3200, nullptr, "-t sln", 8000, 1, "16-bit linear PCM, little-endian"},
+           {"p.sln16", 3201, nullptr, "-t sln -r 16000", 16000, 1, "16-bit linear PCM, little-endian"},
+           {"call.bin", 6000, "s16le,16000,2", "-t s16 -r 16000 -c 2", 16000, 2, "16-bit linear PCM, little-endian"},
+           {"empty.ul", 0, nullptr, "-t ul", 8000, 1, "8-bit G.711 mu-law"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Make(c.name, Bytes(c.bytes, 0x55));
+    std::vector<std::string> line = {"info", path};
+    if (c.input) line.insert(line.end(), {"--input", c.input});
+    const e2e::RunResult text = Succeed(line);
+    line.push_back("--json");
+    const e2e::RunResult json = Succeed(line);
+
+    const std::string decoded = Capture(Sox() + " -V1 " + c.soxType + " " + Quote(path) +
+                                        " -t raw -e signed-integer -b 16 - 2>/dev/null");
+    const size_t frames = decoded.size() / 2 / static_cast<size_t>(c.channels);
+    EXPECT_NE(text.out.find("encoding: " + std::string(c.encoding) + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("sample rate: " + std::to_string(c.rate) + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("channels: " + std::to_string(c.channels) + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("frames: " + std::to_string(frames) + "\n"), std::string::npos) << text.out;
+    EXPECT_NE(json.out.find("\"frames\": " + std::to_string(frames) + ","), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"sample_rate\": " + std::to_string(c.rate) + ","), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"headerless\": true"), std::string::npos) << json.out;
+  }
+}
+
 }  // namespace
 }  // namespace interop
