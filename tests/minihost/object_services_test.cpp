@@ -2,10 +2,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "minihost/host_context.h"
+#include "minihost/services/file_media_item.h"
 #include "minihost/streams/readable_file.h"
 #include "tests/minihost/host_fixture.h"
+#include "tests/support/counted.h"
 #include "tests/support/host_books.h"
 
 namespace {
@@ -346,6 +350,73 @@ TEST_F(ObjectServicesTest, HeadedItemReadsItsHeaderThenItsFileAndGivesBackEveryO
     ASSERT_LT(n, 50u) << "the open never got through";
   }
   EXPECT_GE(failed, 4u);  // the question, both streams' opens and a check between
+}
+
+// An item of another's, named by a path.
+class NamedItem final : public Counted<IQelMediaItem> {
+ public:
+  explicit NamedItem(std::string name) : name_(std::move(name)) {}
+  QelResult QEL_CALL GetName(char* buffer, int32_t size) override {
+    return minihost::CopyItemName(name_, buffer, size);
+  }
+
+ private:
+  std::string name_;
+};
+
+// Each kind of item says for itself which way it is opened: an input the program holds
+// open (plain or behind a header) is only read, an output it holds open only written,
+// a path item and a memory item both ways, and an item of another's as the file its
+// name names. What is refused hands out nothing.
+TEST_F(ObjectServicesTest, EachKindOfItemIsOpenedTheWaysItHolds) {
+  TempFile input("input.bin");
+  input.Write(Pattern(10));
+  TempFile output("output.bin");
+  int error = 0;
+  std::shared_ptr<minihost::ReadableFile> file = minihost::ReadableFile::Open(input.path(), &error);
+  ASSERT_NE(file, nullptr) << std::strerror(error);
+  std::FILE* out = std::fopen(output.path().c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  NamedItem foreign(input.path());
+  MediaRequest request{};
+  request.cfFormat = minihost::kAuFormatCode;
+  {
+    HostRef<IQelMediaServices> media;
+    ASSERT_EQ(host.NewMediaServices(media.Out()), kOk);
+    struct Kind {
+      const char* name;
+      HostRef<IQelMediaItem> item;
+      bool read;
+      bool written;
+    };
+    std::vector<Kind> kinds;
+    auto add = [&kinds](const char* name, bool read, bool written) -> IQelMediaItem** {
+      kinds.push_back({name, HostRef<IQelMediaItem>(), read, written});
+      return kinds.back().item.Out();
+    };
+    ASSERT_EQ(host.NewItemForFile(file, {}, add("input", true, false)), kOk);
+    ASSERT_EQ(host.NewItemForFile(file, std::vector<uint8_t>(24, 0), add("headed input", true, false)), kOk);
+    ASSERT_EQ(host.NewItemForOpenFile(output.path(), out, add("output", false, true)), kOk);
+    ASSERT_EQ(host.NewItemForOpenFile(output.path(), out, add("headerless output", false, true),
+                                      minihost::OutputContainer::kHeaderless),
+              kOk);
+    ASSERT_EQ(host.NewMemoryItem("abc", 3, add("memory", true, true)), kOk);
+    ASSERT_EQ(host.NewItemForPath(input.path(), add("path", true, true)), kOk);
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(kind.name);
+      HostRef<IQelByteStream> stream;
+      EXPECT_EQ(media->OpenItemForReading(kind.item.get(), &request, stream.Out()), kind.read ? kOk : ErrBadParameter);
+      EXPECT_EQ(static_cast<bool>(stream), kind.read);
+      EXPECT_EQ(media->OpenItemForWriting(kind.item.get(), stream.Out()), kind.written ? kOk : ErrBadParameter);
+      EXPECT_EQ(static_cast<bool>(stream), kind.written);
+    }
+    HostRef<IQelByteStream> stream;
+    ASSERT_EQ(media->OpenItemForReading(&foreign, &request, stream.Out()), kOk);
+    EXPECT_EQ(ReadAll(stream.get()), Pattern(10));
+  }
+  std::fclose(out);
+  EXPECT_TRUE(foreign.Balanced());
+  ExpectNoLeaks();
 }
 
 }  // namespace
