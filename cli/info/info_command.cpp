@@ -242,18 +242,22 @@ void RunInfo(const InfoArgs& args, const CommandRun& run) {
   for (size_t i = 0; i < args.files.size(); ++i) {
     const std::string& path = args.files[i];
     try {
-      if (i && !args.json) out << "\n";
       const RawInput raw = HeaderlessInputOf(args.rawInput, path);
       if (raw.type != nullptr) {
         const HeaderlessInfo info = ReadHeaderlessInfo(session, path, raw, args.rawInput.type == nullptr);
-        if (args.json) all.push_back(HeaderlessJson(info));
-        if (!args.json) PrintHeaderlessText(info, out);
+        if (args.json) {
+          all.push_back(HeaderlessJson(info));
+        } else {
+          if (i) out << "\n";
+          PrintHeaderlessText(info, out);
+        }
         continue;
       }
       const AuFileInfo info = ReadAuFileInfo(session, path);
       if (args.json) {
         all.push_back(ToJson(info));
       } else {
+        if (i) out << "\n";
         PrintText(session, info, out);
       }
     } catch (const CommandError& e) {
