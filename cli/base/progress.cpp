@@ -1,6 +1,7 @@
 #include "cli/base/progress.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 constexpr auto kQuietStart = std::chrono::milliseconds(500);
@@ -10,9 +11,14 @@ constexpr auto kUpdateInterval = std::chrono::milliseconds(100);
 Progress::Progress(std::string label, bool enabled)
     : label_(std::move(label)), enabled_(enabled), start_(Clock::now()), nextUpdate_(start_ + kQuietStart) {}
 
-Progress::~Progress() {
+Progress::~Progress() { Clear(); }
+
+void Progress::Clear() {
+  if (shownWidth_ == 0) return;
   // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
-  if (shown_) std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size() + 24), "");
+  std::fprintf(stderr, "\r%*s\r", shownWidth_, "");
+  std::fflush(stderr);  // NOLINT(cert-err33-c): progress on a terminal; nothing to do if it fails
+  shownWidth_ = 0;
 }
 
 void Progress::Advance(uint64_t count) {
@@ -25,18 +31,23 @@ void Progress::Advance(uint64_t count) {
 }
 
 void Progress::Show() {
-  shown_ = true;
+  std::string line = "minihost: " + label_;
   if (!unit_.empty()) {
-    // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
-    std::fprintf(stderr, "\rminihost: %s %llu/%llu %s", label_.c_str(), static_cast<unsigned long long>(done_),
-                 static_cast<unsigned long long>(total_), unit_.c_str());
+    line += " " + std::to_string(done_) + "/" + std::to_string(total_) + " " + unit_;
   } else if (total_ > 0) {
     const unsigned percent = static_cast<unsigned>(done_ >= total_ ? 100 : done_ * 100 / total_);
-    // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
-    std::fprintf(stderr, "\rminihost: %s %3u%%", label_.c_str(), percent);
+    char shown[8];
+    // NOLINTNEXTLINE(cert-err33-c): it fits
+    std::snprintf(shown, sizeof shown, " %3u%%", percent);
+    line += shown;
   } else {
-    // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
-    std::fprintf(stderr, "\rminihost: %s %llu MB", label_.c_str(), static_cast<unsigned long long>(done_ / 1000000));
+    line += " " + std::to_string(done_ / 1000000) + " MB";
   }
+  // A shorter line than the one before it is padded over the rest of that one.
+  const int width = static_cast<int>(line.size());
+  const int pad = shownWidth_ > width ? shownWidth_ - width : 0;
+  // NOLINTNEXTLINE(cert-err33-c): progress on a terminal; nothing to do if it fails
+  std::fprintf(stderr, "\r%s%*s", line.c_str(), pad, "");
   std::fflush(stderr);  // NOLINT(cert-err33-c): progress on a terminal; nothing to do if it fails
+  shownWidth_ = width + pad;
 }

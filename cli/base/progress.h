@@ -1,6 +1,7 @@
 // Progress of a long run on stderr, as one line rewritten in place. Shown only when
 // stderr is a terminal, not with --quiet, and only once a run has lasted long enough
-// for a user to wonder; short runs print nothing.
+// for a user to wonder; short runs print nothing. A line of another kind (a failure, a
+// warning, a summary) clears it first (Clear), so that it never runs into the line.
 #pragma once
 
 #include <chrono>
@@ -16,6 +17,8 @@ class Progress {
   // Shows "412/1000 files" instead of a share of bytes: a run of many files counts them.
   void CountAs(std::string unit) { unit_ = std::move(unit); }
   void Advance(uint64_t count);
+  // Wipes the line off the terminal, if one is shown; the next Advance shows it again.
+  void Clear();
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -24,7 +27,7 @@ class Progress {
   std::string label_;
   std::string unit_;  // empty: bytes, shown as a percentage of the total
   bool enabled_;
-  bool shown_ = false;
+  int shownWidth_ = 0;  // the characters of the line on the terminal; 0: none shown
   uint64_t total_ = 0;
   uint64_t done_ = 0;
   Clock::time_point start_;

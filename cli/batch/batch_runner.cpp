@@ -9,6 +9,7 @@
 
 #include "cli/base/command_error.h"
 #include "cli/base/progress.h"
+#include "cli/base/progress_lines.h"
 #include "cli/base/usage_error.h"
 #include "cli/batch/worker_pool.h"
 #include "cli/session/session.h"
@@ -27,6 +28,10 @@ bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conv
   return true;
 }
 
+// Where every failure of a file of a batch is told, however it failed: in a line of
+// its own.
+void ReportFailure(std::ostream& messages, const std::string& line) { messages << line << "\n"; }
+
 // One file of a batch: a failure is its own line, and the run goes on. The file is let
 // go of once it is done with, however that ended.
 bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion, const ConvertOne& convert,
@@ -39,16 +44,15 @@ bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion
     if (!LeftAsItIs(session, batch, conversion)) convert(session, conversion);
     return true;
   } catch (const UsageError& e) {
-    messages << "minihost: " << e.what() << "\n";
+    ReportFailure(messages, std::string("minihost: ") + e.what());
   } catch (const FailureReported&) {
   } catch (const CommandError& e) {
-    messages << FormatCommandError(e) << "\n";
+    ReportFailure(messages, FormatCommandError(e));
   } catch (const std::bad_alloc&) {
-    messages << FormatCommandError(CommandError(conversion.in, "out of memory", ErrOutOfMemory)) << "\n";
+    ReportFailure(messages, FormatCommandError(CommandError(conversion.in, "out of memory", ErrOutOfMemory)));
   } catch (const std::exception& e) {
-    messages << FormatCommandError(
-                    CommandError(conversion.in, std::string("internal error: ") + e.what(), ErrBadParameter))
-             << "\n";
+    ReportFailure(messages, FormatCommandError(CommandError(conversion.in, std::string("internal error: ") + e.what(),
+                                                            ErrBadParameter)));
   }
   return false;
 }
@@ -82,9 +86,12 @@ void RunConversions(Session& session, const std::vector<Conversion>& plan, const
 #endif
   uint32_t failed = 0;
   if (jobs <= 1) {
-    session.RedirectMessages(warnings, false);  // the batch counts files, not bytes
+    // Failures and warnings alike are written above the progress line.
+    ProgressLines lines(err, progress);
+    std::ostream messages(&lines);
+    session.RedirectMessages(warnings != nullptr ? &messages : nullptr, false);  // the batch counts files, not bytes
     for (const Conversion& conversion : plan) {
-      if (!ConvertReporting(session, batch, conversion, convert, err)) ++failed;
+      if (!ConvertReporting(session, batch, conversion, convert, messages)) ++failed;
       progress.Advance(1);
     }
   } else {
@@ -94,10 +101,17 @@ void RunConversions(Session& session, const std::vector<Conversion>& plan, const
           session.RedirectMessages(warnings != nullptr ? &messages : nullptr, false);
           return ConvertReporting(session, batch, plan[i], convert, messages);
         },
-        err, progress);
-    failed = result.failed + (count - std::min(result.done, count));
+        err, session.options().quiet ? nullptr : warnings, progress);
+    ProgressLines lines(err, progress);
+    std::ostream messages(&lines);
+    for (const LostFile& lost : result.lost)
+      ReportFailure(messages, "minihost: " + plan[lost.index].in + ": " + lost.what + " (" + lost.reason + ")");
+    failed = result.failed + static_cast<uint32_t>(result.lost.size());
   }
+  // Files converted in this process told their warnings through a stream now gone.
+  session.RedirectMessages(warnings, false);
   if (failed == 0) return;
+  progress.Clear();  // the summary ends the run's lines: no progress line after it
   err << "minihost: " << failed << " of " << count << (count == 1 ? " file" : " files") << " failed\n";
   throw FailureReported();
 }

@@ -51,8 +51,14 @@ const std::vector<RulesSection>& RulesSections() {
            "A file that fails is reported in its own line and the others go on; the run then ends with a line "
            "that counts the failures, and exit status 1. Two inputs that would write the same output, an output "
            "that would be written over an input, and standard input among the inputs are usage errors (exit "
-           "status 2) before anything is read or written. A signal that ends the run stops every worker; none "
-           "leaves a temporary file, and every output already finished stays whole.",
+           "status 2) before anything is read or written. A signal that ends the run stops every worker, a "
+           "stopped one too; none leaves a temporary file, and every output already finished stays whole. A "
+           "worker whose parent is gone, even by SIGKILL, ends at once the same way.",
+           "When the system will not start as many workers as asked (a process limit, `ulimit -u`), the run "
+           "says why once, unless `--quiet`, and goes on in the workers it has, or in its one process. A worker "
+           "that is lost fails only the file it was converting, which gets its own line; the other workers take "
+           "the rest, and when none is left the run converts the rest itself. Every line a worker writes "
+           "reaches stderr whole, however long, and on a terminal the progress line is cleared before it.",
            "`-n` (`--no-clobber`), for single runs and batches: an existing output is left as it is and said so, "
            "which is no failure, so a batch run again converts only what is new.",
        }},
