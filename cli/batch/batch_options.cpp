@@ -16,9 +16,14 @@ std::vector<OptionRecord> BatchOptions(BatchArgs& batch, const std::string& exte
                                         " is not a number of jobs: give a whole number from 0 (one per processor) to " +
                                         std::to_string(kMaxJobs));
   };
+  const auto outDir = [&batch](const std::string& text) {
+    // An empty name would otherwise read as no --out-dir at all.
+    if (text.empty()) throw OptionRefused("--out-dir", "the folder's name is empty");
+    batch.outDir = text;
+  };
   return {
       Operand("MORE", &batch.more, "more inputs, with --out-dir", false),
-      Value("--out-dir", "DIR", &batch.outDir,
+      Value("--out-dir", "DIR", outDir,
             "every operand is an input, each written to DIR/<its name without its extension>" + extensions +
                 "; DIR is made if missing",
             OptionCategory::kBatch),

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "cli/base/usage_error.h"
+#include "cli/files/paths.h"
 
 namespace {
 
@@ -39,15 +40,15 @@ class ResolvedPaths {
 };
 
 std::string Joined(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + name;
+  if (folder.empty() || IsPathSeparator(folder.back())) return folder + name;
   return folder + "/" + name;
 }
 
 }  // namespace
 
 std::string StemOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  // On POSIX systems a backslash is part of a name: "a\b.wav" is the file's own name.
+  const std::string name = BaseName(path);
   const size_t dot = name.find_last_of('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
@@ -68,8 +69,15 @@ std::vector<Conversion> PlanConversions(const std::string& command, const std::s
   std::vector<Conversion> plan;
   std::map<std::string, std::string> inputOf;  // resolved output -> the input that writes it
   std::map<std::string, std::string> inputs_;  // resolved input -> as named
+  // An existing input by what it is, not by its name: a hard link, a bind mount or an
+  // aliasing file system reach it by names that no resolving of paths makes equal.
+  std::map<FileIdentity, std::string> inputFiles;
   ResolvedPaths resolve;
-  for (const std::string& input : inputs) inputs_.emplace(resolve.Of(input), input);
+  for (const std::string& input : inputs) {
+    inputs_.emplace(resolve.Of(input), input);
+    FileIdentity identity;
+    if (IdentityOf(input, &identity)) inputFiles.emplace(identity, input);
+  }
   for (const std::string& input : inputs) {
     if (input == "-")
       throw UsageError(command + ": - (standard input) cannot be one of the inputs of --out-dir" + Hint(command));
@@ -86,12 +94,18 @@ std::vector<Conversion> PlanConversions(const std::string& command, const std::s
       message += "; convert them in two runs, or rename one";
       throw UsageError(message);
     }
-    const auto same = inputs_.find(resolved);
-    if (same != inputs_.end()) {
+    auto same = inputs_.find(resolved);
+    const std::string* overwritten = same != inputs_.end() ? &same->second : nullptr;
+    FileIdentity identity;
+    if (overwritten == nullptr && !inputFiles.empty() && IdentityOf(output, &identity)) {
+      const auto file = inputFiles.find(identity);
+      if (file != inputFiles.end()) overwritten = &file->second;
+    }
+    if (overwritten != nullptr) {
       std::string message = command + ": ";
       message += output;
       message += " would be written over the input ";
-      message += same->second;
+      message += *overwritten;
       message += "; give another --out-dir";
       throw UsageError(message);
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/base/usage_error.h"
+#include "cli/files/paths.h"
 
 namespace {
 
@@ -104,8 +105,7 @@ constexpr NamedKind kExtensions[] = {
 // The extension in lower case: what follows the last dot of the file's own name
 // (a leading dot only hides the file); empty when there is none.
 std::string ExtensionOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = BaseName(path);
   const size_t dot = name.find_last_of('.');
   if (dot == std::string::npos || dot == 0) return "";
   std::string extension = name.substr(dot + 1);

@@ -85,6 +85,21 @@ PathState InspectDescriptor(int fd) {
 
 std::string ResolveLinks(const std::string& path) { return path; }
 
+bool IdentityOf(const std::string& path, FileIdentity* identity) {
+  // No access asked beyond the file's attributes; a folder needs the backup flag.
+  const HANDLE file =
+      CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(file, &info) != 0;
+  CloseHandle(file);
+  if (!known) return false;
+  identity->device = info.dwVolumeSerialNumber;
+  identity->file = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 bool MayReplaceInFolder(const std::string&) { return true; }
@@ -155,6 +170,14 @@ std::string ResolveLinks(const std::string& path) {
     }
   }
   return current;
+}
+
+bool IdentityOf(const std::string& path, FileIdentity* identity) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  identity->device = static_cast<uint64_t>(st.st_dev);
+  identity->file = static_cast<uint64_t>(st.st_ino);
+  return true;
 }
 
 bool MayWrite(const std::string& path) { return access(path.c_str(), W_OK) == 0; }

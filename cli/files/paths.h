@@ -26,6 +26,20 @@ struct PathState {
 PathState InspectPath(const std::string& path);
 // The same of the file open at fd (never kMissing).
 PathState InspectDescriptor(int fd);
+
+// What makes a file the one it is, whatever name reaches it: its device and its number
+// there (on Windows, its volume and index). Two names of one file (a hard link, a bind
+// mount, another case on a case-insensitive file system) give the same identity.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t file = 0;
+  bool operator<(const FileIdentity& other) const {
+    return device != other.device ? device < other.device : file < other.file;
+  }
+};
+// The identity of the file path names, symbolic links followed; false when there is
+// none (a missing file, one the system will not say of).
+bool IdentityOf(const std::string& path, FileIdentity* identity);
 // The file path finally names when it is a symbolic link (a chain followed to its end,
 // relative links read from the link's own folder, a dangling link giving the missing
 // file it names); path itself otherwise, and on systems without links.

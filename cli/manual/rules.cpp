@@ -51,7 +51,9 @@ const std::vector<RulesSection>& RulesSections() {
            "A file that fails is reported in its own line and the others go on; the run then ends with a line "
            "that counts the failures, and exit status 1. Two inputs that would write the same output, an output "
            "that would be written over an input, and standard input among the inputs are usage errors (exit "
-           "status 2) before anything is read or written. A signal that ends the run stops every worker, a "
+           "status 2) before anything is read or written; an output is known as an input by what it is (its "
+           "device and file number), so a hard link to an input or the inputs' folder through a bind mount is "
+           "refused too, and an empty `--out-dir` is refused as such. A signal that ends the run stops every worker, a "
            "stopped one too; none leaves a temporary file, and every output already finished stays whole. A "
            "worker whose parent is gone, even by SIGKILL, ends at once the same way.",
            "When the system will not start as many workers as asked (a process limit, `ulimit -u`), the run "

@@ -1,5 +1,7 @@
 #include "cli/session/session.h"
 
+#include <algorithm>
+
 #include "cli/files/paths.h"
 
 namespace {
@@ -20,7 +22,7 @@ constexpr const char kInstalledModuleDir[] = "../lib/minihost";
 // A bare file name would send the system's loader searching its own folders; the
 // user means the file here.
 std::string LoadablePath(const std::string& path) {
-  return path.find_first_of("/\\") == std::string::npos ? "./" + path : path;
+  return std::none_of(path.begin(), path.end(), IsPathSeparator) ? "./" + path : path;
 }
 
 }  // namespace

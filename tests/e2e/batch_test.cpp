@@ -122,7 +122,7 @@ struct RefusalCase {
   const char* name;
   std::vector<std::string> line;  // words a/, b/, x, y... are scratch paths
   std::string message;
-  bool needsLinks = false;  // c/ is a link to a/, and l/x.au a link to a/x.au
+  bool needsLinks = false;  // c/ is a link to a/, l/x.au a link to a/x.au, h/x.au a hard link to it
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -143,6 +143,9 @@ TEST_P(BatchRefusals, BeforeAnyFileIsTouched) {
     std::filesystem::create_directories(Path("l"));
     if (!error) std::filesystem::create_symlink(Path("a/x.au"), Path("l/x.au"), error);
     if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+    std::filesystem::create_directories(Path("h"));
+    std::filesystem::create_hard_link(Path("a/x.au"), Path("h/x.au"), error);
+    if (error) GTEST_SKIP() << "no hard links here: " << error.message();
   }
   std::vector<std::string> line;
   for (const std::string& word : c.line) line.push_back(word.find('/') != std::string::npos ? Path(word) : word);
@@ -167,6 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         RefusalCase{
             "OutputIsALinkToAnInput", {"export", "a/x.au", "--out-dir", "l/"}, "would be written over the input", true},
+        // One file by two names that no resolving of paths makes equal.
+        RefusalCase{"OutputIsAHardLinkToAnInput",
+                    {"export", "a/x.au", "--out-dir", "h/"},
+                    "h/x.au would be written over the input",
+                    true},
+        RefusalCase{"EmptyOutDir", {"export", "a/x.wav", "--out-dir", ""}, "--out-dir: the folder's name is empty"},
         RefusalCase{"StandardInput", {"export", "a/x.wav", "-", "--out-dir", "out/"}, "standard input"},
         RefusalCase{
             "ThreeFilesWithoutOutDir", {"export", "a/x.wav", "b/x.wav", "b/y.au"}, "several inputs need --out-dir DIR"},

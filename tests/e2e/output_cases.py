@@ -236,5 +236,33 @@ def batch_under_nohup_goes_on_through_a_hangup(r):
         check(size > 0 and len(data) == 24 + size, f"{name} is not whole ({len(data)} bytes, header says {size})")
 
 
+@case(posix_only=True)
+def output_reached_through_a_bind_mount_is_known_as_the_input(r):
+    # The output folder is the inputs' folder mounted again elsewhere: no name of the
+    # output resolves to the input's, but it is the same file.
+    need_root()
+    os.mkdir(r.path("in"))
+    os.mkdir(r.path("view"))
+    write(r.path("in/song.au"), read(tone(r)))
+    if subprocess.run(["mount", "--bind", r.path("in"), r.path("view")], capture_output=True).returncode != 0:
+        raise SystemExit(SKIP)  # no mounting here
+    try:
+        result = r.run(["export", "in/song.au", "--out-dir", "view"])
+    finally:
+        subprocess.run(["umount", r.path("view")], check=True)
+    err = result.stderr.decode(errors="replace")
+    check(result.returncode == 2, f"exit {result.returncode}, expected 2: {err!r}")
+    check("view/song.au would be written over the input in/song.au" in err, f"not said: {err!r}")
+    check(read(r.path("in/song.au")) == read(tone(r)), "the input was written over")
+
+
+@case(posix_only=True)
+def backslash_is_part_of_a_name(r):
+    # On POSIX systems a\b.au is one file's name, in this folder: its output keeps it.
+    write(r.path("a\\b.au"), read(tone(r)))
+    expect_success(r.run(["export", "a\\b.au", "--out-dir", "o"]))
+    check(os.listdir(r.path("o")) == ["a\\b.au"], f"the output folder holds {os.listdir(r.path('o'))}")
+
+
 if __name__ == "__main__":
     sys.exit(file_cases.main())
