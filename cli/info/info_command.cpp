@@ -3,25 +3,23 @@
 // the shape and length of headerless sound; as "name: value" lines, or as JSON for
 // scripts (an array of one object per file). A file that
 // cannot be read is reported in its turn, and the run fails once all are shown.
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "cli/base/command_error.h"
 #include "cli/base/hex_text.h"
-#include "cli/info/au_file_info.h"
 #include "cli/info/headerless_info.h"
 #include "cli/info/info_args.h"
 #include "cli/session/au_encodings.h"
+#include "cli/session/au_file_info.h"
+#include "cli/session/duration_text.h"
+#include "cli/session/file_json.h"
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
 #include "minihost/minihost.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::string Quoted(const std::string& text) {
   std::string quoted = "\"";
@@ -36,13 +34,6 @@ std::string Quoted(const std::string& text) {
     }
   }
   return quoted + "\"";
-}
-
-std::string Seconds(double seconds) {
-  char text[32];
-  // NOLINTNEXTLINE(cert-err33-c): a duration has at most 10 digits before the point
-  std::snprintf(text, sizeof text, "%.3f", seconds);
-  return text;
 }
 
 std::string Number(double value) {
@@ -105,7 +96,7 @@ void PrintText(Session& session, const AuFileInfo& info, std::ostream& out) {
   out << "file size: " << info.fileSize << "\n";
   out << "bits per sample: " << (info.bitsPerSample > 0 ? Number(info.bitsPerSample) : "unknown") << "\n";
   out << "frames: " << (info.frames >= 0 ? std::to_string(info.frames) : "unknown") << "\n";
-  out << "duration: " << (info.duration >= 0 ? Seconds(info.duration) : "unknown") << "\n";
+  out << "duration: " << (info.duration >= 0 ? DurationText(info.duration) : "unknown") << "\n";
   if (info.missingBytes > 0)
     out << "missing: " << info.missingBytes << " bytes (the file ends before the data the header gives)\n";
   out << "decoded by this host: " << DescribeDecoding(session, info) << "\n";
@@ -118,23 +109,6 @@ Json OrNull(bool known, double value) {
   if (!known) return Json(nullptr);
   if (value == std::floor(value)) return Json(static_cast<int64_t>(value));
   return Json(value);
-}
-
-bool IsUtf8(const std::string& text) {
-  try {
-    (void)Json(text).dump();
-    return true;
-  } catch (const Json::type_error&) {
-    return false;
-  }
-}
-
-// A file's name is bytes, and JSON holds Unicode text: a name that is not UTF-8 stands in
-// "file" with U+FFFD for each byte that is not part of a UTF-8 character (as the whole
-// output is written), and byte for byte in "file_hex", which only such a name has.
-void PutFileName(Json& j, const std::string& path) {
-  j["file"] = path;
-  if (!IsUtf8(path)) j["file_hex"] = HexBytes(reinterpret_cast<const uint8_t*>(path.data()), path.size());
 }
 
 Json ToJson(const AuFileInfo& info) {
@@ -200,7 +174,7 @@ void PrintHeaderlessText(const HeaderlessInfo& info, std::ostream& out) {
   out << "file size: " << info.fileSize << "\n";
   out << "bits per sample: " << info.bitsPerSample << "\n";
   out << "frames: " << info.frames << "\n";
-  out << "duration: " << Seconds(info.duration) << "\n";
+  out << "duration: " << DurationText(info.duration) << "\n";
   if (info.partialBytes > 0)
     out << "partial frame: " << info.partialBytes << (info.partialBytes == 1 ? " byte" : " bytes")
         << " at the end, which no reader takes\n";
@@ -220,14 +194,6 @@ Json HeaderlessJson(const HeaderlessInfo& info) {
   j["frames"] = info.frames;
   j["duration"] = info.duration;
   j["partial_frame_bytes"] = info.partialBytes;
-  return j;
-}
-
-Json ErrorJson(const std::string& path, const CommandError& e) {
-  Json j;
-  PutFileName(j, path);
-  j["error"] = e.what();
-  j["result"] = minihost::DescribeResult(e.code());
   return j;
 }
 
@@ -262,7 +228,7 @@ void RunInfo(const InfoArgs& args, const CommandRun& run) {
       }
     } catch (const CommandError& e) {
       failed = true;
-      if (args.json) all.push_back(ErrorJson(path, e));
+      if (args.json) all.push_back(FileErrorJson(path, e));
       out.flush();
       err << FormatCommandError(e) << "\n";
     }

@@ -1,4 +1,4 @@
-#include "cli/info/au_file_info.h"
+#include "cli/session/au_file_info.h"
 
 #include <algorithm>
 #include <cstring>
