@@ -103,7 +103,11 @@ std::vector<OptionRecord> ExportOptions(ExportArgs& args) {
                      "IN holds headerless samples of this type, rate and channel count, as sox's -t "
                      "raw; IN named .ul, .ulaw or .mu (mu-law) or .al, .alaw (A-law) is headerless "
                      "G.711 at 8000 Hz, mono, and IN named .sln 16-bit little-endian linear at 8000 Hz, mono "
-                     "(.sln16 at 16000 Hz ...), without it"));
+                     "(.sln16 at 16000 Hz ...), without it")
+          .WithLongHelp("TYPE is `u8` (unsigned) or `s8`, signed `s16`, `s24`, `s32` or IEEE float "
+                        "`f32`, `f64`, each in little-endian (`le`) or big-endian (`be`) order, or G.711 "
+                        "`ulaw`, `alaw`; HZ the frame rate and N the channel count, as in `--input "
+                        "s16le,8000,1`. A last frame the file holds only part of is left out."));
   options.push_back(Choice("-t,--type",
                            {"au", "wav", "ul", "ulaw", "al", "alaw", "sln", "sln12", "sln16", "sln24", "sln32", "sln44",
                             "sln48", "sln96", "sln192"},
