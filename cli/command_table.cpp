@@ -171,6 +171,28 @@ const CLI::Option* ValueMissing(const CLI::App& app, const CLI::App* command, co
   return nullptr;
 }
 
+// The word of the line a refused extra came from, as it was typed: the parser splits a
+// file named like a cluster of short options (-no.wav) into the flags it begins with
+// (-n) and the rest (-o.wav, or -.wav of -n.wav), and the hint must name the file.
+std::string TypedWord(const std::vector<std::string>& words, const std::string& extra) {
+  if (std::find(words.begin(), words.end(), extra) != words.end() || extra.size() < 2) return extra;
+  const std::string rest = extra.substr(1);
+  for (const std::string& word : words)
+    if (word.size() > rest.size() && word[0] == '-' && word[1] != '-' &&
+        word.compare(word.size() - rest.size(), rest.size(), rest) == 0)
+      return word;
+  return extra;
+}
+
+// No option's name holds a dot or a separator: a word that does is a file's name.
+bool NamesAFile(const std::string& word) { return word.find_first_of("./\\") != std::string::npos; }
+
+// The refusal of a file named like an option, with the way to give such a name.
+std::string FileLikeAnOption(const std::string& command, const std::string& word) {
+  return "unknown option " + word + " (-- ends the options: minihost " + command + " -- " + word +
+         " reads a file of that name)";
+}
+
 }  // namespace
 
 CommandTable::CommandTable()
@@ -321,24 +343,18 @@ void CommandTable::Refuse(const std::vector<std::string>& words) {
     const auto at = [&words](const std::string& word) { return std::find(words.begin(), words.end(), word); };
     // A file named like an option (import -x.au o.wav) leaves the command a file short:
     // that is the fault to name, with the way to give such a name.
+    // In a batch every operand is an input, and OUT is no longer missing: a word that
+    // can only be a file's name gets the same hint.
     const CLI::Option* out = level ? level->get_option_no_throw("OUT") : nullptr;
-    if (out && out->count() == 0 && extra.size() > 1 && extra[0] == '-' && at(extra) > at(name))
-      throw usage("unknown option " + extra + " (-- ends the options: minihost " + name + " -- " + extra +
-                  " reads a file of that name)");
+    const std::string typed = TypedWord(words, extra);
+    if (out && (out->count() == 0 || NamesAFile(typed)) && extra.size() > 1 && extra[0] == '-' && at(typed) > at(name))
+      throw usage(FileLikeAnOption(name, typed));
     throw UsageError(DescribeExtra(extra, at(extra) < at(name) ? std::string() : name));
   } catch (const CLI::RequiredError& e) {
     // A file named like an option (-x.au) was taken for an unknown one, which is then
     // the fault to name, with the way to give such a name.
     for (const std::string& extra : app_->remaining(true))
-      if (extra.size() > 1 && extra[0] == '-') {
-        std::string message = "unknown option " + extra;
-        message += " (-- ends the options: minihost ";
-        message += name;
-        message += " -- ";
-        message += extra;
-        message += " reads a file of that name)";
-        throw usage(message);
-      }
+      if (extra.size() > 1 && extra[0] == '-') throw usage(FileLikeAnOption(name, TypedWord(words, extra)));
     if (const CLI::Option* missing = MissingRequired(level)) throw usage(missing->get_name() + " is required");
     throw usage(e.what());
   } catch (const CLI::ArgumentMismatch& e) {

@@ -136,13 +136,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "import: unknown option -r; try minihost import --help"}),
     [](const ::testing::TestParamInfo<Refusal>& i) { return i.param.name; });
 
-// A file named like an option is taken for one; the message says so, and how to name it.
+// A file named like an option is taken for one; the message says so, and how to name
+// it, with the name as it was typed: the parser splits -no.wav into -n and -o.wav. In
+// a batch, where no operand is missing, a word that can only be a file's name gets the
+// same hint.
 TEST_F(CliTest, AFileNamedLikeAnOptionIsAnUnknownOptionWithTheWayOut) {
-  const RunResult r = Run({"import", "-x.au", Path("o.wav")});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err,
-            "minihost: import: unknown option -x.au (-- ends the options: minihost import -- -x.au reads a file of "
-            "that name); try minihost import --help\n");
+  struct DashCase {
+    std::vector<std::string> line;
+    const char* named;
+  };
+  for (const DashCase& c : std::vector<DashCase>{
+           {{"import", "-x.au", "OUT"}, "-x.au"},
+           {{"export", "-no.wav", "OUT"}, "-no.wav"},
+           {{"export", "-n.wav", "OUT"}, "-n.wav"},
+           {{"export", "IN", "-no.wav", "IN", "--out-dir", "DIR"}, "-no.wav"},
+           {{"import", "IN", "IN", "-x.au", "--out-dir", "DIR"}, "-x.au"},
+       }) {
+    std::vector<std::string> line;
+    for (const std::string& word : c.line)
+      line.push_back(word == "OUT" ? Path("o.wav") : word == "IN" ? Path("in.au") : word == "DIR" ? Path("d") : word);
+    SCOPED_TRACE(c.named);
+    const RunResult r = Run(line);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "minihost: " + line[0] + ": unknown option " + c.named + " (-- ends the options: minihost " +
+                         line[0] + " -- " + c.named + " reads a file of that name); try minihost " + line[0] +
+                         " --help\n");
+  }
+  // An unknown option that cannot be a file's name is only that.
+  EXPECT_EQ(Run({"export", Path("in.au"), Path("in.au"), "--out-dir", Path("d"), "-z"}).err,
+            "minihost: export: unknown option -z; try minihost export --help\n");
 }
 
 TEST_F(CliTest, EachCommandsHelpNamesEveryProgramOption) {
