@@ -20,11 +20,14 @@ std::vector<Conversion> PlanConversions(const std::string& command, const std::s
                                         const BatchArgs& batch, const std::string& extension);
 
 // A command's arguments as a run of one file of its line has them, its files aside: no
-// batch. Made once for a line, whose operands may be thousands: ForConversion then
-// names each conversion's files in a copy of it.
+// batch, but its --no-clobber, which each output obeys as it takes its name. Made once
+// for a line, whose operands may be thousands: ForConversion then names each
+// conversion's files in a copy of it.
 template <class Args>
 Args WithoutBatch(Args args) {
+  const bool noClobber = args.batch.noClobber;
   args.batch = BatchArgs{};
+  args.batch.noClobber = noClobber;
   return args;
 }
 

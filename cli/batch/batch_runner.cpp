@@ -12,13 +12,16 @@
 #include "cli/base/progress_lines.h"
 #include "cli/base/usage_error.h"
 #include "cli/batch/worker_pool.h"
+#include "cli/files/output_file.h"
 #include "cli/session/session.h"
 #include "minihost/host_results.h"
 
 namespace {
 
 // --no-clobber: an output that exists (a link to nothing included) is left as it is and
-// said so; standard output always takes the sound.
+// said so; standard output always takes the sound. Looked at before the conversion, so
+// as not to convert for nothing; a file that takes the name during the conversion is
+// kept all the same, by the output's commit (OutputExists).
 bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conversion) {
   if (!batch.noClobber || conversion.out == "-") return false;
   std::error_code error;
@@ -32,6 +35,17 @@ bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conv
 // its own.
 void ReportFailure(std::ostream& messages, const std::string& line) { messages << line << "\n"; }
 
+// One conversion, unless --no-clobber finds its output there before or after it.
+void ConvertUnlessExists(Session& session, const BatchArgs& batch, const Conversion& conversion,
+                         const ConvertOne& convert) {
+  if (LeftAsItIs(session, batch, conversion)) return;
+  try {
+    convert(session, conversion);
+  } catch (const OutputExists& e) {
+    session.Tell(e.target(), e.what());
+  }
+}
+
 // One file of a batch: a failure is its own line, and the run goes on. The file is let
 // go of once it is done with, however that ended.
 bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion, const ConvertOne& convert,
@@ -41,7 +55,7 @@ bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion
     ~InputsClosed() { session.CloseInputs(); }
   } closed{session};
   try {
-    if (!LeftAsItIs(session, batch, conversion)) convert(session, conversion);
+    ConvertUnlessExists(session, batch, conversion, convert);
     return true;
   } catch (const UsageError& e) {
     ReportFailure(messages, std::string("minihost: ") + e.what());
@@ -70,7 +84,7 @@ void MakeFolder(const std::string& folder) {
 void RunConversions(Session& session, const std::vector<Conversion>& plan, const BatchArgs& batch, std::ostream& err,
                     const ConvertOne& convert) {
   if (batch.outDir.empty()) {
-    if (!LeftAsItIs(session, batch, plan.front())) convert(session, plan.front());
+    ConvertUnlessExists(session, batch, plan.front(), convert);
     return;
   }
   MakeFolder(batch.outDir);

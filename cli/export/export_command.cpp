@@ -380,7 +380,7 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
   session.Input(in, raw);  // opened first with its shape, which every reader of it then reads by
   Progress progress("exporting " + in, session.options().progress);
   ExportRun run(session, in, progress);
-  OutputFile file(out);
+  OutputFile file(out, args.batch.noClobber ? OutputFile::Existing::kKeep : OutputFile::Existing::kReplace);
   {
     // Headerless G.711 is read by the module's AU reader behind a header the host makes,
     // as the same bytes in an AU file: decoded through the host's codecs as any AU file is.

@@ -147,7 +147,9 @@ void InputFiles::MakeEmptyCopy(const std::string& name, Copy* copy) {
   const std::string folder = TemporaryFolder();
   copy->file = OpenUnnamedTemporaryFile(folder);
   if (copy->file != nullptr) return;
-  const int fd = copy->named.Create(folder, TempFile::Access::kReadWrite);
+  // The stream is on a descriptor of its own; the named file keeps its own, and closes it.
+  const int fd =
+      copy->named.Create(folder, TempFile::Access::kReadWrite) ? DuplicateDescriptor(copy->named.descriptor()) : -1;
   if (fd >= 0) copy->file = StreamOn(fd, "w+b");
   if (copy->file == nullptr) {
     const int error = errno;

@@ -14,7 +14,10 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <unistd.h>
+
+#include <cstdio>
 #endif
 #if defined(__linux__)
 #include <sys/vfs.h>
@@ -34,9 +37,13 @@ bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 bool TakeModeOf(int, const std::string*) { return true; }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0) return true;
-  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+bool RenameFile(const std::string& from, const std::string& to, bool replace) {
+  if (MoveFileExA(from.c_str(), to.c_str(), replace ? MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH : 0) != 0)
+    return true;
+  const DWORD error = GetLastError();
+  errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST
+          : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                      : ENOENT;
   return false;
 }
 
@@ -83,8 +90,15 @@ bool TakeModeOf(int fd, const std::string* modeOf) {
   return fchmod(fd, mode) == 0;
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+bool RenameFile(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return std::rename(from.c_str(), to.c_str()) == 0;
+#if defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  if (link(from.c_str(), to.c_str()) != 0) return false;
+  unlink(from.c_str());
+  return true;
 }
 
 std::string TemporaryFolder() {

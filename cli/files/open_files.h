@@ -19,8 +19,10 @@ bool StderrIsTerminal();
 // owner), or, for a null modeOf, a new file's (0666 less the umask). False with errno
 // set on failure. Nothing to do on Windows.
 bool TakeModeOf(int fd, const std::string* modeOf);
-// Renames from over to, replacing a file there in one step. False on failure (errno set).
-bool RenameReplacing(const std::string& from, const std::string& to);
+// Renames from to to. replace: a file there is replaced in one step (on Windows, the
+// rename written through to the disk before this returns); else the rename fails with
+// EEXIST where to exists. False on failure (errno set).
+bool RenameFile(const std::string& from, const std::string& to, bool replace);
 
 // The system's folder for temporary files ($TMPDIR, /tmp; Windows' own).
 std::string TemporaryFolder();

@@ -25,7 +25,9 @@ bool EndsWithSeparator(const std::string& path) { return !path.empty() && IsPath
 
 }  // namespace
 
-OutputFile::OutputFile(std::string target) : target_(std::move(target)) {}
+OutputFile::OutputFile(std::string target, Existing existing) : target_(std::move(target)) {
+  existing_ = existing == Existing::kKeep ? TempFile::Existing::kKeep : TempFile::Existing::kReplace;
+}
 
 OutputFile::~OutputFile() {
   CloseFile();
@@ -90,11 +92,17 @@ void OutputFile::OpenReplacing(const std::string& path, bool exists) {
                        "cannot be replaced: it is another user's in the sticky folder " + folder +
                            ", where only its owner or the folder's may replace it",
                        minihost::ErrFileIo, errno);
-  const int fd = temporary_.Create(folder, TempFile::Access::kWrite);
-  if (fd >= 0 && TakeModeOf(fd, exists ? &path : nullptr)) file_ = StreamOn(fd, "wb");
+  // The stream is made on a second descriptor of the file: closed first, it says
+  // whether the writes reached the file, while the temporary file keeps its own to
+  // give the file its name.
+  int stream = -1;
+  if (temporary_.Create(folder, TempFile::Access::kWrite, TempFile::Naming::kUnnamedWherePossible) &&
+      TakeModeOf(temporary_.descriptor(), exists ? &path : nullptr))
+    stream = DuplicateDescriptor(temporary_.descriptor());
+  if (stream >= 0) file_ = StreamOn(stream, "wb");
   if (file_ == nullptr) {
     const int error = errno;
-    if (fd >= 0) CloseDescriptor(fd);
+    if (stream >= 0) CloseDescriptor(stream);
     temporary_.Discard();
     throw CommandError(target_, "cannot be written: no file can be made in its folder " + folder, minihost::ErrFileIo,
                        error);
@@ -165,8 +173,14 @@ void OutputFile::Commit() {
       if (std::fclose(f) != 0) ThrowWriteFailure(errno);
     }
   }
-  if (kind_ == Kind::kReplaced && !temporary_.Commit(BaseName(final_)))
-    throw CommandError(target_, "cannot be replaced", minihost::ErrFileIo, errno);
+  if (kind_ != Kind::kReplaced) return;
+  switch (temporary_.Commit(BaseName(final_), existing_)) {
+    case TempFile::Outcome::kCommitted: return;
+    case TempFile::Outcome::kNameTaken: throw OutputExists(target_);
+    case TempFile::Outcome::kFailed:
+      throw CommandError(target_, existing_ == TempFile::Existing::kKeep ? "cannot be made" : "cannot be replaced",
+                         minihost::ErrFileIo, errno);
+  }
 }
 
 void OutputFile::CloseFile() {

@@ -1,12 +1,17 @@
 // The file a command writes, written as users expect of an existing output:
 // - a regular file (or a new name) appears only when the run succeeds: everything goes
-//   to a new temporary file beside it, under a name nobody could predict and created
-//   exclusively, renamed over the target by Commit() and removed if the run ends any
-//   other way, a signal included. The replaced file keeps its mode (and, run as root,
-//   its owner); an existing file this user may not write is refused, as opening it
-//   would be. A symbolic link is followed, and the file it names replaced;
-//   The folder is held open from then on (cli/files/temp_file.h). An existing file the
-//   rename could not replace (another user's in a sticky folder) is refused up front;
+//   to a new temporary file in its folder, on Linux an unnamed one, elsewhere (and
+//   where the folder's file system makes no unnamed file) one under a name nobody
+//   could predict and created exclusively. Commit() gives it the target's name; a run
+//   that ends any other way leaves nothing: an unnamed file is gone with the process
+//   whatever ends it, SIGKILL included, and a named one is removed on exit and on
+//   every ending signal. The replaced file keeps its mode (and, run as root, its
+//   owner); an existing file this user may not write is refused, as opening it would
+//   be. A symbolic link is followed, and the file it names replaced. The folder is
+//   held open from then on (cli/files/temp_file.h). An existing file the rename could
+//   not replace (another user's in a sticky folder) is refused up front. Made with
+//   Existing::kKeep, the output never replaces a file: one that took the name during
+//   the run is left as it is, and Commit throws OutputExists;
 // - anything else (a device, a FIFO, a pipe named /dev/stdout or /dev/fd/N) is written
 //   directly, never renamed over;
 // - "-" is standard output, written directly.
@@ -15,14 +20,29 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
 #include "cli/files/temp_file.h"
 
+// What Commit throws where the output was to keep an existing file and one took its
+// name during the run: the output is dropped, the file left as it is. No failure.
+class OutputExists : public std::exception {
+ public:
+  explicit OutputExists(std::string target) : target_(std::move(target)) {}
+  const std::string& target() const { return target_; }
+  const char* what() const noexcept override { return "exists; left as it is"; }
+
+ private:
+  std::string target_;
+};
+
 class OutputFile {
  public:
-  explicit OutputFile(std::string target);
+  enum class Existing { kReplace, kKeep };
+
+  explicit OutputFile(std::string target, Existing existing = Existing::kReplace);
   ~OutputFile();  // the temporary file removed unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -39,7 +59,7 @@ class OutputFile {
   void WriteAt(uint32_t position, const void* data, size_t size);
   uint64_t size() const { return written_; }
 
-  // Makes what was written the output. Throws CommandError.
+  // Makes what was written the output. Throws CommandError, or OutputExists.
   void Commit();
   // Throws the CommandError for a write to the output that failed with systemError (errno).
   [[noreturn]] void ThrowWriteFailure(int systemError) const;
@@ -57,6 +77,7 @@ class OutputFile {
   Kind kind_ = Kind::kReplaced;
   std::string final_;   // the file the output becomes: the target, its links followed
   TempFile temporary_;  // while kReplaced
+  TempFile::Existing existing_ = TempFile::Existing::kReplace;
   std::FILE* file_ = nullptr;
   uint64_t written_ = 0;
   // Bytes not yet handed to the system: buffer_[lead_, fill_), flushed at limit_.

@@ -155,7 +155,7 @@ void RunOneImport(Session& session, const ImportArgs& args) {
 
   const AuInput input = InspectAuFile(session, in, mode == ImportMode::kDecoded);
   CheckDataKind(args, input);
-  OutputFile file(out);
+  OutputFile file(out, args.batch.noClobber ? OutputFile::Existing::kKeep : OutputFile::Existing::kReplace);
   file.OpenForWriting();
   Progress progress("importing " + in, session.options().progress);
   SoundSink sink(in, file, mode, wav, BytesOfUnknownSize(input, mode), progress);

@@ -62,7 +62,9 @@ const std::vector<RulesSection>& RulesSections() {
            "the rest, and when none is left the run converts the rest itself. Every line a worker writes "
            "reaches stderr whole, however long, and on a terminal the progress line is cleared before it.",
            "`-n` (`--no-clobber`), for single runs and batches: an existing output is left as it is and said so, "
-           "which is no failure, so a batch run again converts only what is new.",
+           "which is no failure, so a batch run again converts only what is new. It holds when the output takes "
+           "its name, by a call that fails where the name exists: a file made under that name during the run is "
+           "left as it is too, and of two `-n` runs racing for one name, exactly one writes it.",
        }},
   };
   return sections;

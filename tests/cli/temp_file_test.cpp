@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,8 +18,11 @@
 #include "cli/files/open_files.h"
 #include "cli/files/paths.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <io.h>
+#else
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,11 +46,29 @@ std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteAndClose(int fd, const std::string& text) {
-  std::FILE* file = StreamOn(fd, "wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+// Writes text to the file through a stream of its own, on a duplicate of the
+// descriptor, as the program's outputs do.
+void WriteThrough(const TempFile& file, const std::string& text) {
+  std::FILE* stream = StreamOn(DuplicateDescriptor(file.descriptor()), "wb");
+  ASSERT_NE(stream, nullptr);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fclose(stream);
+}
+
+bool IsOpen(int fd) {
+#if defined(_WIN32)
+  return _get_osfhandle(fd) != -1;
+#else
+  return fcntl(fd, F_GETFD) != -1;
+#endif
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 TEST(TempFile, CommitGivesTheFileItsNameInTheFolder) {
@@ -57,39 +79,112 @@ TEST(TempFile, CommitGivesTheFileItsNameInTheFolder) {
   }
   TempFile file;
   EXPECT_EQ(file.state(), TempFile::State::kEmpty);
-  const int fd = file.Create(folder, TempFile::Access::kWrite);
+  ASSERT_TRUE(file.Create(folder, TempFile::Access::kWrite));
+  const int fd = file.descriptor();
   ASSERT_GE(fd, 0);
+  EXPECT_FALSE(file.unnamed());
   EXPECT_EQ(file.state(), TempFile::State::kActive);
   EXPECT_EQ(FolderOf(file.path()), folder);
   EXPECT_EQ(file.path().compare(folder.size() + 1, 10, ".minihost-"), 0) << file.path();
   EXPECT_TRUE(Exists(file.path()));
-  WriteAndClose(fd, "new");
-  ASSERT_TRUE(file.Commit("out"));
+  WriteThrough(file, "new");
+  ASSERT_EQ(file.Commit("out"), TempFile::Outcome::kCommitted);
   EXPECT_EQ(file.state(), TempFile::State::kCommitted);
+  EXPECT_FALSE(IsOpen(fd));
+  EXPECT_EQ(file.descriptor(), -1);
   EXPECT_FALSE(Exists(file.path()));
   EXPECT_EQ(Read(folder + "/out"), "new");
   file.Discard();  // a committed file is no longer the object's to remove
   EXPECT_EQ(Read(folder + "/out"), "new");
 }
 
-TEST(TempFile, DiscardAndTheDestructorRemoveAnActiveFile) {
-  const std::string folder = Scratch("discard");
-  std::string kept;
-  {
-    TempFile dropped;
-    const int fd = dropped.Create(folder, TempFile::Access::kReadWrite);
-    ASSERT_GE(fd, 0);
-    WriteAndClose(fd, "x");
-    kept = dropped.path();
+// Each way of making the file against each state of the name it is to take: the name
+// is taken (or, with kKeep, left to the file there), the descriptor closed, and nothing
+// else is left in the folder.
+TEST(TempFile, CommitTakesTheNameOrLeavesTheFileThere) {
+  enum class There { kNothing, kFile, kFolder };
+  struct Case {
+    TempFile::Naming naming;
+    TempFile::Existing existing;
+    There there;
+    TempFile::Outcome outcome;
+  };
+  using N = TempFile::Naming;
+  using E = TempFile::Existing;
+  using O = TempFile::Outcome;
+  const Case cases[] = {
+      {N::kNamed, E::kReplace, There::kNothing, O::kCommitted},
+      {N::kNamed, E::kReplace, There::kFile, O::kCommitted},
+      {N::kNamed, E::kReplace, There::kFolder, O::kFailed},
+      {N::kNamed, E::kKeep, There::kNothing, O::kCommitted},
+      {N::kNamed, E::kKeep, There::kFile, O::kNameTaken},
+      {N::kNamed, E::kKeep, There::kFolder, O::kNameTaken},
+      {N::kUnnamedWherePossible, E::kReplace, There::kNothing, O::kCommitted},
+      {N::kUnnamedWherePossible, E::kReplace, There::kFile, O::kCommitted},
+      {N::kUnnamedWherePossible, E::kReplace, There::kFolder, O::kFailed},
+      {N::kUnnamedWherePossible, E::kKeep, There::kNothing, O::kCommitted},
+      {N::kUnnamedWherePossible, E::kKeep, There::kFile, O::kNameTaken},
+      {N::kUnnamedWherePossible, E::kKeep, There::kFolder, O::kNameTaken},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string what = "case " + std::to_string(n);
+    const std::string folder = Scratch("outcome" + std::to_string(n++));
+    if (c.there == There::kFile) {
+      std::ofstream old(folder + "/out", std::ios::binary);
+      old << "old";
+    }
+    if (c.there == There::kFolder) std::filesystem::create_directories(folder + "/out/inside");
+    const std::vector<std::string> before = Entries(folder);
+    TempFile file;
+    ASSERT_TRUE(file.Create(folder, TempFile::Access::kWrite, c.naming)) << what;
+    const int fd = file.descriptor();
+#if defined(__linux__)
+    // Every Linux file system the tests run on makes unnamed files.
+    EXPECT_EQ(file.unnamed(), c.naming == N::kUnnamedWherePossible) << what;
+#else
+    EXPECT_FALSE(file.unnamed()) << what;
+#endif
+    if (file.unnamed()) {
+      EXPECT_EQ(Entries(folder), before) << what << ": the unnamed file is in the folder";
+    }
+    WriteThrough(file, "new");
+    EXPECT_EQ(file.Commit("out", c.existing), c.outcome) << what;
+    if (c.outcome == O::kFailed) {
+      EXPECT_EQ(file.state(), TempFile::State::kActive) << what;
+      file.Discard();
+    }
+    EXPECT_EQ(file.state(), c.outcome == O::kCommitted ? TempFile::State::kCommitted : TempFile::State::kRemoved)
+        << what;
+    EXPECT_FALSE(IsOpen(fd)) << what;
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"out"}) << what;
+    if (c.there != There::kFolder) {
+      EXPECT_EQ(Read(folder + "/out"), c.outcome == O::kCommitted ? "new" : "old") << what;
+    }
   }
-  EXPECT_FALSE(Exists(kept));
-  TempFile file;
-  const int fd = file.Create(folder, TempFile::Access::kWrite);
-  ASSERT_GE(fd, 0);
-  WriteAndClose(fd, "x");
-  file.Discard();
-  EXPECT_EQ(file.state(), TempFile::State::kRemoved);
-  EXPECT_FALSE(Exists(file.path()));
+}
+
+TEST(TempFile, DiscardAndTheDestructorRemoveAnActiveFile) {
+  for (TempFile::Naming naming : {TempFile::Naming::kNamed, TempFile::Naming::kUnnamedWherePossible}) {
+    const std::string folder = Scratch("discard");
+    int fd = -1;
+    {
+      TempFile dropped;
+      ASSERT_TRUE(dropped.Create(folder, TempFile::Access::kReadWrite, naming));
+      fd = dropped.descriptor();
+      WriteThrough(dropped, "x");
+    }
+    EXPECT_FALSE(IsOpen(fd));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+    TempFile file;
+    ASSERT_TRUE(file.Create(folder, TempFile::Access::kWrite, naming));
+    fd = file.descriptor();
+    WriteThrough(file, "x");
+    file.Discard();
+    EXPECT_EQ(file.state(), TempFile::State::kRemoved);
+    EXPECT_FALSE(IsOpen(fd));
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+  }
 }
 
 #if defined(__linux__)
@@ -109,51 +204,40 @@ TEST(TempFile, CommitAndDiscardLeaveNothingOpen) {
   const std::string folder = Scratch("descriptors");
   const size_t before = OpenDescriptors();
   ASSERT_GT(before, 0u);
-  for (bool commit : {true, false}) {
-    SCOPED_TRACE(commit ? "Create and Commit" : "Create and Discard");
-    TempFile file;
-    const int fd = file.Create(folder, TempFile::Access::kWrite);
-    ASSERT_GE(fd, 0);
-    EXPECT_GT(OpenDescriptors(), before);
-    WriteAndClose(fd, "x");
-    if (commit) {
-      ASSERT_TRUE(file.Commit("out"));
-    } else {
-      file.Discard();
+  for (bool commit : {true, false})
+    for (TempFile::Naming naming : {TempFile::Naming::kNamed, TempFile::Naming::kUnnamedWherePossible}) {
+      SCOPED_TRACE(commit ? "Create and Commit" : "Create and Discard");
+      TempFile file;
+      ASSERT_TRUE(file.Create(folder, TempFile::Access::kWrite, naming));
+      EXPECT_GT(OpenDescriptors(), before);
+      WriteThrough(file, "x");
+      if (commit) {
+        ASSERT_EQ(file.Commit("out"), TempFile::Outcome::kCommitted);
+      } else {
+        file.Discard();
+      }
+      EXPECT_EQ(OpenDescriptors(), before);
     }
-    EXPECT_EQ(OpenDescriptors(), before);
-  }
 }
 #endif
 
 TEST(TempFile, NamesDifferAndNoneIsMadeWithoutAFolder) {
   const std::string folder = Scratch("names");
   std::vector<TempFile> files(20);
-  for (TempFile& file : files) {
-    const int fd = file.Create(folder, TempFile::Access::kWrite);
-    ASSERT_GE(fd, 0);
-    CloseDescriptor(fd);
-  }
+  for (TempFile& file : files) ASSERT_TRUE(file.Create(folder, TempFile::Access::kWrite));
   for (size_t i = 0; i < files.size(); ++i)
     for (size_t j = i + 1; j < files.size(); ++j) EXPECT_NE(files[i].path(), files[j].path());
-  TempFile nowhere;
-  errno = 0;
-  EXPECT_EQ(nowhere.Create(folder + "/no_such_folder", TempFile::Access::kWrite), -1);
-  EXPECT_EQ(errno, ENOENT);
-  EXPECT_EQ(nowhere.state(), TempFile::State::kEmpty);
+  for (TempFile::Naming naming : {TempFile::Naming::kNamed, TempFile::Naming::kUnnamedWherePossible}) {
+    TempFile nowhere;
+    errno = 0;
+    EXPECT_FALSE(nowhere.Create(folder + "/no_such_folder", TempFile::Access::kWrite, naming));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(nowhere.state(), TempFile::State::kEmpty);
+    EXPECT_EQ(nowhere.descriptor(), -1);
+  }
 }
 
 #if !defined(_WIN32)
-
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir))
-      if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-    closedir(dir);
-  }
-  return names;
-}
 
 // Runs body in a child process and gives its wait status. The child makes no core
 // file, and ends by _exit(0) if body returns.
@@ -180,9 +264,8 @@ void MakeFiles(const std::string& folder, int count) {
   for (int i = 0; i < count; ++i) {
     TempFile* file = new TempFile;
     g_kept->push_back(file);
-    const int fd = file->Create(folder, TempFile::Access::kWrite);
-    if (fd < 0) _exit(3);
-    if (write(fd, "data", 4) != 4) _exit(4);
+    if (!file->Create(folder, TempFile::Access::kWrite)) _exit(3);
+    if (write(file->descriptor(), "data", 4) != 4) _exit(4);
   }
 }
 
@@ -238,14 +321,27 @@ TEST(TempFile, ExitRemovesEveryActiveFile) {
   EXPECT_EQ(Entries(folder), std::vector<std::string>{});
 }
 
+// What no handler sees: an unnamed file is gone with the process that SIGKILL ends.
+TEST(TempFile, UnnamedFileIsGoneWithAProcessEndedBySigkill) {
+  const std::string folder = Scratch("sigkill");
+  const int status = InChild([&] {
+    TempFile* file = new TempFile;  // never destroyed: the process ends holding it
+    if (!file->Create(folder, TempFile::Access::kWrite, TempFile::Naming::kUnnamedWherePossible)) _exit(3);
+    if (!file->unnamed()) _exit(4);
+    if (write(file->descriptor(), "data", 4) != 4) _exit(5);
+    kill(getpid(), SIGKILL);
+  });
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), SIGKILL);
+  EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+}
+
 // A forked worker inherits its parent's list and objects: neither its exit, nor a
 // signal that ends it, nor its Discard of the parent's object removes the parent's file.
 TEST(TempFile, ForkedChildLeavesItsParentsFileAlone) {
   const std::string folder = Scratch("fork");
   TempFile parents;
-  const int fd = parents.Create(folder, TempFile::Access::kWrite);
-  ASSERT_GE(fd, 0);
-  CloseDescriptor(fd);
+  ASSERT_TRUE(parents.Create(folder, TempFile::Access::kWrite));
   const int exited = InChild([] { std::exit(0); });
   EXPECT_TRUE(WIFEXITED(exited));
   EXPECT_TRUE(Exists(parents.path()));
@@ -275,27 +371,27 @@ TEST(TempFile, FolderRenamedWhileActiveKeepsItsFile) {
   const std::string base = Scratch("moved");
   const std::string folder = base + "/before";
   const std::string moved = base + "/after";
-  for (bool commit : {true, false}) {
-    mkdir(folder.c_str(), 0755);
-    TempFile file;
-    const int fd = file.Create(folder, TempFile::Access::kWrite);
-    ASSERT_GE(fd, 0);
-    WriteAndClose(fd, "sound");
-    ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
-    mkdir(folder.c_str(), 0755);  // another folder of the same name
-    if (commit) {
-      ASSERT_TRUE(file.Commit("out"));
-      EXPECT_EQ(Entries(moved), std::vector<std::string>{"out"});
-      EXPECT_EQ(Read(moved + "/out"), "sound");
-    } else {
-      file.Discard();
-      EXPECT_EQ(Entries(moved), std::vector<std::string>{});
+  for (bool commit : {true, false})
+    for (TempFile::Naming naming : {TempFile::Naming::kNamed, TempFile::Naming::kUnnamedWherePossible}) {
+      mkdir(folder.c_str(), 0755);
+      TempFile file;
+      ASSERT_TRUE(file.Create(folder, TempFile::Access::kWrite, naming));
+      WriteThrough(file, "sound");
+      ASSERT_EQ(rename(folder.c_str(), moved.c_str()), 0);
+      mkdir(folder.c_str(), 0755);  // another folder of the same name
+      if (commit) {
+        ASSERT_EQ(file.Commit("out"), TempFile::Outcome::kCommitted);
+        EXPECT_EQ(Entries(moved), std::vector<std::string>{"out"});
+        EXPECT_EQ(Read(moved + "/out"), "sound");
+      } else {
+        file.Discard();
+        EXPECT_EQ(Entries(moved), std::vector<std::string>{});
+      }
+      EXPECT_EQ(Entries(folder), std::vector<std::string>{});
+      unlink((moved + "/out").c_str());
+      rmdir(moved.c_str());
+      rmdir(folder.c_str());
     }
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{});
-    unlink((moved + "/out").c_str());
-    rmdir(moved.c_str());
-    rmdir(folder.c_str());
-  }
 }
 
 #endif

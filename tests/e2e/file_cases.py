@@ -376,10 +376,45 @@ def temporaries(folder):
     return [n for n in os.listdir(folder) if n.startswith(".minihost-")]
 
 
+def family(pid):
+    """pid and every process descended from it, by the parents /proc gives."""
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                pass
+    found, grew = {pid}, True
+    while grew:
+        more = {child for child, parent in parents.items() if parent in found} - found
+        found |= more
+        grew = bool(more)
+    return found
+
+
+def unnamed_temporaries(folder, pid):
+    """The unnamed files (O_TMPFILE) in folder that process pid or its workers hold open,
+    which /proc names FOLDER/#INODE (deleted)."""
+    prefix = os.path.realpath(folder) + "/#"
+    held = []
+    for p in family(pid):
+        try:
+            for fd in os.listdir(f"/proc/{p}/fd"):
+                target = os.readlink(f"/proc/{p}/fd/{fd}")
+                if target.startswith(prefix) and target.endswith(" (deleted)"):
+                    held.append(target)
+        except OSError:
+            pass
+    return held
+
+
 def wait_for_temporary_in(folder, process):
-    """Until a temporary file of the run is in folder (which the run may yet make)."""
+    """Until a temporary file of the run is in folder (which the run may yet make):
+    named, or unnamed and open in the run."""
     for _ in range(400):
-        if os.path.isdir(folder) and temporaries(folder):
+        if os.path.isdir(folder) and (temporaries(folder) or unnamed_temporaries(folder, process.pid)):
             return
         if process.poll() is not None:
             raise Failed("the run ended before its temporary file appeared")

@@ -7,6 +7,7 @@ named /dev/stdout or /dev/fd/N, a file in a sticky folder. Run as file_cases.py 
 """
 
 import os
+import shutil
 import signal
 import stat
 import subprocess
@@ -262,6 +263,133 @@ def backslash_is_part_of_a_name(r):
     write(r.path("a\\b.au"), read(tone(r)))
     expect_success(r.run(["export", "a\\b.au", "--out-dir", "o"]))
     check(os.listdir(r.path("o")) == ["a\\b.au"], f"the output folder holds {os.listdir(r.path('o'))}")
+
+
+def start_telling(r, words, **kw):
+    """A run started as r.start does, but without --quiet: it says what it left as it is."""
+    return subprocess.Popen(r.args.emulator + [r.args.program] + words, cwd=r.folder, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, **kw)
+
+
+@case(posix_only=True)
+def sigkill_mid_file_leaves_nothing_in_the_output_folder(r):
+    # What no handler sees: SIGKILL, as a scheduler's time limit or the kernel's
+    # out-of-memory killer sends it, to a run and to a batch with its workers (the whole
+    # process group, as a scheduler ends a job). The outputs are unnamed files until
+    # they are whole, and nothing of them is left; a file already there is as it was.
+    sparse_au(r.path("big.au"), 200_000_000)
+    names = [f"in{i}.au" for i in range(4)]
+    for name in names:
+        sparse_au(r.path(name), 100_000_000)
+    out = r.path("out")
+    os.mkdir(out)
+    write(os.path.join(out, "in0.au"), b"before")
+    runs = {
+        "a run over a file there": ["export", "big.au", os.path.join("out", "in0.au")],
+        "a run to a new name": ["export", "big.au", os.path.join("out", "new.au")],
+        "a batch of two workers": ["export"] + names + ["--out-dir", "out", "--jobs", "2"],
+    }
+    for what, words in runs.items():
+        process = r.start(words + SLOW_EXPORT, start_new_session=True)
+        try:
+            wait_for_temporary_in(out, process)
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait(timeout=60)
+        finally:
+            stop(process)
+        check(process.returncode == -signal.SIGKILL, f"{what}: exit {process.returncode}")
+        check(os.listdir(out) == ["in0.au"], f"{what}: the output folder holds {sorted(os.listdir(out))}")
+        check(read(os.path.join(out, "in0.au")) == b"before", f"{what}: the file there was changed")
+
+
+@case(posix_only=True)
+def no_clobber_holds_against_a_name_taken_during_the_run(r):
+    # -n looks for the output before converting, and the output takes its name only by
+    # a call that fails if the name exists: a file made meanwhile is left as it is.
+    sparse_au(r.path("big.au"), 30_000_000)
+    out = r.path("out")
+    os.mkdir(out)
+    process = start_telling(r, ["export", "big.au", os.path.join("out", "x.au"), "-n"] + SLOW_EXPORT)
+    try:
+        wait_for_temporary_in(out, process)
+        write(os.path.join(out, "x.au"), b"theirs")
+        _, err = process.communicate(timeout=120)
+    finally:
+        stop(process)
+    check(process.returncode == 0, f"exit {process.returncode}: {err!r}")
+    check(err == b"minihost: out/x.au: exists; left as it is\n", f"stderr: {err!r}")
+    check(read(os.path.join(out, "x.au")) == b"theirs", "the file made during the run was replaced")
+    check(os.listdir(out) == ["x.au"], f"the folder holds {sorted(os.listdir(out))}")
+
+    # Two -n batches race for one name from two sources: each is let go on only once
+    # both are converting, past the look before. Exactly one writes the output, whole;
+    # the other says the name exists, and both succeed.
+    for side, rate in (("a", 8000), ("b", 11025)):
+        os.mkdir(r.path(side))
+        sparse_au(r.path(f"{side}/s.au"), 20_000_000, rate=rate)
+        expect_success(r.run(["export", f"{side}/s.au", f"{side}.au"] + SLOW_EXPORT))
+    check(read(r.path("a.au")) != read(r.path("b.au")), "the two sources export alike")
+    race = r.path("race")
+    os.mkdir(race)
+    racers = {}
+    try:
+        for side in ("a", "b"):
+            racers[side] = start_telling(r, ["export", f"{side}/s.au", "--out-dir", "race", "-n"] + SLOW_EXPORT)
+            wait_for_temporary_in(race, racers[side])
+            racers[side].send_signal(signal.SIGSTOP)
+        for process in racers.values():
+            process.send_signal(signal.SIGCONT)
+        errs = {side: process.communicate(timeout=120)[1] for side, process in racers.items()}
+    finally:
+        for process in racers.values():
+            stop(process)
+    for side, process in racers.items():
+        check(process.returncode == 0, f"racer {side}: exit {process.returncode}: {errs[side]!r}")
+    told = [side for side in racers if errs[side] == b"minihost: race/s.au: exists; left as it is\n"]
+    check(len(told) == 1, f"not exactly one racer told the name exists: {errs!r}")
+    writer = "b" if told == ["a"] else "a"
+    check(errs[writer] == b"", f"the writer, {writer}, said {errs[writer]!r}")
+    check(read(os.path.join(race, "s.au")) == read(r.path(f"{writer}.au")), f"race/s.au is not {writer}'s export")
+    check(os.listdir(race) == ["s.au"], f"the folder holds {sorted(os.listdir(race))}")
+
+
+@case(posix_only=True)
+def a_replaced_output_reaches_the_disk_before_the_rename(r):
+    # The new file's data are synced before it is renamed over the old one, and the
+    # folder after; a new name waits for no sync. By strace's account of the calls;
+    # skipped where there is none, or where no process may trace another.
+    if shutil.which("strace") is None:
+        raise SystemExit(SKIP)
+    if subprocess.run(["strace", "-qq", "-o", r.path("probe.txt"), "true"], capture_output=True).returncode != 0:
+        raise SystemExit(SKIP)
+    os.remove(r.path("probe.txt"))
+    write(r.path("old.au"), b"before")
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+
+    def calls(words):
+        log = r.path("calls.txt")
+        traced = ["strace", "-f", "-qq", "-e", "trace=fsync,fdatasync,link,linkat,rename,renameat,renameat2",
+                  "-o", log] + r.command(words)
+        expect_success(subprocess.run(traced, cwd=r.folder, capture_output=True, timeout=120, env=env))
+        with open(log, errors="replace") as f:
+            lines = [line.split(None, 1)[1].rstrip() for line in f if "resumed" not in line and " = " in line]
+        os.remove(log)
+        return lines
+
+    for command, new, old in (("export", "new.au", "old.au"), ("import", "new.raw", "old.raw")):
+        if old == "old.raw":
+            write(r.path("old.raw"), b"before")
+        made = calls([command, tone(r), new])
+        check(not any(c.startswith(("fsync", "fdatasync")) for c in made), f"{command} to a new name synced: {made}")
+        check(any(c.startswith("linkat") and f'"{new}"' in c and c.endswith("= 0") for c in made),
+              f"{command}: the new output was not linked in: {made}")
+        replaced = calls([command, tone(r), old])
+        renames = [i for i, c in enumerate(replaced) if c.startswith("rename") and f'"{old}"' in c]
+        check(len(renames) == 1, f"{command} over a file: not one rename to it: {replaced}")
+        synced = [i for i, c in enumerate(replaced) if c.startswith("fsync") and c.endswith("= 0")]
+        check(any(i < renames[0] for i in synced), f"{command}: no sync before the rename: {replaced}")
+        check(any(i > renames[0] for i in synced), f"{command}: the folder was not synced after it: {replaced}")
+        check(read(r.path(old)) != b"before", f"{command}: {old} was not replaced")
 
 
 if __name__ == "__main__":
