@@ -36,6 +36,9 @@ const std::vector<RulesSection>& RulesSections() {
            "those of `--compressor alaw`. Such output holds its one coding: `--compressor` and `-e` may name it "
            "(`export in.wav out.ul -e mu-law`) or be left out, and naming another coding, or `--bits` other than 8, "
            "is a usage error (exit status 2), in a batch once, before any file is read.",
+           "The header and the sound behind it are read as one stream, which the host addresses up to 2^31-1 "
+           "bytes, so headerless input the module reads (G.711, and every `--input` of `import`) may hold at most "
+           "2,147,483,623 bytes; a larger file is refused with that limit.",
        }},
       {"BATCHES",
        {
