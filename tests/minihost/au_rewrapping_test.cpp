@@ -79,8 +79,8 @@ class AuRewrapping : public HostTest {
   // What reaches the body of a stream of container when the AU file is written in
   // pieces of `piece` bytes and the stream closed.
   std::vector<uint8_t> Rewrapped(OutputContainer container, const std::vector<uint8_t>& file, size_t piece) {
-    auto* body = new ByteStreamDouble;
-    auto* stream = new minihost::AuRewrappingStream(host.Context(), HostRef<IQelByteStream>(body), container);
+    ByteStreamDouble body;
+    auto* stream = new minihost::AuRewrappingStream(host.Context(), HostRef<IQelByteStream>::Share(&body), container);
     for (size_t at = 0; at < file.size(); at += piece) {
       uint32_t done = 0;
       const auto n = static_cast<uint32_t>(std::min(piece, file.size() - at));
@@ -88,9 +88,9 @@ class AuRewrapping : public HostTest {
       EXPECT_EQ(done, n);
     }
     EXPECT_EQ(stream->Close(), kOk);
-    std::vector<uint8_t> written = body->written;
     stream->Release();
-    return written;
+    EXPECT_TRUE(body.Balanced());  // the stream gave back its reference to the body
+    return body.written;
   }
 };
 
@@ -117,13 +117,15 @@ TEST_F(AuRewrapping, WavOutputIsAHeaderAndTheDataPadded) {
 
 // A header that names sound no container here can hold fails the write.
 TEST_F(AuRewrapping, AnEncodingWavHoldsNoFormOfIsRefused) {
-  auto* body = new ByteStreamDouble;
-  auto* stream = new minihost::AuRewrappingStream(host.Context(), HostRef<IQelByteStream>(body), OutputContainer::kWav);
+  ByteStreamDouble body;
+  auto* stream =
+      new minihost::AuRewrappingStream(host.Context(), HostRef<IQelByteStream>::Share(&body), OutputContainer::kWav);
   const std::vector<uint8_t> file = AuFile(minihost::kAuG721, 1, Ramp(8));
   uint32_t done = 0;
   EXPECT_EQ(stream->Write(file.data(), static_cast<uint32_t>(file.size()), &done), ErrFormatNotSupported);
-  EXPECT_TRUE(body->written.empty());
+  EXPECT_TRUE(body.written.empty());
   stream->Release();
+  EXPECT_TRUE(body.Balanced());
 }
 
 }  // namespace
