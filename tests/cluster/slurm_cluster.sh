@@ -58,6 +58,8 @@ cluster_up() {
   : >"$CLUSTER_DIR/plugstack.conf"
   local cpus
   cpus=$(nproc)
+  # The scheduler looks at the queue every second and starts batch jobs without delay,
+  # so that a requeued task starts within a second of being let go, not three.
   cat >"$CLUSTER_DIR/slurm.conf" <<CONF
 ClusterName=qeltest
 SlurmctldHost=$CLUSTER_NODE(127.0.0.1)
@@ -88,6 +90,7 @@ SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 ReturnToService=2
 RequeueExit=75
+SchedulerParameters=batch_sched_delay=0,sched_interval=1
 MinJobAge=300
 SlurmdTimeout=30
 InactiveLimit=0
