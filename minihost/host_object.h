@@ -4,8 +4,9 @@
 //
 // An implementing class: `class FileByteStream final : public HostObject<FileByteStream,
 // IQelByteStream>`, constructed with `new` and a HostContext, handed out with its first
-// reference; the last Release deletes it. Each operation starts with
-// `if (QelResult r = Check(HostOp::kStreamRead)) return r;`.
+// reference; the last Release deletes it. Each operation the module may call runs its
+// body in `return Serve(HostOp::kStreamRead, [&]() -> QelResult { ... });`, which
+// passes the operation's check point first.
 #pragma once
 
 #include <cstdint>
@@ -74,11 +75,8 @@ template <class Impl, class First, class... Rest>
 class HostObject : public First, public Rest... {
  public:
   QelResult QEL_CALL QueryInterface(const InterfaceId* iid, void** out) override {
-    return ServiceEntry([&]() -> QelResult {
-      if (QelResult r = Check(HostOp::kQueryInterface)) {
-        *out = nullptr;
-        return r;
-      }
+    *out = nullptr;  // and so it stays where the check point fails
+    return Serve(HostOp::kQueryInterface, [&]() -> QelResult {
       void* found = nullptr;
       if (*iid == IID_IQelUnknown || InterfaceAnswers<First>(*iid)) {
         found = static_cast<First*>(this);
@@ -121,6 +119,25 @@ class HostObject : public First, public Rest... {
   HostObject& operator=(const HostObject&) = delete;
 
   QelResult Check(HostOp op) const { return PassCheckPoint(*context_, op); }
+
+  // An operation the module may call: the check point of op, then body, in
+  // ServiceEntry, so that no operation can leave out either.
+  template <class Body>
+  QelResult Serve(HostOp op, Body&& body) const noexcept {
+    return ServiceEntry([&]() -> QelResult {
+      if (QelResult r = Check(op)) return r;
+      return body();
+    });
+  }
+  // The same for a slot answering a value, which answers onFailure where the check
+  // point fails (give T: Serve<void*>(op, nullptr, body)).
+  template <class T, class Body>
+  T Serve(HostOp op, T onFailure, Body&& body) const noexcept {
+    return ServiceEntry<T>(onFailure, [&]() -> T {
+      if (Check(op) != kOk) return onFailure;
+      return body();
+    });
+  }
 
  private:
   HostContext* context_;

@@ -9,8 +9,7 @@
 namespace minihost {
 
 QelResult QEL_CALL AlawCompressionInfo::ToCompressedFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kToCompressedFormat)) return r;
+  return Serve(HostOp::kToCompressedFormat, [&]() -> QelResult {
     return RewriteFormat(formatDict, context().registry(), AlawClassId, [](SoundFormat* f) {
       if (f->iBitsPerSample != 8 && f->iBitsPerSample != 16) return ErrFormatNotSupported;
       SetSampleWidth(f, 8, f->iDataSize / (f->iBitsPerSample / 8));
@@ -20,8 +19,7 @@ QelResult QEL_CALL AlawCompressionInfo::ToCompressedFormat(IQelValueDict* format
 }
 
 QelResult QEL_CALL AlawCompressionInfo::ToUncompressedFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kToUncompressedFormat)) return r;
+  return Serve(HostOp::kToUncompressedFormat, [&]() -> QelResult {
     return RewriteFormat(formatDict, context().registry(), NullId, [](SoundFormat* f) {
       if (f->iBitsPerSample != 8) return ErrFormatNotSupported;
       // Twice the size must still be a size.

@@ -15,8 +15,7 @@ QelResult LinearBits(IQelValueDict* formatDict, int32_t* bits) {
 }  // namespace
 
 QelResult QEL_CALL AlawCompressor::CheckFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+  return Serve(HostOp::kFilterCheckFormat, [&]() -> QelResult {
     if (formatDict == nullptr) return ErrBadParameter;
     int32_t bits = 0;
     return LinearBits(formatDict, &bits);

@@ -10,10 +10,7 @@
 namespace minihost {
 
 QelResult QEL_CALL AlawDecompressor::CheckFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-    return CheckAuEncoding(formatDict, kAuAlaw8);
-  });
+  return Serve(HostOp::kFilterCheckFormat, [&]() -> QelResult { return CheckAuEncoding(formatDict, kAuAlaw8); });
 }
 
 uint32_t AlawDecompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {

@@ -36,8 +36,7 @@ class BlockFilter : public HostObject<Impl, Iface> {
   static constexpr uint32_t kOutputSize = 2 * kInputSize;
 
   QelResult QEL_CALL Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) override {
-    return ServiceEntry([&]() -> QelResult {
-      if (QelResult r = this->Check(HostOp::kFilterSetup)) return r;
+    return this->Serve(HostOp::kFilterSetup, [&]() -> QelResult {
       if (formatDict == nullptr) return ErrBadParameter;
       if (QelResult r = self().Configure(formatDict)) return r;
       carried_ = pendingStart_ = pendingLength_ = 0;
@@ -50,8 +49,7 @@ class BlockFilter : public HostObject<Impl, Iface> {
   }
 
   QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) override {
-    return ServiceEntry([&]() -> QelResult {
-      if (QelResult r = this->Check(HostOp::kFilterConvert)) return r;
+    return this->Serve(HostOp::kFilterConvert, [&]() -> QelResult {
       if (source == nullptr) return ErrBadParameter;
       if (pendingLength_ > 0) {
         if (QelResult r = WritePending(output)) return r;
@@ -77,10 +75,10 @@ class BlockFilter : public HostObject<Impl, Iface> {
   }
 
   QelResult QEL_CALL ReleaseOutput(int32_t, int32_t) override {
-    return ServiceEntry([&]() -> QelResult { return this->Check(HostOp::kFilterReleaseOutput); });
+    return this->Serve(HostOp::kFilterReleaseOutput, []() -> QelResult { return kOk; });
   }
   QelResult QEL_CALL Finish() override {
-    return ServiceEntry([&]() -> QelResult { return this->Check(HostOp::kFilterFinish); });
+    return this->Serve(HostOp::kFilterFinish, []() -> QelResult { return kOk; });
   }
 
  protected:

@@ -12,15 +12,11 @@ constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
 }  // namespace
 
 QelResult QEL_CALL G72xCompressionInfo::ToCompressedFormat(IQelValueDict*) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kToCompressedFormat)) return r;
-    return ErrFormatNotSupported;
-  });
+  return Serve(HostOp::kToCompressedFormat, [&]() -> QelResult { return ErrFormatNotSupported; });
 }
 
 QelResult QEL_CALL G72xCompressionInfo::ToUncompressedFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kToUncompressedFormat)) return r;
+  return Serve(HostOp::kToUncompressedFormat, [&]() -> QelResult {
     return RewriteFormat(formatDict, context().registry(), NullId, [this](SoundFormat* f) {
       // A size that is not known cannot be given as the decoded size.
       if (f->iDataSize < 0) return ErrFileTooLarge;

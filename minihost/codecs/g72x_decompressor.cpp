@@ -32,8 +32,7 @@ SF_VIRTUAL_IO kVirtualIo = {VioFileLength, VioSeek, VioRead, VioWrite, VioTell};
 G72xDecompressor::~G72xDecompressor() { CloseFile(); }
 
 QelResult QEL_CALL G72xDecompressor::CheckFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+  return Serve(HostOp::kFilterCheckFormat, [&]() -> QelResult {
     if (QelResult r = CheckAuEncoding(formatDict, encoding_.code)) return r;
     // libsndfile decodes these encodings in mono only.
     int32_t channels = 0;
@@ -43,8 +42,7 @@ QelResult QEL_CALL G72xDecompressor::CheckFormat(IQelValueDict* formatDict) {
 }
 
 QelResult QEL_CALL G72xDecompressor::Setup(int32_t, int32_t, IQelValueDict* formatDict, int32_t) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterSetup)) return r;
+  return Serve(HostOp::kFilterSetup, [&]() -> QelResult {
     if (formatDict == nullptr) return ErrBadParameter;
     SoundFormat f;
     if (QelResult r = GetFormat(formatDict, &f)) return r;
@@ -70,8 +68,7 @@ QelResult QEL_CALL G72xDecompressor::Setup(int32_t, int32_t, IQelValueDict* form
 }
 
 QelResult QEL_CALL G72xDecompressor::Convert(IQelByteStream* source, IQelByteStream* output) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterConvert)) return r;
+  return Serve(HostOp::kFilterConvert, [&]() -> QelResult {
     if (source == nullptr || !configured_) return ErrBadParameter;
     if (pendingLength_ > 0) {
       if (QelResult r = WritePending(output)) return r;

@@ -31,10 +31,10 @@ class G72xDecompressor final : public HostObject<G72xDecompressor, IQelSoundDeco
   // the next block of samples. ErrNoOutput once libsndfile has no more.
   QelResult QEL_CALL Convert(IQelByteStream* source, IQelByteStream* output) override;
   QelResult QEL_CALL ReleaseOutput(int32_t, int32_t) override {
-    return ServiceEntry([&]() -> QelResult { return Check(HostOp::kFilterReleaseOutput); });
+    return Serve(HostOp::kFilterReleaseOutput, []() -> QelResult { return kOk; });
   }
   QelResult QEL_CALL Finish() override {
-    return ServiceEntry([&]() -> QelResult { return Check(HostOp::kFilterFinish); });
+    return Serve(HostOp::kFilterFinish, []() -> QelResult { return kOk; });
   }
 
   // The file libsndfile reads, through its virtual input: the header, then the data.

@@ -12,8 +12,7 @@ constexpr int64_t kMaxDataSize = 0x7FFFFFFF;
 }  // namespace
 
 QelResult QEL_CALL LinearCompressionInfo::ToCompressedFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kToCompressedFormat)) return r;
+  return Serve(HostOp::kToCompressedFormat, [&]() -> QelResult {
     return RewriteFormat(formatDict, context().registry(), encoding_.classId, [this](SoundFormat* f) {
       SampleCoding linear;
       if (!CodingOfFormat(*f, SampleLayout::kHost, &linear) || f->iDataSize < 0) return ErrFormatNotSupported;
@@ -30,8 +29,7 @@ QelResult QEL_CALL LinearCompressionInfo::ToCompressedFormat(IQelValueDict* form
 }
 
 QelResult QEL_CALL LinearCompressionInfo::ToUncompressedFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kToUncompressedFormat)) return r;
+  return Serve(HostOp::kToUncompressedFormat, [&]() -> QelResult {
     return RewriteFormat(formatDict, context().registry(), NullId, [this](SoundFormat* f) {
       // A size that is not known cannot be given as the decoded size.
       if (f->iDataSize < 0) return ErrFileTooLarge;

@@ -22,8 +22,7 @@ QelResult InputCoding(IQelValueDict* formatDict, SampleCoding* coding) {
 }  // namespace
 
 QelResult QEL_CALL LinearCompressor::CheckFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
+  return Serve(HostOp::kFilterCheckFormat, [&]() -> QelResult {
     SampleCoding coding;
     return InputCoding(formatDict, &coding);
   });

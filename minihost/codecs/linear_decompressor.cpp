@@ -8,10 +8,7 @@
 namespace minihost {
 
 QelResult QEL_CALL LinearDecompressor::CheckFormat(IQelValueDict* formatDict) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFilterCheckFormat)) return r;
-    return CheckAuEncoding(formatDict, encoding_.code);
-  });
+  return Serve(HostOp::kFilterCheckFormat, [&]() -> QelResult { return CheckAuEncoding(formatDict, encoding_.code); });
 }
 
 uint32_t LinearDecompressor::CodeBlock(const uint8_t* in, uint32_t units, uint8_t* out) {

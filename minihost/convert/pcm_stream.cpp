@@ -54,7 +54,7 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
 
 PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShape& in, int64_t inFrames,
                      const PcmShape& out, int64_t outFrames)
-    : HostStream(context),
+    : ReadOnlyStream(context),
       source_(source),
       in_(in),
       out_(out),
@@ -237,8 +237,7 @@ QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
 }
 
 QelResult QEL_CALL PcmStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -281,8 +280,7 @@ QelResult QEL_CALL PcmStream::Read(void* buffer, uint32_t count, uint32_t* doneO
 }
 
 QelResult QEL_CALL PcmStream::Skip(uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut == nullptr) return ErrBadParameter;
     *doneOut = 0;
     uint8_t scratch[4096];
@@ -297,8 +295,7 @@ QelResult QEL_CALL PcmStream::Skip(uint32_t count, uint32_t* doneOut) {
 }
 
 QelResult QEL_CALL PcmStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(pos_);
     return kOk;
@@ -306,8 +303,7 @@ QelResult QEL_CALL PcmStream::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL PcmStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     // A converter runs forward only; staying where it is, or at the start before any
     // read, is all it can do.
     return pos == pos_ ? kOk : ErrBadParameter;
@@ -315,8 +311,7 @@ QelResult QEL_CALL PcmStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL PcmStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     *endOut = static_cast<int32_t>(outFrames_ * outFrameBytes_);
     return kOk;

@@ -22,7 +22,7 @@ struct PcmShape {
   int32_t frameRate;
 };
 
-class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
+class PcmStream final : public ReadOnlyStream<PcmStream, IHostSoundSource> {
  public:
   // source delivers inFrames frames of shape in; the stream delivers *outFrames frames
   // of shape out (whose coding is one of the host's).
@@ -40,9 +40,6 @@ class PcmStream final : public HostStream<PcmStream, IHostSoundSource> {
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
-    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
-  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

@@ -12,35 +12,38 @@
 namespace minihost {
 
 QelResult LinearSoundReader::CountReceptorKinds(int32_t* countOut) {
-  if (QelResult r = Check(HostOp::kReserved)) return r;
-  *countOut = 1;
-  return kOk;
+  return Serve(HostOp::kReserved, [&]() -> QelResult {
+    *countOut = 1;
+    return kOk;
+  });
 }
 
 QelResult LinearSoundReader::GetReceptorKind(int32_t index, InterfaceId* kindOut) {
-  if (QelResult r = Check(HostOp::kReserved)) return r;
-  if (index != 0) return ErrBadParameter;
-  *kindOut = IID_IQelReceptorSoundStream;
-  return kOk;
+  return Serve(HostOp::kReserved, [&]() -> QelResult {
+    if (index != 0) return ErrBadParameter;
+    *kindOut = IID_IQelReceptorSoundStream;
+    return kOk;
+  });
 }
 
 QelResult LinearSoundReader::SetMediaItem(IQelMediaItem* item) {
-  if (QelResult r = Check(HostOp::kReserved)) return r;
-  if (!item) return ErrBadParameter;
-  QelResult failure;
-  const auto* open = FindHostObject<FileMediaItem>(item, IID_HostFileItem, &failure);
-  if (failure != kOk) return failure;
-  if (open != nullptr && open->file() != nullptr) {
-    file_ = open->file();
-    path_ = file_->name();
-  } else {
-    char name[4096];
-    if (QelResult r = item->GetName(name, sizeof name)) return r;
-    path_ = name;
-    file_.reset();
-  }
-  PathChanged();
-  return kOk;
+  return Serve(HostOp::kReserved, [&]() -> QelResult {
+    if (!item) return ErrBadParameter;
+    QelResult failure;
+    const auto* open = FindHostObject<FileMediaItem>(item, IID_HostFileItem, &failure);
+    if (failure != kOk) return failure;
+    if (open != nullptr && open->file() != nullptr) {
+      file_ = open->file();
+      path_ = file_->name();
+    } else {
+      char name[4096];
+      if (QelResult r = item->GetName(name, sizeof name)) return r;
+      path_ = name;
+      file_.reset();
+    }
+    PathChanged();
+    return kOk;
+  });
 }
 
 QelResult LinearSoundReader::InputFile(std::shared_ptr<ReadableFile>* out) {
@@ -53,19 +56,22 @@ QelResult LinearSoundReader::InputFile(std::shared_ptr<ReadableFile>* out) {
   return kOk;
 }
 
-QelResult LinearSoundReader::SetImportOptions(IQelValueDict*) { return Check(HostOp::kReserved); }
+QelResult LinearSoundReader::SetImportOptions(IQelValueDict*) {
+  return Serve(HostOp::kReserved, []() -> QelResult { return kOk; });
+}
 
 QelResult LinearSoundReader::GetImportOptions(IQelValueDict** dictOut) { return NewDefaultImportOptions(dictOut); }
 
 // No options of its own: an empty dictionary, as the services make one.
 QelResult LinearSoundReader::NewDefaultImportOptions(IQelValueDict** dictOut) {
   *dictOut = nullptr;
-  if (QelResult r = Check(HostOp::kReserved)) return r;
-  HostRef<IQelSoundServices> sound;
-  if (QelResult r =
-          context().services()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid()))
-    return r;
-  return sound->NewDict(dictOut);
+  return Serve(HostOp::kReserved, [&]() -> QelResult {
+    HostRef<IQelSoundServices> sound;
+    if (QelResult r =
+            context().services()->CreateInstance(&SoundServicesClassId, &IID_IQelSoundServices, sound.OutVoid()))
+      return r;
+    return sound->NewDict(dictOut);
+  });
 }
 
 QelResult LinearSoundReader::GetIndexedValue(int32_t, int32_t* valueOut) {
@@ -97,27 +103,28 @@ QelResult LinearSoundReader::OpenSourceStream(IQelMediaItem*, IQelByteStream** s
 // The receptor is taken as the kind says it is, as the module's readers take it: asking
 // it for the interface could give another object of its instance.
 QelResult LinearSoundReader::ReadToReceptor(IQelUnknown* receptorObject, const InterfaceId* kind) {
-  if (QelResult r = Check(HostOp::kReserved)) return r;
-  if (!receptorObject) return ErrBadParameter;
-  if (*kind != IID_IQelReceptorSoundStream) return ErrReceptorNotSupported;
-  auto* receptor = static_cast<IQelReceptorSoundStream*>(receptorObject);
+  return Serve(HostOp::kReserved, [&]() -> QelResult {
+    if (!receptorObject) return ErrBadParameter;
+    if (*kind != IID_IQelReceptorSoundStream) return ErrReceptorNotSupported;
+    auto* receptor = static_cast<IQelReceptorSoundStream*>(receptorObject);
 
-  LinearSound sound;
-  if (QelResult r = OpenSound(&sound)) return r;
+    LinearSound sound;
+    if (QelResult r = OpenSound(&sound)) return r;
 
-  // Linear sound in the host's layout is the only form offered.
-  int32_t frameRate = sound.frameRate;
-  int32_t bits = sound.bitsPerSample;
-  ClassId types[1] = {NullId};
-  ClassId compressors[1] = {NullId};
-  if (QelResult r = receptor->NegotiateFormat(1, &frameRate, 0, 1, &bits, 1, types, 1, compressors)) return r;
-  if (!IsNullId(compressors[0])) return ErrNoCommonReceptor;
+    // Linear sound in the host's layout is the only form offered.
+    int32_t frameRate = sound.frameRate;
+    int32_t bits = sound.bitsPerSample;
+    ClassId types[1] = {NullId};
+    ClassId compressors[1] = {NullId};
+    if (QelResult r = receptor->NegotiateFormat(1, &frameRate, 0, 1, &bits, 1, types, 1, compressors)) return r;
+    if (!IsNullId(compressors[0])) return ErrNoCommonReceptor;
 
-  SoundFormat format = MakeHostPcmFormat(sound.frameRate, sound.channels, sound.bitsPerSample, sound.dataSize);
-  if (sound.floating) format.SampleType = HostFloatSampleType;
-  if (QelResult r = receptor->SetSoundFormat(&format)) return r;
-  if (QelResult r = sound.stream->Open(kOpenModeRead, kOpenFlagSoundData)) return r;
-  return receptor->SetSoundStream(sound.stream.get());
+    SoundFormat format = MakeHostPcmFormat(sound.frameRate, sound.channels, sound.bitsPerSample, sound.dataSize);
+    if (sound.floating) format.SampleType = HostFloatSampleType;
+    if (QelResult r = receptor->SetSoundFormat(&format)) return r;
+    if (QelResult r = sound.stream->Open(kOpenModeRead, kOpenFlagSoundData)) return r;
+    return receptor->SetSoundStream(sound.stream.get());
+  });
 }
 
 }  // namespace minihost

@@ -9,8 +9,7 @@
 namespace minihost {
 
 QelResult QEL_CALL FileLookup::GetFileForClass(const ClassId* classId, char* pathBuffer) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kGetFileForClass)) return r;
+  return Serve(HostOp::kGetFileForClass, [&]() -> QelResult {
     if (classId == nullptr || pathBuffer == nullptr) return ErrBadParameter;
     const std::string path = context().FileForClass(*classId);
     if (path.empty()) return ErrClassUnavailable;

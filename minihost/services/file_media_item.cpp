@@ -25,10 +25,7 @@ QelResult HandOutForReading(HostRef<IQelByteStream> stream, IQelByteStream** str
 }
 
 QelResult QEL_CALL FileMediaItem::GetName(char* buffer, int32_t size) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kGetName)) return r;
-    return CopyItemName(path_, buffer, size);
-  });
+  return Serve(HostOp::kGetName, [&]() -> QelResult { return CopyItemName(path_, buffer, size); });
 }
 
 void* FileMediaItem::QueryExtra(const InterfaceId& iid) {

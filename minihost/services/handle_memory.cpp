@@ -25,8 +25,8 @@ bool HandleMemory::Refused(uint32_t size) const {
 }
 
 QelHandle QEL_CALL HandleMemory::AllocHandle(uint32_t size) {
-  return ServiceEntry<QelHandle>(nullptr, [&]() -> QelHandle {
-    if (Check(HostOp::kAllocHandle) != kOk || Refused(size)) return nullptr;
+  return Serve<QelHandle>(HostOp::kAllocHandle, nullptr, [&]() -> QelHandle {
+    if (Refused(size)) return nullptr;
     void* data = std::malloc(size != 0 ? size : 1);
     if (data == nullptr) return nullptr;
     auto* block = new Block{data, size, 0};
@@ -37,16 +37,14 @@ QelHandle QEL_CALL HandleMemory::AllocHandle(uint32_t size) {
 }
 
 uint32_t QEL_CALL HandleMemory::GetHandleSize(QelHandle h) {
-  return ServiceEntry<uint32_t>(0, [&]() -> uint32_t {
-    if (Check(HostOp::kGetHandleSize) != kOk) return 0;
+  return Serve<uint32_t>(HostOp::kGetHandleSize, 0, [&]() -> uint32_t {
     Block* block = Lookup(h);
     return block != nullptr ? block->size : 0;
   });
 }
 
 QelResult QEL_CALL HandleMemory::FreeHandle(QelHandle h) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFreeHandle)) return r;
+  return Serve(HostOp::kFreeHandle, [&]() -> QelResult {
     Block* block = Lookup(h);
     if (block == nullptr) return ErrBadParameter;
     // A locked block may still be in use through its address.
@@ -60,8 +58,7 @@ QelResult QEL_CALL HandleMemory::FreeHandle(QelHandle h) {
 }
 
 QelResult QEL_CALL HandleMemory::SetHandleSize(QelHandle h, uint32_t size) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kSetHandleSize)) return r;
+  return Serve(HostOp::kSetHandleSize, [&]() -> QelResult {
     Block* block = Lookup(h);
     if (block == nullptr) return ErrBadParameter;
     if (block->locks > 0) return ErrStillInUse;
@@ -75,16 +72,14 @@ QelResult QEL_CALL HandleMemory::SetHandleSize(QelHandle h, uint32_t size) {
 }
 
 int32_t QEL_CALL HandleMemory::GetLockCount(QelHandle h) {
-  return ServiceEntry<int32_t>(0, [&]() -> int32_t {
-    if (Check(HostOp::kGetLockCount) != kOk) return 0;
+  return Serve<int32_t>(HostOp::kGetLockCount, 0, [&]() -> int32_t {
     Block* block = Lookup(h);
     return block != nullptr ? block->locks : 0;
   });
 }
 
 void* QEL_CALL HandleMemory::LockHandle(QelHandle h) {
-  return ServiceEntry<void*>(nullptr, [&]() -> void* {
-    if (Check(HostOp::kLockHandle) != kOk) return nullptr;
+  return Serve<void*>(HostOp::kLockHandle, nullptr, [&]() -> void* {
     Block* block = Lookup(h);
     if (block == nullptr) return nullptr;
     ++block->locks;
@@ -93,8 +88,7 @@ void* QEL_CALL HandleMemory::LockHandle(QelHandle h) {
 }
 
 QelResult QEL_CALL HandleMemory::UnlockHandle(QelHandle h) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kUnlockHandle)) return r;
+  return Serve(HostOp::kUnlockHandle, [&]() -> QelResult {
     Block* block = Lookup(h);
     if (block == nullptr || block->locks == 0) return ErrBadParameter;
     --block->locks;

@@ -10,10 +10,7 @@
 namespace minihost {
 
 QelResult QEL_CALL HeadedFileItem::GetName(char* buffer, int32_t size) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kGetName)) return r;
-    return CopyItemName(file_->name(), buffer, size);
-  });
+  return Serve(HostOp::kGetName, [&]() -> QelResult { return CopyItemName(file_->name(), buffer, size); });
 }
 
 // The file's stream goes into the headed stream with its one reference, which the

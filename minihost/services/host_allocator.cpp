@@ -12,8 +12,7 @@ HostAllocator::~HostAllocator() {
 }
 
 void* QEL_CALL HostAllocator::Alloc(uint32_t size) {
-  return ServiceEntry<void*>(nullptr, [&]() -> void* {
-    if (Check(HostOp::kAlloc) != kOk) return nullptr;
+  return Serve<void*>(HostOp::kAlloc, nullptr, [&]() -> void* {
     const FaultPlan& faults = context().faults();
     if (faults.refuseAlloc && faults.refuseAlloc(size)) return nullptr;
     void* block = std::malloc(size != 0 ? size : 1);
@@ -25,8 +24,7 @@ void* QEL_CALL HostAllocator::Alloc(uint32_t size) {
 }
 
 QelResult QEL_CALL HostAllocator::Free(void* block) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFree)) return r;
+  return Serve(HostOp::kFree, [&]() -> QelResult {
     if (block == nullptr) return kOk;
     if (blocks_.erase(block) == 0) return ErrBadParameter;
     std::free(block);

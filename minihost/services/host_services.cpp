@@ -6,10 +6,9 @@
 namespace minihost {
 
 QelResult QEL_CALL HostServices::CreateInstance(const ClassId* classId, const InterfaceId* iid, void** out) {
-  return ServiceEntry([&]() -> QelResult {
-    if (out == nullptr) return ErrBadParameter;
-    *out = nullptr;
-    if (QelResult r = Check(HostOp::kCreateInstance)) return r;
+  if (out == nullptr) return ErrBadParameter;
+  *out = nullptr;
+  return Serve(HostOp::kCreateInstance, [&]() -> QelResult {
     if (classId == nullptr || iid == nullptr) return ErrBadParameter;
     return context().CreateInstance(*classId, *iid, out);
   });

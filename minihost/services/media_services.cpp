@@ -40,8 +40,7 @@ QelResult HostItemOf(HostContext& context, IQelMediaItem* item, HostRef<IHostMed
 }  // namespace
 
 QelResult QEL_CALL MediaServices::NewItemForPath(const char* path, IQelMediaItem** itemOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kNewItemForPath)) return r;
+  return Serve(HostOp::kNewItemForPath, [&]() -> QelResult {
     if (itemOut == nullptr) return ErrBadParameter;
     *itemOut = nullptr;
     if (path == nullptr || path[0] == '\0' || std::strlen(path) >= static_cast<size_t>(kNameBufferSize))
@@ -69,8 +68,7 @@ QelResult QEL_CALL MediaServices::Reserved8() {
 
 QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const MediaRequest* request,
                                                      IQelByteStream** streamOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kOpenItemForReading)) return r;
+  return Serve(HostOp::kOpenItemForReading, [&]() -> QelResult {
     if (streamOut == nullptr || request == nullptr) return ErrBadParameter;
     *streamOut = nullptr;
     // A file item holds its data in one format only, the one its reader asks for.
@@ -82,8 +80,7 @@ QelResult QEL_CALL MediaServices::OpenItemForReading(IQelMediaItem* item, const 
 }
 
 QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelByteStream** streamOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kOpenItemForWriting)) return r;
+  return Serve(HostOp::kOpenItemForWriting, [&]() -> QelResult {
     if (streamOut == nullptr) return ErrBadParameter;
     *streamOut = nullptr;
     HostRef<IHostMediaItem> own;
@@ -93,8 +90,7 @@ QelResult QEL_CALL MediaServices::OpenItemForWriting(IQelMediaItem* item, IQelBy
 }
 
 QelResult QEL_CALL MediaServices::LookupFormatCode(const char* name, MediaRequest* requestOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kLookupFormatCode)) return r;
+  return Serve(HostOp::kLookupFormatCode, [&]() -> QelResult {
     if (name == nullptr || requestOut == nullptr) return ErrBadParameter;
     if (std::strcmp(name, kAuFormatName) != 0) return ErrFormatNotSupported;
     requestOut->cfFormat = kAuFormatCode;

@@ -18,8 +18,7 @@ MemoryMediaItem::MemoryMediaItem(HostContext& context, const void* data, size_t 
 MemoryMediaItem::~MemoryMediaItem() { contents_->Release(); }
 
 QelResult QEL_CALL MemoryMediaItem::GetName(char* buffer, int32_t size) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kGetName)) return r;
+  return Serve(HostOp::kGetName, [&]() -> QelResult {
     if (buffer == nullptr || size <= 0) return ErrBadParameter;
     const size_t n = sizeof kMemoryItemName - 1 < static_cast<size_t>(size) - 1 ? sizeof kMemoryItemName - 1
                                                                                 : static_cast<size_t>(size) - 1;

@@ -12,10 +12,7 @@
 namespace minihost {
 
 QelResult QEL_CALL OpenFileItem::GetName(char* buffer, int32_t size) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kGetName)) return r;
-    return CopyItemName(name_, buffer, size);
-  });
+  return Serve(HostOp::kGetName, [&]() -> QelResult { return CopyItemName(name_, buffer, size); });
 }
 
 void* OpenFileItem::QueryExtra(const InterfaceId& iid) {

@@ -7,8 +7,7 @@
 namespace minihost {
 
 QelResult QEL_CALL Registrar::CountEntries(void* registry, int32_t* countOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kRegistrarCountEntries)) return r;
+  return Serve(HostOp::kRegistrarCountEntries, [&]() -> QelResult {
     if (registry != registry_ || countOut == nullptr) return ErrBadParameter;
     *countOut = static_cast<int32_t>(registry_->size());
     return kOk;
@@ -17,8 +16,7 @@ QelResult QEL_CALL Registrar::CountEntries(void* registry, int32_t* countOut) {
 
 QelResult QEL_CALL Registrar::GetEntry(void* registry, int32_t index, ClassId* classIdOut, InterfaceId* iidOut,
                                        IQelValueDict** entryOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kRegistrarGetEntry)) return r;
+  return Serve(HostOp::kRegistrarGetEntry, [&]() -> QelResult {
     if (registry != registry_ || index < 0 || static_cast<size_t>(index) >= registry_->size()) return ErrBadParameter;
     const Registry::Entry& e = registry_->at(static_cast<size_t>(index));
     if (classIdOut != nullptr) *classIdOut = e.classId;
@@ -33,8 +31,7 @@ QelResult QEL_CALL Registrar::GetEntry(void* registry, int32_t index, ClassId* c
 
 QelResult QEL_CALL Registrar::FindEntry(void* registry, const ClassId* classId, const InterfaceId* iid,
                                         IQelValueDict** entryOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kRegistrarFindEntry)) return r;
+  return Serve(HostOp::kRegistrarFindEntry, [&]() -> QelResult {
     if (registry != registry_ || classId == nullptr || iid == nullptr || entryOut == nullptr) return ErrBadParameter;
     ValueDict* dict = registry_->Find(*classId, *iid);
     *entryOut = dict;
@@ -45,8 +42,7 @@ QelResult QEL_CALL Registrar::FindEntry(void* registry, const ClassId* classId, 
 }
 
 QelResult QEL_CALL Registrar::RemoveEntry(void* registry, const ClassId* classId, const InterfaceId* iid) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kRegistrarRemoveEntry)) return r;
+  return Serve(HostOp::kRegistrarRemoveEntry, [&]() -> QelResult {
     if (registry != registry_ || classId == nullptr || iid == nullptr) return ErrBadParameter;
     return registry_->Remove(*classId, *iid) ? kOk : ErrClassUnavailable;
   });
@@ -54,8 +50,7 @@ QelResult QEL_CALL Registrar::RemoveEntry(void* registry, const ClassId* classId
 
 QelResult QEL_CALL Registrar::AddRegistryEntry(void* registry, const ClassId* classId, const InterfaceId* iid,
                                                IQelValueDict** entryOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kRegistrarAddEntry)) return r;
+  return Serve(HostOp::kRegistrarAddEntry, [&]() -> QelResult {
     if (registry != registry_ || classId == nullptr || iid == nullptr || entryOut == nullptr) return ErrBadParameter;
     // The registrar keeps the dictionary; the caller gets it without a reference.
     *entryOut = registry_->Add(context(), *classId, *iid);

@@ -12,8 +12,7 @@
 namespace minihost {
 
 QelResult QEL_CALL SoundServices::NewDict(IQelValueDict** dictOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kNewDict)) return r;
+  return Serve(HostOp::kNewDict, [&]() -> QelResult {
     if (dictOut == nullptr) return ErrBadParameter;
     *dictOut = new ValueDict(context());
     return kOk;
@@ -21,8 +20,7 @@ QelResult QEL_CALL SoundServices::NewDict(IQelValueDict** dictOut) {
 }
 
 QelResult QEL_CALL SoundServices::NewDictFromFormat(const SoundFormat* format, IQelValueDict** dictOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kNewDictFromFormat)) return r;
+  return Serve(HostOp::kNewDictFromFormat, [&]() -> QelResult {
     if (dictOut == nullptr) return ErrBadParameter;
     *dictOut = nullptr;
     if (format == nullptr) return ErrBadParameter;
@@ -34,18 +32,14 @@ QelResult QEL_CALL SoundServices::NewDictFromFormat(const SoundFormat* format, I
 }
 
 QelResult QEL_CALL SoundServices::FormatToDict(const SoundFormat* format, IQelValueDict** dictRef) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kFormatToDict)) return r;
+  return Serve(HostOp::kFormatToDict, [&]() -> QelResult {
     if (format == nullptr || dictRef == nullptr || *dictRef == nullptr) return ErrBadParameter;
     return PutFormat(*dictRef, *format, context().registry());
   });
 }
 
 QelResult QEL_CALL SoundServices::DictToFormat(IQelValueDict* dict, SoundFormat* formatOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kDictToFormat)) return r;
-    return GetFormat(dict, formatOut);
-  });
+  return Serve(HostOp::kDictToFormat, [&]() -> QelResult { return GetFormat(dict, formatOut); });
 }
 
 QelResult QEL_CALL SoundServices::Reserved7() {
@@ -69,8 +63,7 @@ QelResult QEL_CALL SoundServices::Reserved15() {
 
 QelResult QEL_CALL SoundServices::LookupCompressorCode(const ClassId* compressorId, const ClassId* familyId, int32_t,
                                                        int32_t, int32_t* codeOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kLookupCompressorCode)) return r;
+  return Serve(HostOp::kLookupCompressorCode, [&]() -> QelResult {
     if (compressorId == nullptr || familyId == nullptr || codeOut == nullptr) return ErrBadParameter;
     return context().registry().FindCompressorCode(*compressorId, *familyId, codeOut) ? kOk : ErrFormatNotSupported;
   });
@@ -78,8 +71,7 @@ QelResult QEL_CALL SoundServices::LookupCompressorCode(const ClassId* compressor
 
 QelResult QEL_CALL SoundServices::LookupCompressorId(int32_t, int32_t code, const SoundFormat* format,
                                                      ClassId* compressorIdOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kLookupCompressorId)) return r;
+  return Serve(HostOp::kLookupCompressorId, [&]() -> QelResult {
     if (format == nullptr || compressorIdOut == nullptr) return ErrBadParameter;
     ClassId found;
     if (!context().registry().FindCompressorId(code, format->SampleType, &found)) return ErrFormatNotSupported;
@@ -91,8 +83,7 @@ QelResult QEL_CALL SoundServices::LookupCompressorId(int32_t, int32_t code, cons
 QelResult QEL_CALL SoundServices::NewDecodingStream(const ClassId* compressorId, const SoundFormat* sourceFormat,
                                                     IQelByteStream* source, int32_t, SoundFormat* outputFormat,
                                                     IQelByteStream** streamOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kNewDecodingStream)) return r;
+  return Serve(HostOp::kNewDecodingStream, [&]() -> QelResult {
     if (streamOut == nullptr) return ErrBadParameter;
     *streamOut = nullptr;
     if (compressorId == nullptr || sourceFormat == nullptr || source == nullptr || outputFormat == nullptr)
@@ -105,8 +96,7 @@ QelResult QEL_CALL SoundServices::NewDecodingStream(const ClassId* compressorId,
 QelResult QEL_CALL SoundServices::NewExportConverter(const SoundFormat* sourceFormat, IQelByteStream* source,
                                                      const ClassId* targetFamilyId, IQelValueDict* options,
                                                      SoundFormat* outputFormat, IQelByteStream** streamOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kNewExportConverter)) return r;
+  return Serve(HostOp::kNewExportConverter, [&]() -> QelResult {
     if (streamOut == nullptr) return ErrBadParameter;
     *streamOut = nullptr;
     if (sourceFormat == nullptr || source == nullptr || outputFormat == nullptr) return ErrBadParameter;
@@ -117,8 +107,7 @@ QelResult QEL_CALL SoundServices::NewExportConverter(const SoundFormat* sourceFo
 
 QelResult QEL_CALL SoundServices::NewSoundStream(const SoundFormat* format, IQelByteStream* byteStream, int32_t,
                                                  int32_t, IQelByteStream** streamOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kNewSoundStream)) return r;
+  return Serve(HostOp::kNewSoundStream, [&]() -> QelResult {
     if (streamOut == nullptr) return ErrBadParameter;
     *streamOut = nullptr;
     if (format == nullptr) return ErrBadParameter;

@@ -26,8 +26,7 @@ int32_t StoredSize(int32_t type, const void* value, int32_t size) {
 }  // namespace
 
 QelResult QEL_CALL ValueDict::CountKeys(int32_t* countOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kDictCountKeys)) return r;
+  return Serve(HostOp::kDictCountKeys, [&]() -> QelResult {
     if (countOut == nullptr) return ErrBadParameter;
     *countOut = static_cast<int32_t>(values_.size());
     return kOk;
@@ -35,16 +34,14 @@ QelResult QEL_CALL ValueDict::CountKeys(int32_t* countOut) {
 }
 
 QelResult QEL_CALL ValueDict::Remove(const char* key) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kDictRemove)) return r;
+  return Serve(HostOp::kDictRemove, [&]() -> QelResult {
     if (key == nullptr) return ErrBadParameter;
     return values_.erase(key) == 1 ? kOk : ErrNoSuchKey;
   });
 }
 
 QelResult QEL_CALL ValueDict::Get(int32_t type, void* buffer, int32_t size, const char* key) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kDictGet)) return r;
+  return Serve(HostOp::kDictGet, [&]() -> QelResult {
     if (key == nullptr || buffer == nullptr) return ErrBadParameter;
     const Value* v = Find(key, type);
     if (v == nullptr) return ErrNoSuchKey;
@@ -74,8 +71,7 @@ QelResult QEL_CALL ValueDict::Get(int32_t type, void* buffer, int32_t size, cons
 }
 
 QelResult QEL_CALL ValueDict::Put(int32_t type, const void* value, int32_t size, const char* key) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kDictPut)) return r;
+  return Serve(HostOp::kDictPut, [&]() -> QelResult {
     if (key == nullptr || (value == nullptr && !(type == kDictBytes && size == 0))) return ErrBadParameter;
     const int32_t stored = StoredSize(type, value, size);
     if (stored < 0) return ErrBadParameter;

@@ -180,7 +180,7 @@ QelResult SndfileSoundStream::CountFrames(SNDFILE* file, int channels, int64_t l
 
 SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, const SndfileInfo& info,
                                        std::unique_ptr<VirtualFile> input)
-    : HostStream(context),
+    : ReadOnlyStream(context),
       input_(std::move(input)),
       file_(file),
       info_(info),
@@ -194,48 +194,53 @@ SndfileSoundStream::~SndfileSoundStream() { sf_close(file_); }
 
 QelResult SndfileSoundStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
   *doneOut = 0;
-  if (QelResult r = Check(HostOp::kStreamRead)) return r;
-  if (failed_) return Failure();
-  if (position_ >= end_) return count == 0 ? kOk : ErrEndOfData;
-  *doneOut = ReadSamples(static_cast<uint8_t*>(buffer), std::min(count, end_ - position_));
-  if (observer_) observer_(*doneOut);
-  // A file shorter than its header said: what came is delivered, and the next read fails.
-  return (*doneOut == 0 && count != 0) ? Failure() : kOk;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
+    if (failed_) return Failure();
+    if (position_ >= end_) return count == 0 ? kOk : ErrEndOfData;
+    *doneOut = ReadSamples(static_cast<uint8_t*>(buffer), std::min(count, end_ - position_));
+    if (observer_) observer_(*doneOut);
+    // A file shorter than its header said: what came is delivered, and the next read fails.
+    return (*doneOut == 0 && count != 0) ? Failure() : kOk;
+  });
 }
 
 QelResult SndfileSoundStream::Skip(uint32_t count, uint32_t* doneOut) {
   *doneOut = 0;
-  if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-  if (failed_) return Failure();
-  *doneOut = Discard(std::min(count, end_ - position_));
-  return kOk;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
+    if (failed_) return Failure();
+    *doneOut = Discard(std::min(count, end_ - position_));
+    return kOk;
+  });
 }
 
 QelResult SndfileSoundStream::GetPosition(int32_t* posOut) {
-  if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
-  *posOut = static_cast<int32_t>(position_);
-  return kOk;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
+    *posOut = static_cast<int32_t>(position_);
+    return kOk;
+  });
 }
 
 QelResult SndfileSoundStream::SetPosition(int32_t pos) {
-  if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
-  if (pos < 0 || static_cast<uint32_t>(pos) > end_) return ErrBadParameter;
-  const uint32_t frame = static_cast<uint32_t>(pos) / frameBytes_;
-  if (sf_seek(file_, frame, SEEK_SET) < 0) {
-    failed_ = true;
-    return ErrFileIo;
-  }
-  failed_ = false;
-  splitAt_ = frameBytes_;
-  position_ = frame * frameBytes_;
-  Discard(static_cast<uint32_t>(pos) - position_);
-  return failed_ ? ErrFileIo : kOk;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
+    if (pos < 0 || static_cast<uint32_t>(pos) > end_) return ErrBadParameter;
+    const uint32_t frame = static_cast<uint32_t>(pos) / frameBytes_;
+    if (sf_seek(file_, frame, SEEK_SET) < 0) {
+      failed_ = true;
+      return ErrFileIo;
+    }
+    failed_ = false;
+    splitAt_ = frameBytes_;
+    position_ = frame * frameBytes_;
+    Discard(static_cast<uint32_t>(pos) - position_);
+    return failed_ ? ErrFileIo : kOk;
+  });
 }
 
 QelResult SndfileSoundStream::GetEnd(int32_t* endOut) {
-  if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
-  *endOut = static_cast<int32_t>(end_);
-  return kOk;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
+    *endOut = static_cast<int32_t>(end_);
+    return kOk;
+  });
 }
 
 // A read that came short without an error from libsndfile met the file's end before

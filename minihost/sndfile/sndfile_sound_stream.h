@@ -32,7 +32,7 @@ struct SndfileInfo {
   int32_t DataSize() const { return static_cast<int32_t>(frames * channels * (bitsPerSample / 8)); }
 };
 
-class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoundSource> {
+class SndfileSoundStream final : public ReadOnlyStream<SndfileSoundStream, IHostSoundSource> {
  public:
   // Opens path for reading. 0 and a stream with one reference, or ErrFileNotFound,
   // ErrFormatNotSupported (not a sound file libsndfile reads) or ErrFileTooLarge (more
@@ -53,10 +53,6 @@ class SndfileSoundStream final : public HostStream<SndfileSoundStream, IHostSoun
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  // The samples of a file being read are not written to.
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
-    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
-  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

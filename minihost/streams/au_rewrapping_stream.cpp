@@ -31,15 +31,11 @@ AuRewrappingStream::AuRewrappingStream(HostContext& context, HostRef<IQelByteStr
     : HostObject(context), body_(std::move(body)), container_(container) {}
 
 QelResult QEL_CALL AuRewrappingStream::Open(int32_t mode, int32_t flags) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamOpen)) return r;
-    return body_->Open(mode, flags);
-  });
+  return Serve(HostOp::kStreamOpen, [&]() -> QelResult { return body_->Open(mode, flags); });
 }
 
 QelResult QEL_CALL AuRewrappingStream::Close() {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamClose)) return r;
+  return Serve(HostOp::kStreamClose, [&]() -> QelResult {
     if (wav_ != nullptr)
       if (QelResult r = FinishWav()) return r;  // the data is whole once the module lets it go
     return body_->Close();
@@ -47,19 +43,13 @@ QelResult QEL_CALL AuRewrappingStream::Close() {
 }
 
 QelResult QEL_CALL AuRewrappingStream::Read(void*, uint32_t, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (doneOut != nullptr) *doneOut = 0;
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
-    return ErrBadParameter;  // written only
-  });
+  if (doneOut != nullptr) *doneOut = 0;
+  return Serve(HostOp::kStreamRead, []() -> QelResult { return ErrBadParameter; });  // written only
 }
 
 QelResult QEL_CALL AuRewrappingStream::Skip(uint32_t, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (doneOut != nullptr) *doneOut = 0;
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
-    return ErrBadParameter;
-  });
+  if (doneOut != nullptr) *doneOut = 0;
+  return Serve(HostOp::kStreamSkip, []() -> QelResult { return ErrBadParameter; });
 }
 
 QelResult AuRewrappingStream::TakeHeader(const uint8_t* bytes, uint32_t count, uint32_t* taken) {
@@ -126,8 +116,7 @@ QelResult AuRewrappingStream::WriteData(const uint8_t* bytes, uint32_t count) {
 }
 
 QelResult QEL_CALL AuRewrappingStream::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+  return Serve(HostOp::kStreamWrite, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -145,8 +134,7 @@ QelResult QEL_CALL AuRewrappingStream::Write(const void* buffer, uint32_t count,
 }
 
 QelResult QEL_CALL AuRewrappingStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(pos_);
     return kOk;
@@ -156,8 +144,7 @@ QelResult QEL_CALL AuRewrappingStream::GetPosition(int32_t* posOut) {
 // Where the stream stands, or a whole sample's start in the data: the header went
 // nowhere to seek to, and a sample is turned over only whole.
 QelResult QEL_CALL AuRewrappingStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     if (pos == pos_) return kOk;
     if (dataOffset_ == 0 || pos < dataOffset_ || samples_->held() != 0) return ErrBadParameter;
     const int64_t intoData = pos - dataOffset_;
@@ -171,8 +158,7 @@ QelResult QEL_CALL AuRewrappingStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL AuRewrappingStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     *endOut = static_cast<int32_t>(std::max(end_, pos_));
     return kOk;
@@ -180,10 +166,7 @@ QelResult QEL_CALL AuRewrappingStream::GetEnd(int32_t* endOut) {
 }
 
 QelResult QEL_CALL AuRewrappingStream::Flush() {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamFlush)) return r;
-    return body_->Flush();
-  });
+  return Serve(HostOp::kStreamFlush, [&]() -> QelResult { return body_->Flush(); });
 }
 
 QelResult AuRewrappingStream::FinishWav() {

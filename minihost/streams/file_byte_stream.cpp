@@ -69,8 +69,7 @@ FileByteStream::~FileByteStream() {
 }
 
 QelResult QEL_CALL FileByteStream::Open(int32_t mode, int32_t) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamOpen)) return r;
+  return Serve(HostOp::kStreamOpen, [&]() -> QelResult {
     if (open_) return ErrAlreadyOpen;
     const bool fits =
         (mode == kModeRead && access_ == FileAccess::kRead) || (mode == kModeWrite && access_ == FileAccess::kWrite);
@@ -144,8 +143,7 @@ QelResult FileByteStream::OpenOutput() {
 }
 
 QelResult QEL_CALL FileByteStream::Close() {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamClose)) return r;
+  return Serve(HostOp::kStreamClose, [&]() -> QelResult {
     open_ = false;
     if (file_ == nullptr) return kOk;
     return FinishFile();
@@ -218,8 +216,7 @@ QelResult FileByteStream::WritePending() {
 }
 
 QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (QelResult r = EnsureFile()) return r;
@@ -272,8 +269,7 @@ QelResult QEL_CALL FileByteStream::Read(void* buffer, uint32_t count, uint32_t* 
 }
 
 QelResult QEL_CALL FileByteStream::Skip(uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut == nullptr) return ErrBadParameter;
     *doneOut = 0;
     if (QelResult r = EnsureFile()) return r;
@@ -287,8 +283,7 @@ QelResult QEL_CALL FileByteStream::Skip(uint32_t count, uint32_t* doneOut) {
 }
 
 QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+  return Serve(HostOp::kStreamWrite, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (access_ != FileAccess::kWrite) return ErrBadParameter;
@@ -333,8 +328,7 @@ QelResult QEL_CALL FileByteStream::Write(const void* buffer, uint32_t count, uin
 }
 
 QelResult QEL_CALL FileByteStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     if (QelResult r = EnsureFile()) return r;
     *posOut = static_cast<int32_t>(pos_);
@@ -343,8 +337,7 @@ QelResult QEL_CALL FileByteStream::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL FileByteStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     if (QelResult r = EnsureFile()) return r;
     if (pos < 0) return ErrBadParameter;
     pos_ = pos;  // the file itself moves at the next read or write
@@ -353,8 +346,7 @@ QelResult QEL_CALL FileByteStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL FileByteStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     if (QelResult r = EnsureFile()) return r;
     *endOut = static_cast<int32_t>(end_);
@@ -363,8 +355,7 @@ QelResult QEL_CALL FileByteStream::GetEnd(int32_t* endOut) {
 }
 
 QelResult QEL_CALL FileByteStream::Flush() {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamFlush)) return r;
+  return Serve(HostOp::kStreamFlush, [&]() -> QelResult {
     if (file_ == nullptr) return kOk;
     if (QelResult r = WritePending()) return r;
     if (std::fflush(file_) == 0) return kOk;

@@ -36,8 +36,7 @@ void FilterSink::Clear() {
 }
 
 QelResult QEL_CALL FilterSink::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+  return Serve(HostOp::kStreamWrite, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     const auto* in = static_cast<const uint8_t*>(buffer);
     uint32_t done = 0;
@@ -61,31 +60,28 @@ QelResult QEL_CALL FilterSink::Write(const void* buffer, uint32_t count, uint32_
 }
 
 QelResult QEL_CALL FilterSink::Open(int32_t, int32_t) {
-  return ServiceEntry([&]() -> QelResult { return Check(HostOp::kStreamOpen); });
+  return Serve(HostOp::kStreamOpen, []() -> QelResult { return kOk; });
 }
 QelResult QEL_CALL FilterSink::Close() {
-  return ServiceEntry([&]() -> QelResult { return Check(HostOp::kStreamClose); });
+  return Serve(HostOp::kStreamClose, []() -> QelResult { return kOk; });
 }
 
 QelResult QEL_CALL FilterSink::Read(void*, uint32_t, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut != nullptr) *doneOut = 0;
     return ErrBadParameter;  // a sink is written only
   });
 }
 
 QelResult QEL_CALL FilterSink::Skip(uint32_t, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut != nullptr) *doneOut = 0;
     return ErrBadParameter;
   });
 }
 
 QelResult QEL_CALL FilterSink::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(written_);
     return kOk;
@@ -93,15 +89,13 @@ QelResult QEL_CALL FilterSink::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL FilterSink::SetPosition(int32_t) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     return ErrBadParameter;  // written strictly in sequence
   });
 }
 
 QelResult QEL_CALL FilterSink::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     *endOut = static_cast<int32_t>(written_);
     return kOk;
@@ -109,7 +103,7 @@ QelResult QEL_CALL FilterSink::GetEnd(int32_t* endOut) {
 }
 
 QelResult QEL_CALL FilterSink::Flush() {
-  return ServiceEntry([&]() -> QelResult { return Check(HostOp::kStreamFlush); });
+  return Serve(HostOp::kStreamFlush, []() -> QelResult { return kOk; });
 }
 
 }  // namespace minihost

@@ -10,7 +10,7 @@ namespace minihost {
 
 FilterStream::FilterStream(HostContext& context, IQelSoundFilter* filter, IQelValueDict* setupDict,
                            IQelByteStream* source, int64_t sourceStart, int64_t declaredSize, SampleLayout layout)
-    : HostStream(context),
+    : ReadOnlyStream(context),
       filter_(filter),
       setupDict_(setupDict),
       source_(source),
@@ -61,8 +61,7 @@ QelResult FilterStream::Fill(uint8_t* out, uint32_t count, uint32_t* done) {
 }
 
 QelResult QEL_CALL FilterStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -111,8 +110,7 @@ QelResult FilterStream::Restart() {
 }
 
 QelResult QEL_CALL FilterStream::Skip(uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut == nullptr) return ErrBadParameter;
     const int64_t before = pos_;
     const QelResult r = Discard(count);
@@ -122,8 +120,7 @@ QelResult QEL_CALL FilterStream::Skip(uint32_t count, uint32_t* doneOut) {
 }
 
 QelResult QEL_CALL FilterStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(pos_);
     return kOk;
@@ -131,8 +128,7 @@ QelResult QEL_CALL FilterStream::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL FilterStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     if (pos < 0) return ErrBadParameter;
     if (pos == pos_) return kOk;
     // A filter only runs forward: going back starts it again from the source's start.
@@ -144,8 +140,7 @@ QelResult QEL_CALL FilterStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL FilterStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     if (declared_ < 0) return E_NOTIMPL;  // not known before the filter has run to its end
     *endOut = static_cast<int32_t>(declared_);

@@ -15,7 +15,7 @@ namespace minihost {
 
 class FilterSink;
 
-class FilterStream final : public HostStream<FilterStream, IHostSoundSource> {
+class FilterStream final : public ReadOnlyStream<FilterStream, IHostSoundSource> {
  public:
   // filter is configured already (Setup with setupDict, kept for a restart); source is
   // at its first byte, sourceStart (-1: unknown, and then no restart); declaredSize is
@@ -26,9 +26,6 @@ class FilterStream final : public HostStream<FilterStream, IHostSoundSource> {
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
-    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
-  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

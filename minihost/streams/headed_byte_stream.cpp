@@ -9,7 +9,7 @@
 namespace minihost {
 
 HeadedByteStream::HeadedByteStream(HostContext& context, std::vector<uint8_t> header, HostRef<IQelByteStream> body)
-    : HostStream(context), header_(std::move(header)), body_(std::move(body)) {}
+    : ReadOnlyStream(context), header_(std::move(header)), body_(std::move(body)) {}
 
 QelResult HeadedByteStream::PlaceBody() {
   if (bodyPlaced_ || pos_ < HeaderSize()) return kOk;
@@ -43,8 +43,7 @@ QelResult HeadedByteStream::Move(uint32_t count, uint8_t* out, uint32_t* doneOut
 }
 
 QelResult QEL_CALL HeadedByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -53,21 +52,15 @@ QelResult QEL_CALL HeadedByteStream::Read(void* buffer, uint32_t count, uint32_t
 }
 
 QelResult QEL_CALL HeadedByteStream::Skip(uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut == nullptr) return ErrBadParameter;
     *doneOut = 0;
     return Move(count, nullptr, doneOut);
   });
 }
 
-QelResult QEL_CALL HeadedByteStream::Write(const void*, uint32_t, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
-}
-
 QelResult QEL_CALL HeadedByteStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(pos_);
     return kOk;
@@ -75,8 +68,7 @@ QelResult QEL_CALL HeadedByteStream::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL HeadedByteStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     if (pos < 0) return ErrBadParameter;
     pos_ = pos;
     bodyPlaced_ = false;
@@ -85,8 +77,7 @@ QelResult QEL_CALL HeadedByteStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL HeadedByteStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     int32_t bodyEnd = 0;
     if (QelResult r = body_->GetEnd(&bodyEnd)) return r;

@@ -13,14 +13,13 @@
 
 namespace minihost {
 
-class HeadedByteStream final : public HostStream<HeadedByteStream> {
+class HeadedByteStream final : public ReadOnlyStream<HeadedByteStream> {
  public:
   // The stream takes over body's reference; body is read from where it stands at first.
   HeadedByteStream(HostContext& context, std::vector<uint8_t> header, HostRef<IQelByteStream> body);
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  QelResult QEL_CALL Write(const void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;

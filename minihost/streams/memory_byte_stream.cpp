@@ -19,8 +19,7 @@ MemoryByteStream::MemoryByteStream(HostContext& context, const void* data, size_
 }
 
 QelResult QEL_CALL MemoryByteStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -36,8 +35,7 @@ QelResult QEL_CALL MemoryByteStream::Read(void* buffer, uint32_t count, uint32_t
 }
 
 QelResult QEL_CALL MemoryByteStream::Skip(uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut == nullptr) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -51,8 +49,7 @@ QelResult QEL_CALL MemoryByteStream::Skip(uint32_t count, uint32_t* doneOut) {
 }
 
 QelResult QEL_CALL MemoryByteStream::Write(const void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamWrite)) return r;
+  return Serve(HostOp::kStreamWrite, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (QelResult r = LimitWrite(context().faults(), static_cast<int64_t>(pos_), &count)) return r;
@@ -67,8 +64,7 @@ QelResult QEL_CALL MemoryByteStream::Write(const void* buffer, uint32_t count, u
 }
 
 QelResult QEL_CALL MemoryByteStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(pos_);
     return kOk;
@@ -76,8 +72,7 @@ QelResult QEL_CALL MemoryByteStream::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL MemoryByteStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     if (pos < 0) return ErrBadParameter;
     pos_ = static_cast<size_t>(pos);
     return kOk;
@@ -85,8 +80,7 @@ QelResult QEL_CALL MemoryByteStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL MemoryByteStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     *endOut = static_cast<int32_t>(bytes_.size());
     return kOk;

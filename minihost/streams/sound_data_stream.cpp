@@ -26,15 +26,14 @@ QelResult SoundDataStream::Create(HostContext& context, const SoundFormat& forma
 
 SoundDataStream::SoundDataStream(HostContext& context, IQelByteStream* source, int64_t start, int64_t size,
                                  SampleLayout layout)
-    : HostStream(context), source_(source), start_(start), size_(size), layout_(layout) {
+    : ReadOnlyStream(context), source_(source), start_(start), size_(size), layout_(layout) {
   source_->AddRef();
 }
 
 SoundDataStream::~SoundDataStream() { source_->Release(); }
 
 QelResult QEL_CALL SoundDataStream::Read(void* buffer, uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamRead)) return r;
+  return Serve(HostOp::kStreamRead, [&]() -> QelResult {
     if (doneOut == nullptr || (buffer == nullptr && count != 0)) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -56,8 +55,7 @@ QelResult QEL_CALL SoundDataStream::Read(void* buffer, uint32_t count, uint32_t*
 }
 
 QelResult QEL_CALL SoundDataStream::Skip(uint32_t count, uint32_t* doneOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSkip)) return r;
+  return Serve(HostOp::kStreamSkip, [&]() -> QelResult {
     if (doneOut == nullptr) return ErrBadParameter;
     *doneOut = 0;
     if (count == 0) return kOk;
@@ -71,8 +69,7 @@ QelResult QEL_CALL SoundDataStream::Skip(uint32_t count, uint32_t* doneOut) {
 }
 
 QelResult QEL_CALL SoundDataStream::GetPosition(int32_t* posOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetPosition)) return r;
+  return Serve(HostOp::kStreamGetPosition, [&]() -> QelResult {
     if (posOut == nullptr) return ErrBadParameter;
     *posOut = static_cast<int32_t>(pos_);
     return kOk;
@@ -80,8 +77,7 @@ QelResult QEL_CALL SoundDataStream::GetPosition(int32_t* posOut) {
 }
 
 QelResult QEL_CALL SoundDataStream::SetPosition(int32_t pos) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamSetPosition)) return r;
+  return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
     if (pos < 0) return ErrBadParameter;
     pos_ = pos;
     return kOk;
@@ -89,8 +85,7 @@ QelResult QEL_CALL SoundDataStream::SetPosition(int32_t pos) {
 }
 
 QelResult QEL_CALL SoundDataStream::GetEnd(int32_t* endOut) {
-  return ServiceEntry([&]() -> QelResult {
-    if (QelResult r = Check(HostOp::kStreamGetEnd)) return r;
+  return Serve(HostOp::kStreamGetEnd, [&]() -> QelResult {
     if (endOut == nullptr) return ErrBadParameter;
     *endOut = static_cast<int32_t>(size_);
     return kOk;

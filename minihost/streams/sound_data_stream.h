@@ -13,7 +13,7 @@
 
 namespace minihost {
 
-class SoundDataStream final : public HostStream<SoundDataStream, IHostSoundSource> {
+class SoundDataStream final : public ReadOnlyStream<SoundDataStream, IHostSoundSource> {
  public:
   static QelResult Create(HostContext& context, const SoundFormat& format, IQelByteStream* byteStream,
                           IQelByteStream** out);
@@ -21,10 +21,6 @@ class SoundDataStream final : public HostStream<SoundDataStream, IHostSoundSourc
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
-  // Sound data is read only.
-  QelResult QEL_CALL Write(const void*, uint32_t, uint32_t* doneOut) override {
-    return ServiceEntry([&]() -> QelResult { return RefuseWrite(doneOut); });
-  }
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
   QelResult QEL_CALL SetPosition(int32_t pos) override;
   QelResult QEL_CALL GetEnd(int32_t* endOut) override;
