@@ -161,7 +161,7 @@ QelResult HostContext::CreateInstance(const ClassId& classId, const InterfaceId&
   return instance.QueryInterface(iid, out);
 }
 
-QelResult HostContext::CreateHostObject(const ClassId& classId, const InterfaceId& iid, void** out) {
+QelResult HostContext::CreateHostClassInstance(const ClassId& classId, const InterfaceId& iid, void** out) {
   *out = nullptr;
   if (classId == SoundServicesClassId) return Answer(new SoundServices(*this), iid, out);
   if (classId == MediaServicesClassId) return Answer(new MediaServices(*this), iid, out);

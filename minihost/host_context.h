@@ -37,8 +37,9 @@ class HostContext {
 
   // A new instance of classId, of the module or of the host, asked for iid.
   QelResult CreateInstance(const ClassId& classId, const InterfaceId& iid, void** out);
-  // A new object of one of the host's classes, for interface iid.
-  QelResult CreateHostObject(const ClassId& classId, const InterfaceId& iid, void** out);
+  // A new instance of one of the host's own classes, asked for iid (the module makes
+  // its own; CreateInstance chooses which makes a class).
+  QelResult CreateHostClassInstance(const ClassId& classId, const InterfaceId& iid, void** out);
   // Whether the host itself provides the class (sound and media services, its codecs).
   static bool IsHostClass(const ClassId& classId);
   // The file providing a class: the host's own program for its classes, the module's

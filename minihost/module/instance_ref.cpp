@@ -26,7 +26,7 @@ QelResult InstanceRef::QueryInterface(const InterfaceId& iid, void** out) {
     return ErrClassUnavailable;
   }
   if (moduleInstance_ != nullptr) return moduleInstance_->QueryInterface(&iid, out);
-  return context_->CreateHostObject(classId_, iid, out);
+  return context_->CreateHostClassInstance(classId_, iid, out);
 }
 
 void InstanceRef::Reset() {
