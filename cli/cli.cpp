@@ -6,6 +6,7 @@
 #include "cli/base/usage_error.h"
 #include "cli/command_table.h"
 #include "cli/files/ending_signals.h"
+#include "cli/files/module_location.h"
 #include "cli/files/open_files.h"
 #include "cli/manual/generated_text.h"
 #include "cli/session/session.h"

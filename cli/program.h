@@ -12,7 +12,7 @@ constexpr const char kProgramName[] = "minihost";
 
 // What the program's own options fill in.
 struct GlobalArgs {
-  std::string modulePath;  // empty: DefaultModulePath (cli/session/session.h)
+  std::string modulePath;  // empty: DefaultModulePath (cli/files/module_location.h)
   bool quiet = false;
   bool strict = false;   // refuse damaged input instead of reading what it holds
   bool version = false;  // --version: the version command, whatever else the line names

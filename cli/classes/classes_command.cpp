@@ -4,6 +4,9 @@
 
 #include "cli/command.h"
 #include "cli/session/session.h"
+#include "minihost/class_description.h"
+#include "minihost/host_classes.h"
+#include "minihost/host_names.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "minihost/format/au_file_format.h"
 #include "minihost/format/au_wav_layout.h"
 #include "minihost/host_context.h"
+#include "minihost/host_results.h"
 #include "minihost/readers/raw_reader.h"
 #include "minihost/run_observer.h"
 

@@ -18,6 +18,7 @@
 #include "minihost/codecs/linear_encodings.h"
 #include "minihost/format/au_file_format.h"
 #include "minihost/format/au_wav_layout.h"
+#include "minihost/host_results.h"
 
 namespace {
 

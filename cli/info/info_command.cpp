@@ -17,7 +17,7 @@
 #include "cli/session/file_json.h"
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
-#include "minihost/minihost.h"
+#include "minihost/host_results.h"
 
 namespace {
 

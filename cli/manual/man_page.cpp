@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "cli/files/module_location.h"
 #include "cli/manual/rules.h"
-#include "cli/session/session.h"
 
 namespace {
 

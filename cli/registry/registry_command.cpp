@@ -4,6 +4,9 @@
 #include "cli/base/hex_text.h"
 #include "cli/command.h"
 #include "cli/session/session.h"
+#include "minihost/class_description.h"
+#include "minihost/dict_value.h"
+#include "minihost/host_names.h"
 
 namespace {
 

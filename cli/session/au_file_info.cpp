@@ -12,6 +12,7 @@
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
 #include "minihost/streams/memory_byte_stream.h"
+#include "minihost/streams/readable_file.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "cli/session/session.h"
 #include "minihost/format/au_file_format.h"
 #include "minihost/host_context.h"
+#include "minihost/streams/readable_file.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "cli/session/compressor_names.h"
 
 #include "cli/session/session.h"
+#include "minihost/dict_value.h"
 #include "minihost/host_context.h"
+#include "minihost/host_names.h"
 #include "minihost/services/registry.h"
 #include "minihost/services/value_dict.h"
 

@@ -11,10 +11,10 @@
 #include "cli/files/input_files.h"
 #include "cli/files/raw_input_format.h"
 #include "frame/host_ref.h"
-#include "minihost/minihost.h"
+#include "minihost/host.h"
 
 struct GlobalOptions {
-  std::string modulePath;  // empty: DefaultModulePath (cli/session/session.h)
+  std::string modulePath;  // empty: DefaultModulePath (cli/files/module_location.h)
   bool quiet = false;
   bool progress = false;             // stderr is a terminal and not quiet
   bool strict = false;               // damaged input refused, not read as far as it holds
@@ -74,11 +74,3 @@ class Session {
   InputFiles inputs_;  // before host_: the copies outlive every stream the host has on them
   minihost::Host host_;
 };
-
-// The module's file name (au_plugin.so, au_plugin.dll), and the folder an installation
-// puts it in, relative to the program's folder ("../lib/minihost").
-const char* ModuleFileName();
-const char* InstalledModuleDir();
-// The module the program loads when --module is not given: the file beside the
-// running program, else the one in InstalledModuleDir().
-std::string DefaultModulePath(const char* argv0);
