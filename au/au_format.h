@@ -8,11 +8,13 @@ inline constexpr uint32_t kAuMagic = 0x2E736E64;  // ".snd"
 inline constexpr int32_t kAuHeaderSize = 24;
 inline constexpr int32_t kAuHeaderWords = 6;
 
-// Encodings this plug-in reads and writes as linear PCM; every other one is coded
-// sound decoded through the compressor the host registers for it.
-inline constexpr int32_t kAuEncodingMulaw8 = 1;
+// The encodings this plug-in reads and writes as linear PCM. Every other one is coded
+// sound, read and written through the compressor registered for its number in the AU
+// family, which the module asks the host for: the module names none of them.
 inline constexpr int32_t kAuEncodingLinear8 = 2;
 inline constexpr int32_t kAuEncodingLinear16 = 3;
+// Coded encodings the tests and fuzz programs write files of (mu-law, A-law).
+inline constexpr int32_t kAuEncodingMulaw8 = 1;
 inline constexpr int32_t kAuEncodingAlaw8 = 27;
 
 inline uint32_t LoadBigEndian32(const uint8_t* p) {

@@ -6,7 +6,8 @@
 #   share/man/man1/minihost.1.gz
 #   share/bash-completion/completions/minihost
 #   share/doc/minihost/README.md, LICENSE, CHANGELOG.md, licenses/gcc-runtime.txt
-#   share/doc/minihost/copyright, changelog.gz    (the Debian package's)
+#   share/doc/minihost/copyright                  (in Debian's form; the package alone
+#                                                  adds changelog.gz)
 #
 # Nothing installed names the build or source folder: the program finds its module
 # relative to its own file, and debug information names paths relative to the
