@@ -7,6 +7,7 @@
 // and OUT.al get the AU file's data alone: headerless G.711; OUT.sln its 16-bit
 // samples little-endian; OUT.wav the same sound in a WAV file.
 #include <cctype>
+#include <functional>
 
 #include "cli/base/progress.h"
 #include "cli/base/usage_error.h"
@@ -39,10 +40,28 @@ struct Source {
   HostRef<IQelReader> reader;
   int32_t frameRate = 0;
   int32_t channels = 0;
+  // Tells what the input's decoder wrote to stderr since it was last asked, as the
+  // program's own warnings naming the input; nothing for a reader whose decoder is quiet.
+  std::function<void()> tellDecoderLines = [] {};
+  // Why the input's decoder stopped before the frames it was opened with; empty where
+  // it did not (or the reader has no decoder of its own).
+  std::function<std::string()> decodingStopped = [] { return std::string(); };
 };
+
+// An input that holds less than it promises, or no sound at all, is converted as far
+// as it goes with one warning that says what was missing, as sox and ffmpeg convert
+// it; --strict refuses it instead, before the output is made.
+void WarnOrRefuseDamaged(Session& session, const std::string& in, const std::string& what) {
+  if (session.options().strict)
+    throw CommandError(in, what + " (--strict refuses a damaged or empty input)", ErrEndOfData);
+  session.Warn(in, what);
+}
 
 Source OpenAuSource(Session& session, const std::string& in) {
   const AuInput input = InspectAuFile(session, in);
+  // A file cut short has had its warning; one that holds no data at all has its own.
+  if (input.dataBytes == 0 && input.uncountedBytes == 0 && !input.Truncated())
+    WarnOrRefuseDamaged(session, in, "holds no sound: 0 bytes of data");
   Source source;
   source.reader = session.NewAu<IQelReader>();
   source.frameRate = input.format.iFrameRate;
@@ -60,9 +79,23 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
   if (Failed(r)) throw CommandError(in, error, r);
   Source source;
   source.reader = HostRef<IQelReader>(reader);
-  source.frameRate = reader->info().frameRate;
-  source.channels = reader->info().channels;
-  progress.SetTotal(static_cast<uint64_t>(reader->info().DataSize()));
+  const minihost::SndfileInfo& info = reader->info();
+  source.frameRate = info.frameRate;
+  source.channels = info.channels;
+  // A damaged file has its one warning, which gives the decoder's first line as its
+  // reason; what the decoder says after that, resyncing as it goes, is not told.
+  const bool damaged = !info.damage.empty();
+  source.tellDecoderLines = [&session, in, reader, damaged] {
+    for (const std::string& line : reader->decoderLines().TakeUntold())
+      if (!damaged) session.Warn(in, "the decoder said: " + line);
+  };
+  source.decodingStopped = [reader] { return reader->decoderLines().stopped; };
+  if (!info.damage.empty())
+    WarnOrRefuseDamaged(session, in, info.damage);
+  else if (info.frames == 0)
+    WarnOrRefuseDamaged(session, in, "holds no sound: 0 frames");
+  source.tellDecoderLines();
+  progress.SetTotal(static_cast<uint64_t>(info.DataSize()));
   reader->SetReadObserver([&progress](uint32_t count) { progress.Advance(count); });
   return source;
 #else
@@ -404,9 +437,13 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
     Check(session.host().NewItemForOpenFile(out, file.file(), item.Out(), ContainerOf(kind)), out,
           "cannot make a media item");
     const QelResult r = writer->WriteToMediaItem(item.get());
+    source.tellDecoderLines();
     // A write that failed after the writer was done (the last buffer, written as the
     // stream was let go) is a failure too, though the writer has no one to tell.
     const int writeError = minihost::Host::OpenFileItemError(item.get());
+    // An input whose decoder stopped early is the failure, not the output.
+    if (Failed(r) && writeError == 0 && !source.decodingStopped().empty())
+      throw CommandError(in, source.decodingStopped(), r);
     const int64_t tooLarge = run.figures().tooLargeBytes;
     if (r == minihost::ErrFileTooLarge && tooLarge > 0 && writeError == 0)
       throw CommandError(out,

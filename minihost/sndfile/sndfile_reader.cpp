@@ -26,7 +26,11 @@ QelResult SndfileReader::CreateFromMemory(HostContext& context, std::vector<uint
 
 SndfileReader::SndfileReader(HostContext& context, std::shared_ptr<ReadableFile> file,
                              std::shared_ptr<const std::vector<uint8_t>> bytes, SndfileSoundStream* first)
-    : LinearSoundReader(context, std::move(file)), bytes_(std::move(bytes)), info_(first->info()), unread_(first) {}
+    : LinearSoundReader(context, std::move(file)),
+      bytes_(std::move(bytes)),
+      info_(first->info()),
+      unread_(first),
+      decoderLines_(first->decoderLines()) {}
 
 SndfileReader::~SndfileReader() {
   if (unread_) unread_->Release();
@@ -56,6 +60,7 @@ QelResult SndfileReader::OpenSound(LinearSound* out) {
   if (QelResult r = TakeStream(&opened)) return r;
   info_ = opened->info();
   opened->SetReadObserver(observer_);
+  opened->ShareDecoderLines(decoderLines_);
   out->stream = HostRef<IQelByteStream>(opened);
   out->frameRate = info_.frameRate;
   out->channels = info_.channels;

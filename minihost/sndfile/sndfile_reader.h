@@ -31,6 +31,9 @@ class SndfileReader final : public LinearSoundReader {
   const SndfileInfo& info() const { return info_; }
   // Handed to the stream of every read (SndfileSoundStream::SetReadObserver).
   void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
+  // What the file's decoder wrote to stderr while any stream of this reader opened or
+  // read it, for the program to tell naming the file.
+  DecoderLines& decoderLines() { return *decoderLines_; }
 
  private:
   SndfileReader(HostContext& context, std::shared_ptr<ReadableFile> file,
@@ -46,6 +49,7 @@ class SndfileReader final : public LinearSoundReader {
   SndfileInfo info_;
   SndfileSoundStream* unread_;  // opened by Create, handed to the first read; one reference
   std::function<void(uint32_t)> observer_;
+  std::shared_ptr<DecoderLines> decoderLines_;  // shared by every stream of this reader
 };
 
 }  // namespace minihost

@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "minihost/host_results.h"
+#include "minihost/sndfile/container_length.h"
+#include "minihost/sndfile/stderr_capture.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "the host's layout is little-endian; reading straight into the caller's buffer needs a swap here"
@@ -40,7 +42,26 @@ void SetDeliveredSamples(const SF_INFO& sf, SndfileInfo* info) {
   }
 }
 
+// A decoder's line without the level it gives itself ("Warning: ", "Note: "): the
+// program says it is a warning.
+std::string WithoutLevel(const std::string& line) {
+  for (const char* level : {"Warning: ", "warning: ", "Note: ", "Error: "})
+    if (line.rfind(level, 0) == 0) return line.substr(std::strlen(level));
+  return line;
+}
+
 }  // namespace
+
+void DecoderLines::Add(const std::vector<std::string>& more) {
+  for (const std::string& line : more)
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+}
+
+std::vector<std::string> DecoderLines::TakeUntold() {
+  std::vector<std::string> untold;
+  for (; told < lines.size(); ++told) untold.push_back(WithoutLevel(lines[told]));
+  return untold;
+}
 
 QelResult SndfileSoundStream::OpenFile(HostContext& context, const std::string& path, SndfileSoundStream** out,
                                        std::string* errorOut) {
@@ -90,6 +111,35 @@ struct SndfileSoundStream::VirtualFile {
   }
   static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
   static sf_count_t Tell(void* user) { return Of(user).position; }
+
+  // libsndfile's reading of these bytes from where they stand; null where it refuses.
+  SNDFILE* Open(SF_INFO* sf) {
+    static SF_VIRTUAL_IO io = {Length, Seek, Read, Write, Tell};
+    return sf_open_virtual(&io, SFM_READ, sf, this);
+  }
+  // The same bytes, read from their start again.
+  std::unique_ptr<VirtualFile> Again() const {
+    auto again = std::make_unique<VirtualFile>();
+    again->bytes = bytes;
+    again->file = file;
+    return again;
+  }
+  ContainerBytes Container() const {
+    ContainerBytes container;
+    container.size = Length(const_cast<VirtualFile*>(this));
+    container.readAt = [this](int64_t offset, uint8_t* to, size_t count) -> size_t {
+      if (bytes) {
+        if (offset < 0 || offset >= static_cast<int64_t>(bytes->size())) return 0;
+        const size_t n = std::min(count, bytes->size() - static_cast<size_t>(offset));
+        std::memcpy(to, bytes->data() + offset, n);
+        return n;
+      }
+      size_t got = 0;
+      int error = 0;
+      return file->ReadAt(offset, to, count, &got, &error) ? got : 0;
+    };
+    return container;
+  }
 };
 
 QelResult SndfileSoundStream::OpenReadable(HostContext& context, std::shared_ptr<ReadableFile> file,
@@ -109,16 +159,21 @@ QelResult SndfileSoundStream::OpenMemory(HostContext& context, std::shared_ptr<c
 QelResult SndfileSoundStream::OpenVirtual(HostContext& context, std::unique_ptr<VirtualFile> input,
                                           SndfileSoundStream** out, std::string* errorOut) {
   *out = nullptr;
-  static SF_VIRTUAL_IO io = {VirtualFile::Length, VirtualFile::Seek, VirtualFile::Read, VirtualFile::Write,
-                             VirtualFile::Tell};
   SF_INFO sf{};
-  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &sf, input.get());
-  return Adopt(context, file, sf, std::move(input), out, errorOut);
+  std::vector<std::string> lines;
+  StderrCapture capture(true);
+  SNDFILE* file = input->Open(&sf);
+  capture.Finish(&lines);
+  return Adopt(context, file, sf, std::move(input), std::move(lines), out, errorOut);
 }
 
 QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf,
-                                    std::unique_ptr<VirtualFile> input, SndfileSoundStream** out,
-                                    std::string* errorOut) {
+                                    std::unique_ptr<VirtualFile> input, std::vector<std::string> openLines,
+                                    SndfileSoundStream** out, std::string* errorOut) {
+  if (!file && VirtualFile::Length(input.get()) == 0) {
+    *errorOut = "the file is empty: it holds no header to say what sound it is, and no sound";
+    return ErrFormatNotSupported;
+  }
   if (!file) {
     *errorOut = std::string("not a sound file this host reads: ") + sf_strerror(nullptr);
     return ErrFormatNotSupported;
@@ -142,19 +197,114 @@ QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const S
   SetDeliveredSamples(sf, &info);
   const int64_t frameBytes = static_cast<int64_t>(sf.channels) * (info.bitsPerSample / 8);
   const int64_t maxFrames = std::numeric_limits<int32_t>::max() / frameBytes;
+  const bool mpeg = (sf.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
   if (sf.frames == SF_COUNT_MAX) {
-    if (QelResult r = CountFrames(file, sf.channels, maxFrames + 1, &info.frames, errorOut)) {
+    StderrCapture capture(mpeg);
+    const QelResult r = CountFrames(file, sf.channels, maxFrames + 1, &info.frames, errorOut);
+    capture.Finish(&openLines);
+    if (r) {
       sf_close(file);
       return r;
     }
   }
+  if (info.frames >= 0 && info.frames <= maxFrames) CheckLength(*input, sf, &info, &openLines);
   if (info.frames < 0 || info.frames > maxFrames) {
     sf_close(file);
     *errorOut = "too long: " + std::to_string(info.frames) + " frames are more than a sound stream can hold";
     return ErrFileTooLarge;
   }
-  *out = new SndfileSoundStream(context, file, info, std::move(input));
+  auto* stream = new SndfileSoundStream(context, file, info, std::move(input));
+  stream->captureReads_ = mpeg;
+  stream->decoderLines_->Add(openLines);
+  // The decoder's first line, where it says why a file came short, is told in the
+  // warning that says so.
+  if (!info.damage.empty() && !openLines.empty()) stream->decoderLines_->told = 1;
+  *out = stream;
   return kOk;
+}
+
+namespace {
+
+// A second reading of a file by libsndfile, apart from the stream's own, closed with it.
+struct SecondReading {
+  SNDFILE* file = nullptr;
+  SF_INFO sf{};
+  ~SecondReading() {
+    if (file != nullptr) sf_close(file);
+  }
+};
+
+// The frames that decode from where file stands, up to limit, a block at a time so that
+// memory stays flat; *reason is libsndfile's where decoding stopped at an error.
+int64_t DecodableFrames(SNDFILE* file, int channels, int64_t limit, std::string* reason) {
+  const sf_count_t chunk = std::max<sf_count_t>(1, static_cast<sf_count_t>(kScratchSamples) / channels);
+  std::vector<short> block(static_cast<size_t>(chunk) * static_cast<size_t>(channels));
+  int64_t frames = 0;
+  for (sf_count_t got; frames <= limit && (got = sf_readf_short(file, block.data(), chunk)) > 0;) frames += got;
+  if (sf_error(file) != SF_ERR_NO_ERROR) *reason = sf_strerror(file);
+  return frames;
+}
+
+}  // namespace
+
+void SndfileSoundStream::CheckLength(const VirtualFile& input, const SF_INFO& sf, SndfileInfo* info,
+                                     std::vector<std::string>* lines) {
+  const int major = sf.format & SF_FORMAT_TYPEMASK;
+  const int64_t promised = info->frames;
+  const std::string frames = std::to_string(promised);
+  if (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX || major == SF_FORMAT_AIFF) {
+    // libsndfile has shortened the data to what the file holds: its frames decode.
+    const DataChunkLength data = WavOrAiffDataLength(input.Container());
+    if (data.CutShort())
+      info->damage = "the header gives " + std::to_string(data.declared) + " data bytes, the file holds " +
+                     std::to_string(data.held) + "; converting the " + frames + " frames they hold";
+    return;
+  }
+  const bool ogg = major == SF_FORMAT_OGG;
+  const bool mpeg = major == SF_FORMAT_MPEG;
+  if (major != SF_FORMAT_FLAC && !mpeg && !ogg) return;
+  if (ogg && OggStreamClosed(input.Container())) return;
+  std::unique_ptr<VirtualFile> again = input.Again();
+  SecondReading second;
+  StderrCapture capture(mpeg);
+  second.file = again->Open(&second.sf);
+  if (second.file == nullptr) return;  // the stream's own reading will fail as it fails
+  // A FLAC file's length is in its header, and its last frame is found by a seek: a
+  // file that holds it is whole, with no need to decode it all. An MPEG file's length
+  // is the encoder's word or a guess from the file's size: only decoding tells.
+  if (major == SF_FORMAT_FLAC) {
+    if (promised == 0) return;
+    std::vector<short> frame(static_cast<size_t>(sf.channels));
+    if (sf_seek(second.file, promised - 1, SEEK_SET) == promised - 1 &&
+        sf_readf_short(second.file, frame.data(), 1) == 1)
+      return;
+    sf_close(second.file);
+    again = input.Again();
+    second.sf = SF_INFO{};
+    second.file = again->Open(&second.sf);
+    if (second.file == nullptr) return;
+  }
+  std::string reason;
+  // Counting stops past the frames a stream can hold, as the stream's check then says.
+  const int64_t limit =
+      std::numeric_limits<int32_t>::max() / (static_cast<int64_t>(info->channels) * (info->bitsPerSample / 8)) + 1;
+  const int64_t decoded = DecodableFrames(second.file, sf.channels, limit, &reason);
+  capture.Finish(lines);
+  if (reason.empty() && !lines->empty()) reason = WithoutLevel(lines->front());
+  const std::string because = reason.empty() ? "" : "; the decoder said: " + reason;
+  if (ogg) {
+    info->frames = decoded;
+    info->damage = "the Ogg stream ends without the page that closes it, so the file was cut short; converting the " +
+                   std::to_string(decoded) + " frames that decode" + because;
+    return;
+  }
+  if (decoded >= promised) {
+    // A guess of an MPEG file's length that came short of it: the frames that decode.
+    if (mpeg) info->frames = decoded;
+    return;
+  }
+  info->frames = decoded;
+  info->damage = "decoded " + std::to_string(decoded) + " of the " + frames + " frames its header promises" + because;
 }
 
 // A stream whose header gives no length (a FLAC stream written to a pipe) is decoded
@@ -188,7 +338,15 @@ SndfileSoundStream::SndfileSoundStream(HostContext& context, SNDFILE* file, cons
       frameBytes_(bytesPerSample_ * static_cast<uint32_t>(info.channels)),
       end_(static_cast<uint32_t>(info.DataSize())),
       splitFrame_(frameBytes_),
-      splitAt_(frameBytes_) {}
+      splitAt_(frameBytes_),
+      decoderLines_(std::make_shared<DecoderLines>()) {}
+
+void SndfileSoundStream::ShareDecoderLines(const std::shared_ptr<DecoderLines>& lines) {
+  if (lines == nullptr || lines == decoderLines_) return;
+  // What this stream's opening made the decoder say is not told twice.
+  lines->Add(decoderLines_->lines);
+  decoderLines_ = lines;
+}
 
 SndfileSoundStream::~SndfileSoundStream() { sf_close(file_); }
 
@@ -273,8 +431,22 @@ uint32_t SndfileSoundStream::ReadSamples(uint8_t* out, uint32_t count) {
 
 uint32_t SndfileSoundStream::ReadFrames(uint8_t* out, uint32_t frames) {
   if (frames == 0 || failed_) return 0;
+  StderrCapture capture(captureReads_);
   const uint32_t got = ReadFramesOfWidth(out, frames);
-  if (got < frames) failed_ = true;
+  std::vector<std::string> lines;
+  capture.Finish(&lines);
+  decoderLines_->Add(lines);
+  if (got < frames) {
+    failed_ = true;
+    // Said for the run's failure, which names the input and not the output it was
+    // converted into.
+    const uint64_t decoded = position_ / frameBytes_ + got;
+    std::string reason = sf_error(file_) != SF_ERR_NO_ERROR ? std::string(sf_strerror(file_))
+                         : !lines.empty()                   ? WithoutLevel(lines.front())
+                                                            : std::string("the decoder gave no more");
+    decoderLines_->stopped = "decoding stopped after " + std::to_string(decoded) + " of its " +
+                             std::to_string(info_.frames) + " frames: " + reason;
+  }
   return got;
 }
 
@@ -307,8 +479,16 @@ uint32_t SndfileSoundStream::ReadFramesOfWidth(uint8_t* out, uint32_t frames) {
 template <class T>
 uint32_t SndfileSoundStream::ReadStraight(uint8_t* out, uint32_t frames, sf_count_t (*read)(SNDFILE*, T*, sf_count_t)) {
   if (reinterpret_cast<uintptr_t>(out) % alignof(T) == 0) {
-    const sf_count_t got = read(file_, reinterpret_cast<T*>(out), frames);
-    return static_cast<uint32_t>(got > 0 ? got : 0);
+    // A decoder may give fewer frames than asked before its end (MPEG does): only a
+    // read that gives none is the end.
+    uint32_t done = 0;
+    while (done < frames) {
+      const sf_count_t got =
+          read(file_, reinterpret_cast<T*>(out + static_cast<size_t>(done) * frameBytes_), frames - done);
+      if (got <= 0) break;
+      done += static_cast<uint32_t>(got);
+    }
+    return done;
   }
   return ReadThroughScratch<T>(out, frames, read,
                                [](const T* in, size_t n, uint8_t* to) { std::memcpy(to, in, n * sizeof(T)); });
@@ -329,7 +509,6 @@ uint32_t SndfileSoundStream::ReadThroughScratch(uint8_t* out, uint32_t frames,
     if (got <= 0) break;
     store(scratch, static_cast<size_t>(got) * channels, out + static_cast<size_t>(done) * frameBytes_);
     done += static_cast<uint32_t>(got);
-    if (got < n) break;
   }
   return done;
 }

@@ -29,7 +29,24 @@ struct SndfileInfo {
   int32_t channels = 0;
   int32_t bitsPerSample = 16;
   bool floating = false;  // IEEE float samples (32 or 64 bits)
+  // What a file cut short (or otherwise damaged) was missing, for a warning: frames
+  // are then the frames that decode. Empty for a whole file.
+  std::string damage;
   int32_t DataSize() const { return static_cast<int32_t>(frames * channels * (bitsPerSample / 8)); }
+};
+
+// The lines a file's decoder wrote to stderr while it was opened and read, each kept
+// once and in order, for the program to tell as its own, naming the file.
+struct DecoderLines {
+  std::vector<std::string> lines;
+  size_t told = 0;  // lines[0, told) are told already
+  // Where a read came short of the frames the stream was opened with: how far decoding
+  // went, and why it stopped.
+  std::string stopped;
+  void Add(const std::vector<std::string>& more);
+  // The lines not told yet, which are told from now on, each without the level the
+  // decoder gave it ("Warning: "): the program's line says it is a warning.
+  std::vector<std::string> TakeUntold();
 };
 
 class SndfileSoundStream final : public ReadOnlyStream<SndfileSoundStream, IHostSoundSource> {
@@ -50,6 +67,10 @@ class SndfileSoundStream final : public ReadOnlyStream<SndfileSoundStream, IHost
   const SndfileInfo& info() const { return info_; }
   // Called with the number of bytes each Read delivers, for a program to show progress.
   void SetReadObserver(std::function<void(uint32_t)> observer) { observer_ = std::move(observer); }
+  // Where the decoder's lines go, this stream's and those of any stream given the same
+  // (the reader's every read): those kept already are added to lines.
+  void ShareDecoderLines(const std::shared_ptr<DecoderLines>& lines);
+  const std::shared_ptr<DecoderLines>& decoderLines() const { return decoderLines_; }
 
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
@@ -71,7 +92,14 @@ class SndfileSoundStream final : public ReadOnlyStream<SndfileSoundStream, IHost
 
   // A stream over file, just opened by libsndfile, or its refusal (file closed).
   static QelResult Adopt(HostContext& context, SNDFILE* file, const SF_INFO& sf, std::unique_ptr<VirtualFile> input,
-                         SndfileSoundStream** out, std::string* errorOut);
+                         std::vector<std::string> openLines, SndfileSoundStream** out, std::string* errorOut);
+
+  // Whether the file holds the frames info says it does, judged by what its container
+  // says of its length and, for the formats whose length is a promise (FLAC, MPEG,
+  // an Ogg stream left open), by decoding them again; where it holds fewer, info's
+  // frames become the frames that decode and info's damage says what was missing.
+  static void CheckLength(const VirtualFile& input, const SF_INFO& sf, SndfileInfo* info,
+                          std::vector<std::string>* lines);
 
   // The frames of a file whose header gives no length, counted by decoding it, and the
   // file put back at its start.
@@ -106,6 +134,8 @@ class SndfileSoundStream final : public ReadOnlyStream<SndfileSoundStream, IHost
   uint32_t splitAt_ = 0;
   std::vector<double> scratch_;  // for 8- and 24-bit files and unaligned buffers; aligned for every type read
   std::function<void(uint32_t)> observer_;
+  bool captureReads_ = false;  // the decoder writes to stderr as it decodes (MPEG)
+  std::shared_ptr<DecoderLines> decoderLines_;
 };
 
 }  // namespace minihost
