@@ -758,6 +758,9 @@ def main():
     except Failed as e:
         print(f"{args.case}: {e}", file=sys.stderr)
         return 1
+    # A case that held leaves nothing: some write gigabytes. A failed one's folder is
+    # kept to be looked at.
+    shutil.rmtree(folder, ignore_errors=True)
     return 0
 
 
