@@ -46,6 +46,7 @@ struct Source {
   // Why the input's decoder stopped before the frames it was opened with; empty where
   // it did not (or the reader has no decoder of its own).
   std::function<std::string()> decodingStopped = [] { return std::string(); };
+  int32_t bits = 16;  // of the linear samples it is read as (a G.711 source's are 16)
 };
 
 // An input that holds less than it promises, or no sound at all, is converted as far
@@ -66,6 +67,12 @@ Source OpenAuSource(Session& session, const std::string& in) {
   source.reader = session.NewAu<IQelReader>();
   source.frameRate = input.format.iFrameRate;
   source.channels = input.format.iNumChannels;
+  // Linear and float encodings are read at their width, the coded ones (G.711, G.72x)
+  // as 16-bit samples.
+  const minihost::AuEncoding* encoding = minihost::FindAuEncoding(input.encoding);
+  if (encoding != nullptr &&
+      (encoding->kind == minihost::AuSampleKind::kLinear || encoding->kind == minihost::AuSampleKind::kFloat))
+    source.bits = static_cast<int32_t>(encoding->bitsPerSample);
   HostRef<IQelMediaItem> item = session.ItemFor(in);
   Check(source.reader->SetMediaItem(item.get()), in, "the reader refused the file");
   return source;
@@ -82,6 +89,7 @@ Source OpenOtherSource(Session& session, const std::string& in, Progress& progre
   const minihost::SndfileInfo& info = reader->info();
   source.frameRate = info.frameRate;
   source.channels = info.channels;
+  source.bits = info.bitsPerSample;
   // A damaged file has its one warning, which gives the decoder's first line as its
   // reason; what the decoder says after that, resyncing as it goes, is not told.
   const bool damaged = !info.damage.empty();
@@ -116,6 +124,7 @@ Source OpenRawSource(Session& session, const std::string& in, const minihost::Ra
   source.reader = HostRef<IQelReader>(reader);
   source.frameRate = shape.frameRate;
   source.channels = shape.channels;
+  source.bits = minihost::BitsOf(shape.coding);
   return source;
 }
 
@@ -187,6 +196,8 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
   return options;
 }
 
+std::string Channels(int32_t count) { return std::to_string(count) + (count == 1 ? " channel" : " channels"); }
+
 std::string Mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
 // A rate conversion the host cannot make is refused before anything is written, as the
@@ -198,16 +209,28 @@ void CheckRateConversionAvailable(IQelValueDict* options, const Source& source, 
   minihost::ExportRequest request;
   request.frameRate = source.frameRate;
   request.channels = source.channels;
+  request.bits = source.bits;
   if (Failed(minihost::ReadExportRequest(options, &request))) return;
   minihost::ExportRefusal refusal;
-  const QelResult r = minihost::CheckExportRequest(source.frameRate, source.channels, request, &refusal);
+  // As the converter judges it: linear output is as wide as asked, coded output as the
+  // source (the host's linear codecs are fed the source's own samples where they are
+  // wider than 16 bits, every other compressor 16-bit samples).
+  const bool wide = source.bits > 16 || (IsNullId(request.compressor) && request.bits > 16);
+  const QelResult r = minihost::CheckExportRequest(source.frameRate, source.channels, request, &refusal, wide);
   const std::string rates =
       "converting " + std::to_string(source.frameRate) + " Hz to " + std::to_string(request.frameRate) + " Hz";
+  if (r == ErrOutOfMemory)
+    throw CommandError(in,
+                       "out of memory: " + rates + " at " + Channels(refusal.channels) + " needs " +
+                           Mebibytes(refusal.memoryNeed) + " of memory for the resampler, more than " +
+                           refusal.memoryLimit + " leaves the process (" +
+                           std::to_string(refusal.memoryHeadroom >> 20) + " MiB)",
+                       r);
   if (r == minihost::ErrResamplerMemory)
     throw CommandError(in,
-                       rates + " at " + std::to_string(refusal.channels) + " channels needs " +
-                           Mebibytes(refusal.memoryNeed) + " of memory for the resampler, beyond its budget of " +
-                           Mebibytes(refusal.memoryBudget) + "; ask for fewer channels or a nearer rate",
+                       rates + " at " + Channels(refusal.channels) + " needs " + Mebibytes(refusal.memoryNeed) +
+                           " of memory for the resampler, beyond its budget of " + Mebibytes(refusal.memoryBudget) +
+                           "; ask for fewer channels or a nearer rate",
                        r);
   if (r == minihost::ErrRateRatio)
     throw CommandError(in,

@@ -130,7 +130,8 @@ QelResult ShapeSamples(HostContext& context, LinearSound& linear, int64_t size, 
     context.run().SoundTooLarge(std::max(outBytes, outFrameBytes));
     return ErrFileTooLarge;
   }
-  if (QelResult r = CheckExportRequest(in.frameRate, in.channels, want)) return r;
+  if (QelResult r = CheckExportRequest(in.frameRate, in.channels, want, nullptr, PcmStream::ResamplesWide(in, shaped)))
+    return r;
   if (QelResult r =
           PcmStream::Create(context, linear.stream.get(), in, inFrames, shaped, pcm->Out(), outFrames, want.quality))
     return r;

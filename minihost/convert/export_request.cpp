@@ -2,6 +2,7 @@
 
 #include "host/qel_results.h"
 #include "minihost/convert/export_converter.h"
+#include "minihost/convert/memory_headroom.h"
 #include "minihost/convert/pcm_stream.h"
 #include "minihost/host_results.h"
 
@@ -46,7 +47,7 @@ QelResult ReadExportRequest(IQelValueDict* options, ExportRequest* request) {
 }
 
 QelResult CheckExportRequest(int32_t sourceRate, int32_t sourceChannels, const ExportRequest& request,
-                             ExportRefusal* refusal) {
+                             ExportRefusal* refusal, bool wide) {
   if (request.frameRate <= 0 || request.channels <= 0) return ErrBadParameter;
   if (sourceChannels > PcmStream::kMaxChannels || request.channels > PcmStream::kMaxChannels)
     return ErrFormatNotSupported;
@@ -58,15 +59,21 @@ QelResult CheckExportRequest(int32_t sourceRate, int32_t sourceChannels, const E
   }
   // Channels are mixed down before the resampler and copied up after it.
   const int resampled = PcmStream::ResampledChannels({{}, sourceChannels, sourceRate}, {{}, request.channels, 0});
-  if (!Resampler::WithinBudget(sourceRate, request.frameRate, resampled)) {
-    if (refusal != nullptr) {
-      refusal->memoryNeed = Resampler::MemoryNeed(sourceRate, request.frameRate, resampled);
+  const int64_t need =
+      Resampler::MemoryNeed(sourceRate, request.frameRate, resampled, Resampler::RecipeFor(request.quality, wide));
+  const MemoryHeadroom headroom = need > Resampler::kMemoryBudget ? MemoryHeadroom() : MemoryHeadroom::Now();
+  if (need <= Resampler::kMemoryBudget && need <= headroom.bytes) return kOk;
+  if (refusal != nullptr) {
+    refusal->memoryNeed = need;
+    refusal->channels = resampled;
+    if (need > Resampler::kMemoryBudget) {
       refusal->memoryBudget = Resampler::kMemoryBudget;
-      refusal->channels = resampled;
+    } else {
+      refusal->memoryHeadroom = headroom.bytes;
+      refusal->memoryLimit = headroom.limit;
     }
-    return ErrResamplerMemory;
   }
-  return kOk;
+  return need > Resampler::kMemoryBudget ? ErrResamplerMemory : ErrOutOfMemory;
 }
 
 }  // namespace minihost

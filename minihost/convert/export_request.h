@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/qel_interfaces.h"
 #include "minihost/convert/resampler.h"
@@ -33,15 +34,22 @@ struct ExportRefusal {
   int64_t memoryNeed = 0;    // ErrResamplerMemory: the bytes the resampler would take
   int64_t memoryBudget = 0;  // and the most it may take
   int32_t channels = 0;      // and the channels it would convert
+  // ErrOutOfMemory: what the system will give the process, and the limit that binds
+  // (MemoryHeadroom); memoryNeed as for ErrResamplerMemory.
+  int64_t memoryHeadroom = 0;
+  std::string memoryLimit;
 };
 
 // Whether the host can convert sound of sourceRate Hz and sourceChannels channels as
 // request asks: kOk; ErrBadParameter for a rate or channel count that is not positive;
 // ErrFormatNotSupported beyond the channels the host converts; and where the rates
 // differ, ErrNoRateConversion without libsoxr, ErrRateRatio beyond the resampler's
-// largest factor, ErrResamplerMemory beyond its memory budget. refusal, when not null,
-// is given the figures of the last two.
+// largest factor, ErrResamplerMemory beyond its memory budget, ErrOutOfMemory beyond
+// what the system will give the process now. refusal, when not null, is given the
+// figures of the last three. wide: the sound is wider than 16 bits on one side or the
+// other (PcmStream::ResamplesWide), which the automatic quality converts at the very
+// high recipe.
 QelResult CheckExportRequest(int32_t sourceRate, int32_t sourceChannels, const ExportRequest& request,
-                             ExportRefusal* refusal = nullptr);
+                             ExportRefusal* refusal = nullptr, bool wide = true);
 
 }  // namespace minihost

@@ -41,9 +41,9 @@ QelResult PcmStream::Create(HostContext& context, IQelByteStream* source, const 
   std::unique_ptr<Resampler> resampler;
   if (in.frameRate != out.frameRate) {
     resampler = std::make_unique<Resampler>();
-    // Sound wider than 16 bits on either side is converted at the resampler's higher quality.
-    const bool wide = IsFloat(in.coding) || IsFloat(out.coding) || BitsOf(in.coding) > 16 || BitsOf(out.coding) > 16;
-    if (QelResult r = resampler->Open(in.frameRate, out.frameRate, ResampledChannels(in, out), wide, quality)) return r;
+    if (QelResult r =
+            resampler->Open(in.frameRate, out.frameRate, ResampledChannels(in, out), ResamplesWide(in, out), quality))
+      return r;
   }
   auto* s = new PcmStream(context, source, in, inFrames, out, frames);
   s->resampler_ = std::move(resampler);
@@ -76,6 +76,10 @@ PcmStream::PcmStream(HostContext& context, IQelByteStream* source, const PcmShap
 }
 
 PcmStream::~PcmStream() { source_->Release(); }
+
+bool PcmStream::ResamplesWide(const PcmShape& in, const PcmShape& out) {
+  return IsFloat(in.coding) || IsFloat(out.coding) || BitsOf(in.coding) > 16 || BitsOf(out.coding) > 16;
+}
 
 int PcmStream::ResampledChannels(const PcmShape& in, const PcmShape& out) {
   return std::min(in.channels, out.channels);

@@ -53,6 +53,9 @@ class PcmStream final : public ReadOnlyStream<PcmStream, IHostSoundSource> {
   // mixed down before the rate changes and copied up after it (a mono source made
   // 1024 channels is filtered once, not 1024 times).
   static int ResampledChannels(const PcmShape& in, const PcmShape& out);
+  // Whether the sound is wider than 16 bits on either side, which the resampler's
+  // automatic quality converts at its very high recipe.
+  static bool ResamplesWide(const PcmShape& in, const PcmShape& out);
 
   static constexpr uint32_t kInputBufferBytes = 64 * 1024;
   static constexpr int32_t kMaxChannels = 1024;

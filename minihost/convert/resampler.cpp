@@ -1,8 +1,11 @@
 #include "minihost/convert/resampler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "host/qel_results.h"
+#include "minihost/convert/memory_headroom.h"
 #include "minihost/host_results.h"
 
 #if MINIHOST_HAVE_SOXR
@@ -18,44 +21,82 @@ bool Resampler::RatioSupported(int32_t inRate, int32_t outRate) {
   return high <= low * kMaxRatio;
 }
 
-// libsoxr 0.1.3's peak memory, measured (getrusage's maximum resident size under
-// prlimit) over ratios from 2 to 500000 each way and 1 to 1024 channels, at its very
-// high quality, which takes about twice what its high quality does; the figures are
-// rounded up from the largest seen. The resampler's state is per channel: a fixed part,
-// a part for each halving of the rate on the way down, and, on the way up, the output
-// of one block of its last stage, in step with the ratio. The size of the blocks it is
-// handed does not change these figures.
-namespace {
-constexpr int64_t kChannelBytes = int64_t{320} * 1024;
-constexpr int64_t kBytesPerHalving = int64_t{96} * 1024;
-constexpr int64_t kBytesPerUpRatio = 136;
-}  // namespace
-
-int64_t Resampler::MemoryNeed(int32_t inRate, int32_t outRate, int channels) {
-  if (inRate <= 0 || outRate <= 0 || channels <= 0) return 0;
-  int64_t perChannel = kChannelBytes;
-  if (outRate > inRate) {
-    perChannel += kBytesPerUpRatio * ((static_cast<int64_t>(outRate) + inRate - 1) / inRate);
-  } else {
-    for (int64_t rate = outRate; rate < inRate; rate *= 2) perChannel += kBytesPerHalving;
-  }
-  return perChannel * channels;
+ResampleQuality Resampler::RecipeFor(ResampleQuality quality, bool wide) {
+  if (quality != ResampleQuality::kAutomatic) return quality;
+  return wide ? ResampleQuality::kVeryHigh : ResampleQuality::kHigh;
 }
 
-bool Resampler::WithinBudget(int32_t inRate, int32_t outRate, int channels) {
-  return MemoryNeed(inRate, outRate, channels) <= kMemoryBudget;
+// libsoxr 0.1.3's peak memory for each recipe, measured (the larger of the peak
+// address space and the peak resident size of a process that makes one and converts
+// with it in PcmStream's blocks) over ratios from 2 to 500000 each way, 1 to 1024
+// channels and many rate pairs, each figure rounded up from the largest seen by a tenth
+// or more. The state is per channel: on the way up a part that grows with the ratio,
+// steeply to a ratio of some thousand and then in step with it (the output of one
+// block of the last stage), which two lines bound, the lower of the two holding; on the
+// way down a part for each halving of the rate. The quick recipe (cubic interpolation)
+// holds some 32 KiB of output for each step of the ratio: 3.2 GB for 1 Hz to 100 kHz.
+// Beside the channels' state: the blocks the library is handed and its own tables,
+// and a buffer it grows by realloc, copied while the old and the new are both held (up
+// to glibc's largest heap block, 32 MiB, beyond which it maps and remaps instead).
+namespace {
+
+struct RecipeMemory {
+  double upBase, upPerRatio;    // the first line up: KiB, and KiB for each step of the ratio
+  double upBase2, upPerRatio2;  // the second
+  double downBase, perHalving;  // KiB
+};
+
+constexpr RecipeMemory kQuickMemory{300, 36, 300, 36, 256, 16};
+constexpr RecipeMemory kFilteredMemory{280, 0.3, 640, 0.07, 300, 60};  // low, medium and high
+constexpr RecipeMemory kVeryHighMemory{460, 0.8, 1100, 0.135, 600, 120};
+
+constexpr int64_t kLibraryBytes = int64_t{4} << 20;
+constexpr int64_t kReallocCopyBytes = int64_t{32} << 20;
+
+const RecipeMemory& MemoryOf(ResampleQuality recipe) {
+  if (recipe == ResampleQuality::kQuick) return kQuickMemory;
+  if (recipe == ResampleQuality::kVeryHigh) return kVeryHighMemory;
+  return kFilteredMemory;
+}
+
+int64_t ChannelBytes(int32_t inRate, int32_t outRate, const RecipeMemory& m) {
+  double kib = 0;
+  if (outRate > inRate) {
+    const double ratio = static_cast<double>(outRate) / inRate;
+    kib = std::min(m.upBase + m.upPerRatio * ratio, m.upBase2 + m.upPerRatio2 * ratio);
+  } else {
+    int halvings = 0;
+    for (int64_t rate = outRate; rate < inRate; rate *= 2) ++halvings;
+    kib = m.downBase + m.perHalving * halvings;
+  }
+  return static_cast<int64_t>(std::ceil(kib * 1024));
+}
+
+}  // namespace
+
+int64_t Resampler::MemoryNeed(int32_t inRate, int32_t outRate, int channels, ResampleQuality recipe) {
+  if (inRate <= 0 || outRate <= 0 || channels <= 0) return 0;
+  if (recipe == ResampleQuality::kAutomatic)
+    return std::max(MemoryNeed(inRate, outRate, channels, ResampleQuality::kHigh),
+                    MemoryNeed(inRate, outRate, channels, ResampleQuality::kVeryHigh));
+  const int64_t state = ChannelBytes(inRate, outRate, MemoryOf(recipe)) * channels;
+  return state + kLibraryBytes + std::min(state, kReallocCopyBytes);
+}
+
+bool Resampler::WithinBudget(int32_t inRate, int32_t outRate, int channels, ResampleQuality recipe) {
+  return MemoryNeed(inRate, outRate, channels, recipe) <= kMemoryBudget;
 }
 
 #if MINIHOST_HAVE_SOXR
 
 namespace {
 
-// libsoxr does not check its allocations: one that fails inside it is a crash. The
-// need is asked of the allocator first, so that a process that cannot have it (under
-// an address-space limit) is refused cleanly. The block is given back at once; left
-// untouched, it never takes real memory. The margin covers what the library takes
-// beside its per-channel state, and the host's own allocations until it is made.
-constexpr int64_t kProbeMargin = 8 << 20;
+// libsoxr does not check its allocations: one that fails inside it is a crash, and one
+// the system grants but cannot back ends the process by the kernel's OOM killer. The
+// need is held against what the limits and the system leave (MemoryHeadroom), and then
+// asked of the allocator, so that a process that cannot have it is refused cleanly;
+// the probe's block is given back at once, and left untouched it never takes real
+// memory. kMemoryMargin covers the host's own allocations until the resampler is made.
 
 bool MemoryAvailable(int64_t bytes) {
   void* probe = std::malloc(static_cast<size_t>(bytes));
@@ -74,34 +115,37 @@ bool Resampler::Available() { return true; }
 
 namespace {
 
-unsigned long SoxrRecipe(ResampleQuality quality, bool wide) {
-  switch (quality) {
+unsigned long SoxrRecipe(ResampleQuality recipe) {
+  switch (recipe) {
     case ResampleQuality::kQuick: return SOXR_QQ;
     case ResampleQuality::kLow: return SOXR_LQ;
     case ResampleQuality::kMedium: return SOXR_MQ;
-    case ResampleQuality::kHigh: return SOXR_HQ;
     case ResampleQuality::kVeryHigh: return SOXR_VHQ;
+    case ResampleQuality::kHigh:
     case ResampleQuality::kAutomatic: break;
   }
-  return wide ? SOXR_VHQ : SOXR_HQ;
+  return SOXR_HQ;
 }
 
 }  // namespace
 
-QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wide, ResampleQuality recipe) {
+QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wide, ResampleQuality quality) {
   if (inRate <= 0 || outRate <= 0 || channels <= 0) return ErrBadParameter;
   if (!RatioSupported(inRate, outRate)) return ErrRateRatio;
-  if (!WithinBudget(inRate, outRate, channels)) return ErrResamplerMemory;
-  // The library is loaded (by its first function called) before the probe, so that
-  // what loading it takes is not counted as room for the resampler.
+  const ResampleQuality recipe = RecipeFor(quality, wide);
+  const int64_t need = MemoryNeed(inRate, outRate, channels, recipe);
+  if (need > kMemoryBudget) return ErrResamplerMemory;
+  // The library is loaded (by its first function called) before the memory is looked
+  // at, so that what loading it takes is not counted as room for the resampler.
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  if (!MemoryAvailable(MemoryNeed(inRate, outRate, channels) + kProbeMargin)) return ErrOutOfMemory;
+  if (need + kMemoryMargin > MemoryHeadroom::Now().bytes || !MemoryAvailable(need + kMemoryMargin))
+    return ErrOutOfMemory;
   // No dither: the same input always gives the same output.
-  soxr_quality_spec_t quality = soxr_quality_spec(SoxrRecipe(recipe, wide), 0);
+  soxr_quality_spec_t spec = soxr_quality_spec(SoxrRecipe(recipe), 0);
   soxr_io_spec_t ioNoDither = io;
   ioNoDither.flags |= SOXR_NO_DITHER;
   soxr_error_t error = nullptr;
-  soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &ioNoDither, &quality, nullptr);
+  soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &ioNoDither, &spec, nullptr);
   if (error != nullptr || s == nullptr) {
     if (s != nullptr) soxr_delete(s);
     return ErrFormatNotSupported;

@@ -30,17 +30,27 @@ class Resampler {
   static constexpr int64_t kMaxRatio = 500000;
   static bool RatioSupported(int32_t inRate, int32_t outRate);
 
-  // The memory a resampler of these rates and channels may take at its peak, in bytes,
-  // and the most that a resampler may be made to take: a request beyond the budget is
-  // refused before anything is made, whatever memory the machine has, so that a small
-  // file cannot ask for all of it.
-  static int64_t MemoryNeed(int32_t inRate, int32_t outRate, int channels);
+  // The recipe Open uses for quality: the automatic choice made for the sound's width.
+  static ResampleQuality RecipeFor(ResampleQuality quality, bool wide);
+
+  // The memory a resampler of these rates, channels and recipe may take at its peak, in
+  // bytes (the automatic choice: the larger of its two recipes' needs), and the most
+  // that a resampler may be made to take: a request beyond the budget is refused before
+  // anything is made, whatever memory the machine has, so that a small file cannot ask
+  // for all of it.
+  static int64_t MemoryNeed(int32_t inRate, int32_t outRate, int channels,
+                            ResampleQuality recipe = ResampleQuality::kAutomatic);
   static constexpr int64_t kMemoryBudget = int64_t{1} << 30;
-  static bool WithinBudget(int32_t inRate, int32_t outRate, int channels);
+  // What Open asks the system to leave beside the need: the host's own allocations
+  // until the resampler is made.
+  static constexpr int64_t kMemoryMargin = int64_t{8} << 20;
+  static bool WithinBudget(int32_t inRate, int32_t outRate, int channels,
+                           ResampleQuality recipe = ResampleQuality::kAutomatic);
 
   // ErrRateRatio for rates beyond kMaxRatio of each other, ErrResamplerMemory for a
   // need beyond kMemoryBudget, ErrOutOfMemory where the process cannot have the memory
-  // it needs (the library does not check its own allocations). wide: the sound is wider
+  // it needs (beyond what MemoryHeadroom says the system will give, or what the
+  // allocator gives): the library does not check its own allocations. wide: the sound is wider
   // than 16 bits; the automatic quality converts it at libsoxr's very high quality (28
   // bits) instead of its high quality (20 bits), which is more than 16-bit sound holds.
   QelResult Open(int32_t inRate, int32_t outRate, int channels, bool wide = false,

@@ -221,20 +221,30 @@ def needs_resampler(r, result):
 
 @case(posix_only=True)
 def resampling_beyond_the_memory_budget_is_refused_with_need_and_budget(r):
-    # (rate, channels, the rate asked for, the need the message gives): files of a few
-    # hundred bytes whose conversion took gigabytes. Each run is limited to 2 GiB of
-    # address space, so that a refusal that does not come is stopped by the limit.
+    # (encoding, rate, channels, the rate asked for, options, the need the message
+    # gives): files of a few bytes whose conversion took gigabytes, the need by the
+    # recipe the export would use (8-bit sound at the high one, 64-bit floats at the very
+    # high one). Each run is limited to 2 GiB of address space, so that a refusal that
+    # does not come is stopped by the limit: the quick recipe's 3.2 GB for one frame of
+    # 1 Hz made 100 kHz, and 1 Hz to 5300 Hz at 1024 channels, which took 1.4 GiB, ended
+    # by SIGSEGV inside libsoxr.
     cases = [
-        (5, 1024, 1000000, "26883 MiB"),
-        (2, 1024, 1000000, "66727 MiB"),
-        (5, 265, 1000000, "6957 MiB"),
-        (1, 16, 500000, "1043 MiB"),
+        (2, 5, 1024, 1000000, [], "14677 MiB"),
+        (2, 2, 1024, 1000000, [], "35676 MiB"),
+        (2, 5, 265, 1000000, [], "3825 MiB"),
+        (2, 1, 16, 500000, ["--quality", "v"], "1108 MiB"),
+        (2, 1, 1, 100000, ["--quality", "q"], "3552 MiB"),
+        (7, 1, 1024, 5300, [], "1852 MiB"),
+        (3, 1, 1024, 5300, ["--quality", "h"], "1047 MiB"),
     ]
-    for rate, channels, target, need in cases:
-        write(r.path("in.au"), au_file(2, rate, channels, linear8(2, channels)))
-        result = run_limited(r, ["export", "in.au", "out.au", "--rate", str(target), "--channels", "keep"], 2 << 20)
+    for encoding, rate, channels, target, extra, need in cases:
+        width = {2: 1, 3: 2, 7: 8}[encoding]
+        write(r.path("in.au"), au_file(encoding, rate, channels, bytes(width * channels)))
+        words = ["export", "in.au", "out.au", "--rate", str(target), "--channels", "keep"] + extra
+        result = run_limited(r, words, 2 << 20)
         needs_resampler(r, result)
-        expect_failure(result, "in.au", [f"converting {rate} Hz to {target} Hz at {channels} channels needs {need}",
+        plural = "channel" if channels == 1 else "channels"
+        expect_failure(result, "in.au", [f"converting {rate} Hz to {target} Hz at {channels} {plural} needs {need}",
                                          "beyond its budget of 1024 MiB", "ErrResamplerMemory"])
         check(r.leftovers(["in.au"]) == [], f"{channels} channels at {rate} Hz left {r.leftovers(['in.au'])}")
 
@@ -254,13 +264,36 @@ def resampling_within_the_budget_converts_within_it(r):
 @case(posix_only=True)
 def resampling_without_the_memory_it_needs_fails_cleanly(r):
     # Under an address-space limit below the resampler's need, the library is never
-    # asked to allocate what it would not check: exit 1, one line, nothing left.
-    write(r.path("in.au"), au_file(2, 1, 1024, linear8(4, 1024)))
-    result = run_limited(r, ["export", "in.au", "out.au", "--rate", "5000", "--channels", "keep", "--bits", "16"],
-                         600 << 10)
+    # asked to allocate what it would not check: exit 1, one line naming the need and the
+    # limit, nothing left. 1 Hz to 2000 Hz at 512 channels of 64-bit floats, at the very
+    # high recipe, needs 721 MiB: under 600 MB it is refused, under 1.2 and 1.5 GB (where a
+    # need estimated short of its 1.4 GiB peak ended by SIGSEGV) it converts.
+    write(r.path("in.au"), au_file(7, 1, 512, bytes(8 * 512 * 2)))
+    words = ["export", "in.au", "out.au", "--rate", "2000", "--channels", "keep", "--compressor", "double"]
+    result = run_limited(r, words, 600 << 10)
     needs_resampler(r, result)
-    expect_failure(result, "in.au", ["out of memory", "ErrOutOfMemory"])
+    expect_failure(result, "in.au", ["out of memory: converting 1 Hz to 2000 Hz at 512 channels needs 721 MiB",
+                                     "the address-space limit (ulimit -v) leaves the process", "ErrOutOfMemory"])
     check(r.leftovers(["in.au"]) == [], f"left {r.leftovers(['in.au'])}")
+    for kib in (1200 << 10, 1500 << 10):
+        expect_success(run_limited(r, words, kib))
+        check(len(read(r.path("out.au"))) == 24 + 8 * 512 * 4000, f"{kib} KiB: not 4000 frames")
+
+
+@case(posix_only=True)
+def a_batch_goes_on_past_a_file_refused_for_the_resampler_memory(r):
+    # In a -j 1 batch under 2 GiB of address space, the one-frame 1 Hz file whose quick
+    # conversion to 100 kHz would take 3.2 GB fails alone, with its line; the other
+    # file converts (the refusal ended the whole batch by SIGSEGV).
+    write(r.path("one.au"), au_file(3, 1, 1, linear16([1000])))
+    os.mkdir(r.path("out"))
+    words = ["export", "one.au", tone(r), "--out-dir", "out", "-j", "1", "-r", "100000", "--quality", "q"]
+    result = run_limited(r, words, 2 << 20)
+    needs_resampler(r, result)
+    err = result.stderr.decode(errors="replace")
+    check(result.returncode == 1, f"exit status {result.returncode}; stderr: {err}")
+    check("minihost: one.au: converting 1 Hz to 100000 Hz at 1 channel needs 3552 MiB" in err, err)
+    check(os.listdir(r.path("out")) == ["tone_ulaw_8k.au"], f"out holds {os.listdir(r.path('out'))}")
 
 
 @case(posix_only=True)
