@@ -1,7 +1,7 @@
 # cmake -DPROGRAM=minihost -DDIR=folder -DGZIP=gzip -P QelWriteManual.cmake
 # Writes DIR/minihost.1 (and minihost.1.gz, compressed with no name or time in it, so
 # that two builds give the same bytes) and DIR/minihost.bash, the bash completion,
-# from the program's own option tables.
+# from the program's own option records.
 cmake_minimum_required(VERSION 3.25)
 
 file(MAKE_DIRECTORY ${DIR})

@@ -1,7 +1,5 @@
 #include "cli/manual/man_page.h"
 
-#include <sstream>
-
 #include "cli/files/module_location.h"
 #include "cli/manual/rules.h"
 
