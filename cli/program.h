@@ -21,7 +21,7 @@ struct GlobalArgs {
 
 struct ExitStatus {
   int code;
-  const char* meaning;  // "the command line was wrong"; --help gives the words before any '('
+  const char* meaning;  // "the command line was wrong", as help and the man page give it
 };
 
 // "minihost: imports and exports sound files ..."
