@@ -31,8 +31,8 @@ trap 'exit 1' INT TERM HUP
 
 fail() {
   echo "FAIL: $*" >&2
-  for log in "$WORK"/logs/*; do
-    [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }
+  for log in "$WORK"/logs/* "$WORK"/cluster/slurmctld.log "$WORK"/cluster/slurmd.log; do
+    [ -f "$log" ] && { echo "--- $log" >&2; tail -40 "$log" >&2; }
   done
   exit 1
 }
@@ -102,15 +102,19 @@ submit() {
   sbatch --parsable --chdir="$WORK" --export="$vars" array.sh 2>&1 || fail "sbatch refused the array"
 }
 
-# Waits (at most $2 seconds) for job $1 to leave the queue, starting at once any task
-# a requeue holds back (about two minutes, by its begin time); then prints each task's
-# "ID STATE EXIT" from scontrol, which keeps ended jobs for MinJobAge.
+# Waits (at most $2 seconds) for job $1 to leave the queue, starting soon any task a
+# requeue holds back (about two minutes, by its begin time); then prints each task's
+# "ID STATE EXIT" from scontrol, which keeps ended jobs for MinJobAge. Not at once: the
+# node refuses to launch a job again within the second its credential was revoked
+# ("Job credential revoked"), and would fail the task.
 finish() {
   local job=$1 limit=$2 i id reason
+  local -A released=()
   for ((i = 0; i < limit * 10; ++i)); do
     [ -z "$(squeue -h -j "$job" -o %i 2>/dev/null)" ] && break
     while read -r id reason; do
-      [ "$reason" = BeginTime ] && scontrol update JobId="$id" StartTime=now >/dev/null 2>&1
+      [ "$reason" = BeginTime ] && [ -z "${released[$id]:-}" ] || continue
+      scontrol update JobId="$id" StartTime=now+2 >/dev/null 2>&1 && released[$id]=1
     done < <(squeue -h -j "$job" -t PD -o "%i %r" 2>/dev/null)
     sleep 0.1
   done
