@@ -15,18 +15,24 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import file_cases  # noqa: E402
-from file_cases import (SKIP, SLOW_EXPORT, check, expect_success, need_root, on_terminal, sparse_au,  # noqa: E402
-                        temporaries, tone)
+from file_cases import (SKIP, check, expect_success, need_root, on_terminal, sparse_au, temporaries,  # noqa: E402
+                        tone)
 
 file_cases.CASES.clear()
 case = file_cases.case
 
 
-def slow_inputs(r, count, data_bytes=40_000_000):
-    """count sparse AU files, w0.au..., each seconds of work with SLOW_EXPORT."""
+# The export of slow_inputs: seconds of resampling each, down to 8000 Hz, so that the
+# outputs are small (a few MB) and the inputs take no room on disk.
+SLOW_EXPORT = ["--quality", "v"]
+
+
+def slow_inputs(r, count, data_bytes=600_000_000):
+    """count sparse AU files of 16-bit silence at 384 kHz, w0.au..., each seconds of
+    work with SLOW_EXPORT."""
     names = [f"w{i}.au" for i in range(count)]
     for name in names:
-        sparse_au(r.path(name), data_bytes)
+        sparse_au(r.path(name), data_bytes, rate=384000)
     return names
 
 
@@ -153,7 +159,7 @@ def failure_lines(err):
 
 @case(posix_only=True)
 def lost_workers_files_each_get_a_failure_line(r):
-    names = slow_inputs(r, 6)
+    names = slow_inputs(r, 4)
     # One worker of two killed: the other converts the rest. Both killed: this process
     # converts what neither took.
     for killed in (1, 2):
@@ -175,7 +181,7 @@ def lost_workers_files_each_get_a_failure_line(r):
             found = re.match(r"minihost: (w\d\.au): its worker process ended by signal 9 \(Killed\)$", line)
             check(found, f"{what}: not a lost file's line: {line!r}")
             lost_names.add(found.group(1))
-        check(f"minihost: {killed} of 6 files failed" in err, f"{what}: no summary of {killed} failed: {err!r}")
+        check(f"minihost: {killed} of 4 files failed" in err, f"{what}: no summary of {killed} failed: {err!r}")
         converted = sorted(n for n in names if n not in lost_names)
         check(outputs(r.path(out)) == converted, f"{what}: {outputs(r.path(out))} converted, expected {converted}")
 
@@ -238,7 +244,7 @@ def terminal_lines(shown):
 
 @case(posix_only=True)
 def progress_line_is_cleared_before_each_line_and_not_after_the_summary(r):
-    slow = slow_inputs(r, 4, 20_000_000)
+    slow = slow_inputs(r, 4, 300_000_000)
     names = [n for pair in zip(slow, [f"missing{i}.au" for i in range(4)]) for n in pair]
     for jobs in ("1", "2"):
         words = ["export"] + names + ["--out-dir", "out" + jobs, "-j", jobs] + SLOW_EXPORT
