@@ -82,8 +82,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps is run by a script of the package's own (cmake/QelDebianDepends.cmake),
+# not by CPack: CPack's run of it also adds ldconfig to the maintainer scripts for any
+# shared object under /usr/lib, and the module is no shared library of the system's,
+# but the program's own, in a private folder.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${qel_loaded_depends}")
+set(CPACK_QEL_ELF_FILES ${CMAKE_INSTALL_BINDIR}/minihost ${MINIHOST_MODULE_INSTALL_DIR}/au_plugin.so)
+find_program(QEL_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
+set(CPACK_QEL_DPKG_SHLIBDEPS ${QEL_DPKG_SHLIBDEPS})
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE i386)
 endif()
@@ -92,7 +99,12 @@ set(CPACK_QEL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/QelDebianEpoch.cmake)
 # The changelog Debian asks of a package, dated with the package's time, is written
 # into the package's files at packaging time.
-set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/QelDebianChangelog.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/QelDebianChangelog.cmake
+                            ${PROJECT_SOURCE_DIR}/cmake/QelDebianDepends.cmake
+                            ${PROJECT_SOURCE_DIR}/cmake/QelDebianLintian.cmake)
+find_program(QEL_OBJCOPY NAMES ${CMAKE_OBJCOPY} objcopy REQUIRED)
+set(CPACK_QEL_OBJCOPY ${QEL_OBJCOPY})
+set(CPACK_QEL_MODULE_FILE usr/${MINIHOST_MODULE_INSTALL_DIR}/au_plugin.so)
 set(CPACK_QEL_VERSION ${PROJECT_VERSION})
 set(CPACK_QEL_MAINTAINER "${QEL_DEBIAN_MAINTAINER}")
 set(CPACK_QEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/minihost)

@@ -45,6 +45,9 @@ expected="./usr/
 ./usr/share/doc/minihost/copyright
 ./usr/share/doc/minihost/licenses/
 ./usr/share/doc/minihost/licenses/gcc-runtime.txt
+./usr/share/lintian/
+./usr/share/lintian/overrides/
+./usr/share/lintian/overrides/minihost
 ./usr/share/man/
 ./usr/share/man/man1/
 ./usr/share/man/man1/minihost.1.gz"
