@@ -42,7 +42,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   GlobalOptions options;
-  options.modulePath = global.modulePath.empty() ? DefaultModulePath(argv0) : global.modulePath;
+  options.modulePath =
+      global.modulePath.empty() ? DefaultModulePath(argv0, &options.moduleAlsoLookedIn) : global.modulePath;
   options.quiet = global.quiet;
   options.progress = !options.quiet && StderrIsTerminal();
   options.strict = global.strict;

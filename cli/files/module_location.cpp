@@ -1,5 +1,7 @@
 #include "cli/files/module_location.h"
 
+#include <filesystem>
+
 #include "cli/files/paths.h"
 
 namespace {
@@ -24,12 +26,14 @@ const char* InstalledModuleDir() { return kInstalledModuleDir; }
 
 // Beside the program first, as in the build folder and the Windows release; then
 // where an installation puts it. When neither holds the file, the path beside the
-// program is the one the error names.
-std::string DefaultModulePath(const char* argv0) {
+// program is the one the error names, and the other is told too (a program copied
+// away from its module looked in both).
+std::string DefaultModulePath(const char* argv0, std::string* alsoLookedIn) {
   const std::string folder = FolderOf(ExecutablePath(argv0));
   std::string beside = folder + "/" + kModuleFileName;
   if (InspectPath(beside).kind == PathKind::kRegular) return beside;
   std::string installed = folder + "/" + kInstalledModuleDir + "/" + kModuleFileName;
   if (InspectPath(installed).kind == PathKind::kRegular) return installed;
+  if (alsoLookedIn != nullptr) *alsoLookedIn = std::filesystem::path(installed).lexically_normal().string();
   return beside;
 }

@@ -9,5 +9,6 @@
 const char* ModuleFileName();
 const char* InstalledModuleDir();
 // The module the program loads when --module is not given: the file beside the
-// running program, else the one in InstalledModuleDir().
-std::string DefaultModulePath(const char* argv0);
+// running program, else the one in InstalledModuleDir(). Where neither is there, the
+// one beside, and *alsoLookedIn (if given) is set to the other.
+std::string DefaultModulePath(const char* argv0, std::string* alsoLookedIn = nullptr);

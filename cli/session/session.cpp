@@ -18,7 +18,11 @@ std::string LoadablePath(const std::string& path) {
 
 Session::Session(const GlobalOptions& options) : options_(options) {
   const QelResult r = host_.LoadModule(LoadablePath(options_.modulePath));
-  if (Failed(r)) throw CommandError(options_.modulePath, "cannot load the module: " + host_.LoadError(), r);
+  if (Failed(r)) {
+    std::string what = "cannot load the module: " + host_.LoadError();
+    if (!options_.moduleAlsoLookedIn.empty()) what += "; nor is it at " + options_.moduleAlsoLookedIn;
+    throw CommandError(options_.modulePath, what, r);
+  }
 }
 
 HostRef<IQelMediaItem> Session::ItemFor(const std::string& path) {

@@ -15,6 +15,9 @@
 
 struct GlobalOptions {
   std::string modulePath;  // empty: DefaultModulePath (cli/files/module_location.h)
+  // The other place DefaultModulePath looked, where neither held the module; empty
+  // when modulePath was found or given.
+  std::string moduleAlsoLookedIn;
   bool quiet = false;
   bool progress = false;             // stderr is a terminal and not quiet
   bool strict = false;               // damaged input refused, not read as far as it holds

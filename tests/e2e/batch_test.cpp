@@ -122,7 +122,8 @@ struct RefusalCase {
   const char* name;
   std::vector<std::string> line;  // words a/, b/, x, y... are scratch paths
   std::string message;
-  bool needsLinks = false;  // c/ is a link to a/, l/x.au a link to a/x.au, h/x.au a hard link to it
+  bool needsLinks = false;     // c/ is a link to a/, and l/x.au a link to a/x.au
+  bool needsHardLink = false;  // h/x.au is a hard link to a/x.au
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -143,6 +144,9 @@ TEST_P(BatchRefusals, BeforeAnyFileIsTouched) {
     std::filesystem::create_directories(Path("l"));
     if (!error) std::filesystem::create_symlink(Path("a/x.au"), Path("l/x.au"), error);
     if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  }
+  if (c.needsHardLink) {
+    std::error_code error;
     std::filesystem::create_directories(Path("h"));
     std::filesystem::create_hard_link(Path("a/x.au"), Path("h/x.au"), error);
     if (error) GTEST_SKIP() << "no hard links here: " << error.message();
@@ -174,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OutputIsAHardLinkToAnInput",
                     {"export", "a/x.au", "--out-dir", "h/"},
                     "h/x.au would be written over the input",
+                    false,
                     true},
         RefusalCase{"EmptyOutDir", {"export", "a/x.wav", "--out-dir", ""}, "--out-dir: the folder's name is empty"},
         RefusalCase{"StandardInput", {"export", "a/x.wav", "-", "--out-dir", "out/"}, "standard input"},

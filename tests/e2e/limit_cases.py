@@ -14,6 +14,7 @@ scratch folder; nothing outside it is written.
 import json
 import math
 import os
+import re
 import resource
 import shutil
 import signal
@@ -313,6 +314,19 @@ def channels_added_in_a_rate_change_are_copied_after_the_resampler(r):
     check(len(mono) == 4410 * 2, f"{len(mono)} bytes of mono")
     expected = b"".join(mono[i:i + 2] * 1024 for i in range(0, len(mono), 2))
     check(wide == expected, "a channel of the 1024 differs from the mono export")
+
+
+@case(posix_only=True)
+def copied_program_names_both_places_it_looked_for_its_module(r):
+    # A program copied away from its module looks beside itself, then where an
+    # installation puts the module: the one line names both.
+    os.mkdir(r.path("bin"))
+    program = r.path("bin/minihost")
+    shutil.copy(r.args.program, program)
+    result = subprocess.run([program, "classes"], cwd=r.folder, capture_output=True, timeout=60)
+    expect_failure(result, r.path("bin/au_plugin.so"), ["cannot load the module", f"; nor is it at {r.folder}/"])
+    err = result.stderr.decode(errors="replace")
+    check(re.search(r"; nor is it at [^ ]*/minihost/au_plugin\.so \(", err), f"the second place is not named: {err!r}")
 
 
 if __name__ == "__main__":
