@@ -1,5 +1,8 @@
 #include "cli/manual/rules.h"
 
+// Each paragraph is one literal written over several lines, which clang-tidy takes for
+// a list missing its commas.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 const std::vector<RulesSection>& RulesSections() {
   static const std::vector<RulesSection> sections = {
       {"OUTPUT NAMES",
@@ -72,6 +75,7 @@ const std::vector<RulesSection>& RulesSections() {
   };
   return sections;
 }
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 const std::vector<std::string>& ExitStatusRules() {
   static const std::vector<std::string> rules = {
