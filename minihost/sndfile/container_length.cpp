@@ -26,6 +26,14 @@ bool ReadWhole(const ContainerBytes& file, int64_t offset, uint8_t* to, size_t c
   return offset >= 0 && offset + static_cast<int64_t>(count) <= file.size && file.readAt(offset, to, count) == count;
 }
 
+// The sizes writers put in a data chunk's header when they do not know its length (a
+// stream written to a pipe): 0, all bits set, and sox's own for WAV (0x7FFFF000) and
+// AIFF (0x7F000008, its 8 bytes of offset and block size included). sox reads such a
+// file to its end without a word, and so does the host.
+bool IsOpenSize(uint32_t size) {
+  return size == 0 || size == 0xFFFFFFFFu || size == 0x7FFFF000u || size == 0x7F000008u;
+}
+
 // The data chunk of a file of chunks (an id and a size each, bodies padded to even
 // lengths), after the 12 bytes that name the container: dataId's chunk, whose body
 // begins skip bytes after its size (AIFF's offset and block size).
@@ -38,7 +46,7 @@ DataChunkLength FindDataChunk(const ContainerBytes& file, const char* dataId, bo
     const uint32_t size = bigEndian ? Big32(chunk + 4) : Little32(chunk + 4);
     if (std::memcmp(chunk, dataId, 4) == 0) {
       // A size a streaming writer leaves open says nothing of what should follow.
-      if (size == 0 || size == 0xFFFFFFFFu || size < skip) return found;
+      if (IsOpenSize(size) || size < skip) return found;
       const int64_t start = at + 8 + skip;
       found.declared = static_cast<int64_t>(size) - skip;
       found.held = std::clamp<int64_t>(file.size - start, 0, found.declared);

@@ -19,7 +19,7 @@ struct ContainerBytes {
 
 // The bytes of sound a WAV (RIFF) or AIFF (FORM) file's data chunk says it holds, and
 // the bytes of it the file holds. declared is -1 for any other file, and for a header
-// that leaves its size open (a streaming writer's 0 or all bits set).
+// that leaves its size open (a streaming writer's 0, all bits set, or sox's marks).
 struct DataChunkLength {
   int64_t declared = -1;
   int64_t held = 0;

@@ -165,6 +165,30 @@ def damage_inside_a_file_names_the_input(r):
     check(not os.path.exists(r.path("hole.ul")), "a failed export left its output")
 
 
+@case
+def streams_written_to_a_pipe_convert_without_a_warning(r):
+    # A writer that sends a WAV or AIFF file down a pipe without knowing its length
+    # leaves the data size open: sox with its own marks, ffmpeg with all bits set. Such
+    # a file is not cut short: it exports whole, and --strict takes it.
+    if shutil.which("sox") is None or shutil.which("ffmpeg") is None:
+        raise Skipped()
+    samples = bytes(range(256)) * 125  # 32000 bytes: 16000 frames of 16-bit mono
+    raw = ["-t", "raw", "-r", "8000", "-e", "signed", "-b", "16", "-c", "1", "-"]
+    makers = {
+        "sox.wav": ["sox"] + raw + ["-t", "wav", "-"],
+        "sox.aiff": ["sox"] + raw + ["-t", "aiff", "-"],
+        "ffmpeg.wav": ["ffmpeg", "-v", "error", "-f", "s16le", "-ar", "8000", "-ac", "1", "-i", "-", "-f", "wav", "-"],
+    }
+    for name, command in makers.items():
+        made = subprocess.run(command, input=samples, capture_output=True, check=True)
+        write(r.path(name), made.stdout)
+        for words in (["export", name, "out.ul"], ["--strict", "export", name, "out.ul"]):
+            result = r.run(words)
+            check(result.returncode == 0 and result.stderr == b"", f"{words}: {result.returncode} {lines_of(result)}")
+            check(os.path.getsize(r.path("out.ul")) == 16000, f"{words}: not 16000 frames")
+            os.remove(r.path("out.ul"))
+
+
 def header_only_wav():
     fmt = struct.pack("<4sI2H2I2H", b"fmt ", 16, 1, 1, 8000, 16000, 2, 16)
     return b"RIFF" + struct.pack("<I", 4 + len(fmt) + 8) + b"WAVE" + fmt + b"data" + struct.pack("<I", 0)
