@@ -298,8 +298,8 @@ TEST_F(PhoneFormats, InfoOfHeaderlessSoundTellsWhatSoxiTells) {
     line.push_back("--json");
     const e2e::RunResult json = Succeed(line);
 
-    const std::string decoded = Capture(Sox() + " -V1 " + c.soxType + " " + Quote(path) +
-                                        " -t raw -e signed-integer -b 16 - 2>/dev/null");
+    const std::string decoded =
+        Capture(Sox() + " -V1 " + c.soxType + " " + Quote(path) + " -t raw -e signed-integer -b 16 - 2>/dev/null");
     const size_t frames = decoded.size() / 2 / static_cast<size_t>(c.channels);
     EXPECT_NE(text.out.find("encoding: " + std::string(c.encoding) + "\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("sample rate: " + std::to_string(c.rate) + "\n"), std::string::npos) << text.out;
