@@ -104,6 +104,27 @@ DataChunkLength WavOrAiffDataLength(const ContainerBytes& file) {
   return {};
 }
 
+bool MpegStatesItsFrames(const ContainerBytes& file) {
+  // An ID3v2 tag first, its size in 7-bit bytes, then the first frame: its 4-byte
+  // header, side information (17 or 32 bytes), and there the Xing or Info header; a
+  // VBRI header stands 32 bytes after the frame's header.
+  uint8_t tag[10];
+  int64_t start = 0;
+  if (ReadWhole(file, 0, tag, sizeof tag) && std::memcmp(tag, "ID3", 3) == 0)
+    start =
+        10 +
+        (static_cast<int64_t>(tag[6] & 0x7F) << 21 | (tag[7] & 0x7F) << 14 | (tag[8] & 0x7F) << 7 | (tag[9] & 0x7F)) +
+        ((tag[5] & 0x10) ? 10 : 0);
+  constexpr size_t kLooked = 64;
+  uint8_t frame[4 + kLooked];
+  const size_t got = start < file.size ? file.readAt(start, frame, sizeof frame) : 0;
+  for (size_t at = 4; at + 4 <= got; ++at)
+    if (std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0 ||
+        std::memcmp(frame + at, "VBRI", 4) == 0)
+      return true;
+  return false;
+}
+
 bool OggStreamClosed(const ContainerBytes& file) {
   // The last page begins within the largest page's length of the end: 27 bytes of
   // header, 255 of segment table, 255 segments of 255 bytes.

@@ -27,6 +27,10 @@ struct DataChunkLength {
 };
 DataChunkLength WavOrAiffDataLength(const ContainerBytes& file);
 
+// True when an MPEG audio file's first frame holds the encoder's count of its frames
+// (a Xing, Info or VBRI header); without one, its length is a guess from its size.
+bool MpegStatesItsFrames(const ContainerBytes& file);
+
 // True when an Ogg file ends with a whole page, its checksum right, that ends the
 // stream: a file cut short ends inside a page, or after a page that does not.
 bool OggStreamClosed(const ContainerBytes& file);

@@ -298,8 +298,10 @@ void SndfileSoundStream::CheckLength(const VirtualFile& input, const SF_INFO& sf
                    std::to_string(decoded) + " frames that decode" + because;
     return;
   }
-  if (decoded >= promised) {
-    // A guess of an MPEG file's length that came short of it: the frames that decode.
+  // An MPEG file's length without the encoder's count is a guess from its size, above
+  // or below what decodes: the frames that decode are its length, and no promise was
+  // broken. (libsndfile decodes no more than it guessed.)
+  if (decoded >= promised || (mpeg && !MpegStatesItsFrames(input.Container()))) {
     if (mpeg) info->frames = decoded;
     return;
   }

@@ -189,6 +189,21 @@ def streams_written_to_a_pipe_convert_without_a_warning(r):
             os.remove(r.path("out.ul"))
 
 
+@case
+def mp3_without_a_frame_count_exports_what_decodes_without_a_warning(r):
+    # Without a Xing or Info header an MP3 file's length is libsndfile's guess from its
+    # size, a little off either way: no promise, so no warning; the frames that decode
+    # are exported, as many as ffmpeg decodes.
+    r.peer(["sox", "-n", "-r", "8000", "-c", "1", "-b", "16", "noise.wav", "synth", "8", "pinknoise", "vol", "0.5"])
+    r.peer(["ffmpeg", "-v", "error", "-y", "-i", "noise.wav", "-b:a", "32k", "-write_xing", "0", "plain.mp3"])
+    decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", "plain.mp3", "-f", "s16le", "-"], cwd=r.folder,
+                             capture_output=True, check=True).stdout
+    result = r.run(["--strict", "export", "plain.mp3", "plain.ul"])
+    check(result.returncode == 0 and result.stderr == b"", f"{result.returncode} {lines_of(result)}")
+    check(os.path.getsize(r.path("plain.ul")) == len(decoded) // 2,
+          f"{os.path.getsize(r.path('plain.ul'))} frames exported, ffmpeg decodes {len(decoded) // 2}")
+
+
 def header_only_wav():
     fmt = struct.pack("<4sI2H2I2H", b"fmt ", 16, 1, 1, 8000, 16000, 2, 16)
     return b"RIFF" + struct.pack("<I", 4 + len(fmt) + 8) + b"WAVE" + fmt + b"data" + struct.pack("<I", 0)
