@@ -137,13 +137,17 @@ def failed_fork_goes_on_in_fewer_processes(r):
         with open(tone(r), "rb") as src, open(r.path(name), "wb") as dst:
             dst.write(src.read())
     # The process limit counts the user's processes: the run itself is one of them.
+    # A sanitizer build's leak check starts a task of its own at exit, which the limit
+    # refuses: it is left out here, as it says nothing of the workers.
+    asan = os.environ.get("ASAN_OPTIONS", "")
+    env = dict(os.environ, ASAN_OPTIONS=(asan + ":" if asan else "") + "detect_leaks=0")
     for limit, converting_in in ((1, 1), (3, 2)):
         for quiet in (False, True):
             out = f"out{limit}{'q' if quiet else ''}"
             words = ["export"] + names + ["--out-dir", out, "-j", "4"] + (["--quiet"] if quiet else [])
             result = subprocess.run(["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "prlimit",
                                      f"--nproc={limit}", "--"] + r.args.emulator + [r.args.program] + words,
-                                    cwd=r.folder, capture_output=True, timeout=120)
+                                    cwd=r.folder, capture_output=True, timeout=120, env=env)
             err = result.stderr.decode(errors="replace")
             what = f"--nproc={limit}{' --quiet' if quiet else ''}"
             check(result.returncode == 0, f"{what}: exit {result.returncode}: {err!r}")
