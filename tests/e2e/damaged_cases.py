@@ -209,21 +209,29 @@ def header_only_wav():
     return b"RIFF" + struct.pack("<I", 4 + len(fmt) + 8) + b"WAVE" + fmt + b"data" + struct.pack("<I", 0)
 
 
+def expect_empty_export(r, name, said):
+    """An empty output and one warning; --strict refuses the input and leaves nothing."""
+    expect_one_warning(r.run(["export", name, "out.ul"]), name, "^" + re.escape(said) + "$")
+    check(read(r.path("out.ul")) == b"", f"{name}: the output is not empty")
+    os.remove(r.path("out.ul"))
+    expect_strict_refusal(r, name, "out.ul")
+
+
 @case
-def empty_inputs_warn_and_strict_refuses_them(r):
-    # Headerless mu-law of no bytes, an AU header of open size with nothing after it
-    # and a WAV header with no data: an empty output and one warning; --strict refuses.
+def empty_au_and_headerless_inputs_warn_and_strict_refuses_them(r):
+    # Headerless mu-law of no bytes, and an AU header of open size with nothing after it.
     write(r.path("empty.ul"), b"")
     write(r.path("header.au"), struct.pack(">6I", 0x2E736E64, 24, 0xFFFFFFFF, 1, 8000, 1))
+    for name in ("empty.ul", "header.au"):
+        expect_empty_export(r, name, "holds no sound: 0 bytes of data")
+
+
+@case
+def empty_wav_inputs_warn_or_are_refused(r):
+    # A WAV header with no data exports as an empty AU input does; a .wav of no bytes
+    # has no header to say what sound it is, and is refused, as the peers refuse it.
     write(r.path("header.wav"), header_only_wav())
-    for name, said in (("empty.ul", "holds no sound: 0 bytes of data"), ("header.au", "holds no sound: 0 bytes of data"),
-                       ("header.wav", "holds no sound: 0 frames")):
-        result = r.run(["export", name, "out.ul"])
-        expect_one_warning(result, name, "^" + re.escape(said) + "$")
-        check(read(r.path("out.ul")) == b"", f"{name}: the output is not empty")
-        os.remove(r.path("out.ul"))
-        expect_strict_refusal(r, name, "out.ul")
-    # A .wav of no bytes has no header to say what sound it is: refused, as the peers refuse it.
+    expect_empty_export(r, "header.wav", "holds no sound: 0 frames")
     write(r.path("empty.wav"), b"")
     result = r.run(["export", "empty.wav", "out.ul"])
     lines = lines_of(result)
