@@ -143,11 +143,13 @@ same_as_batch out1 "the array"
 echo "== one task's minihost killed by SIGKILL mid-file, the array run again with -n"
 mkdir out2
 job=$(submit OUT=out2)
-# The process of the job that writes the long call's output, killed once its unnamed
-# output holds more than a megabyte.
+# The process of the job that writes the long call's output, killed once its output
+# (unnamed, FOLDER/#INODE to /proc, or a named temporary file) holds more than a
+# megabyte.
 killed=$(python3 - "$WORK/out2" "$job" <<'PY'
 import os, signal, sys, time
-folder, job = os.path.realpath(sys.argv[1]) + "/#", sys.argv[2]
+folder, job = os.path.realpath(sys.argv[1]), sys.argv[2]
+temporaries = (folder + "/#", folder + "/.minihost-")
 for _ in range(3000):
     for pid in filter(str.isdigit, os.listdir("/proc")):
         try:
@@ -155,7 +157,7 @@ for _ in range(3000):
                 continue
             for fd in os.listdir(f"/proc/{pid}/fd"):
                 path = f"/proc/{pid}/fd/{fd}"
-                if os.readlink(path).startswith(folder) and os.stat(path).st_size > 1_000_000:
+                if os.readlink(path).startswith(temporaries) and os.stat(path).st_size > 1_000_000:
                     os.kill(int(pid), signal.SIGKILL)
                     print(pid)
                     sys.exit(0)
