@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "cli/base/option_refused.h"
 #include "cli/base/usage_error.h"
@@ -82,6 +83,20 @@ void AddRecord(CLI::App* app, OptionRecord& record) {
   if (record.NameList().back() == "--help") return;  // the table's own help flag
   const std::string& names = record.names;
   const std::string& help = record.help;
+  // A value that may be left out is CLI11's flag with a value: the flag alone gives the
+  // word in braces after its name, and --name=value the value; never the next word.
+  if (!record.valueAlone.empty()) {
+    std::function<void(const std::string&)> read;
+    if (auto* text = std::get_if<std::string*>(&record.target)) {
+      read = [text](const std::string& value) { **text = value; };
+    } else if (auto* function = std::get_if<std::function<void(const std::string&)>>(&record.target)) {
+      read = *function;
+    } else {
+      throw std::logic_error(names + ": a value that may be left out binds a text or a function");
+    }
+    app->add_flag(names + "{" + record.valueAlone + "}", help)->each(read)->type_name(record.ShownValueName());
+    return;
+  }
   CLI::Option* option =
       std::visit(Overloaded{
                      [&](bool* flag) { return app->add_flag(names, *flag, help); },
@@ -110,6 +125,16 @@ class HelpFormatter : public CLI::Formatter {
     label("Subcommands", "Commands");
     label("SUBCOMMAND", "COMMAND");
     label("Positionals", "Arguments");
+  }
+  // A flag's names without the value it gives alone ("--norm", not "--norm{0}").
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string name = CLI::Formatter::make_option_name(option, positional);
+    for (size_t open = name.find('{'); open != std::string::npos; open = name.find('{', open)) {
+      const size_t close = name.find('}', open);
+      if (close == std::string::npos) break;
+      name.erase(open, close - open + 1);
+    }
+    return name;
   }
   std::string make_usage(const CLI::App* app, std::string name) const override {
     const std::string full = app->get_parent() ? std::string(kProgram) + " " + name : name;

@@ -15,6 +15,7 @@ std::vector<std::string> OptionRecord::NameList() const {
 }
 
 std::string OptionRecord::ShownValueName() const {
+  if (!valueAlone.empty()) return "[=" + valueName + "]";
   if (!valueName.empty() || choices.empty()) return valueName;
   std::string text;
   for (const std::string& choice : choices) text += (text.empty() ? "" : "|") + choice;
@@ -67,5 +68,12 @@ OptionRecord Choice(const std::string& names, const std::vector<std::string>& ch
                     const std::string& help, OptionCategory category) {
   OptionRecord record = Value(names, "", std::move(target), help, category);
   record.choices = choices;
+  return record;
+}
+
+OptionRecord OptionalValue(const std::string& names, const std::string& valueName, const std::string& valueAlone,
+                           OptionTarget target, const std::string& help, OptionCategory category) {
+  OptionRecord record = Value(names, valueName, std::move(target), help, category);
+  record.valueAlone = valueAlone;
   return record;
 }

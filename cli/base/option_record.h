@@ -50,6 +50,10 @@ struct OptionRecord {
   // shown by --help ("=stream") and the man page. A default that is no such word (the
   // writer's own) is said in the help.
   std::string defaultValue;
+  // Not empty: the value is optional and is given joined by '=' alone (--norm=-3), so
+  // that the next word is never taken for it; the option alone means this word. Help
+  // shows the value as [=DB].
+  std::string valueAlone;
   OptionCategory category = OptionCategory::kOperand;
   bool required = false;  // an operand the line must give
   OptionTarget target;
@@ -60,7 +64,8 @@ struct OptionRecord {
   bool IsRepeated() const { return std::holds_alternative<std::vector<std::string>*>(target); }
   // The names as typed: "-t", "--type"; an operand's name.
   std::vector<std::string> NameList() const;
-  // The value's name as help shows it: valueName, or the choices joined by '|'.
+  // The value's name as help shows it: valueName, or the choices joined by '|'; [=DB]
+  // for a value that may be left out.
   std::string ShownValueName() const;
 
   // The fields a few records set, chained onto the makers below.
@@ -86,6 +91,9 @@ OptionRecord Value(const std::string& names, const std::string& valueName, Optio
                    OptionCategory category);
 OptionRecord Choice(const std::string& names, const std::vector<std::string>& choices, OptionTarget target,
                     const std::string& help, OptionCategory category);
+// A value that may be left out (--norm, --norm=-3): the option alone means valueAlone.
+OptionRecord OptionalValue(const std::string& names, const std::string& valueName, const std::string& valueAlone,
+                           OptionTarget target, const std::string& help, OptionCategory category);
 
 // The heading of a category's options in the man page ("Batch options").
 const char* CategoryHeading(OptionCategory category);

@@ -27,7 +27,11 @@ struct ExportArgs {
   std::string encoding;    // -e, sox's name of the encoding; empty: not given
   std::string quality;     // --quality q|l|m|h|v; empty: not given
   bool dither = false;     // triangular dither where samples are narrowed
-  RawInput rawInput;       // --input given (its type set): IN holds headerless samples of this shape
+  double gainDb = 0;       // --gain: a level change in dB
+  bool gainGiven = false;
+  bool normalize = false;  // --norm: the peak made normDb dBFS
+  double normDb = 0;
+  RawInput rawInput;  // --input given (its type set): IN holds headerless samples of this shape
   BatchArgs batch;
 };
 

@@ -7,6 +7,7 @@
 // and OUT.al get the AU file's data alone: headerless G.711; OUT.sln its 16-bit
 // samples little-endian; OUT.wav the same sound in a WAV file.
 #include <cctype>
+#include <cmath>
 #include <functional>
 
 #include "cli/base/progress.h"
@@ -190,6 +191,10 @@ HostRef<IQelValueDict> ExportOptions(IQelWriter* writer, const ExportArgs& args,
           out, "cannot set PrefCompressor");
   }
   if (args.dither) PutInteger(options.get(), minihost::kDitherKey, 1, out);
+  // Levels in whole millionths of a dB, as the converter reads them.
+  const auto levelUnits = [](double db) { return static_cast<int32_t>(std::lround(db * minihost::kLevelUnitsPerDb)); };
+  if (args.gainGiven) PutInteger(options.get(), minihost::kGainKey, levelUnits(args.gainDb), out);
+  if (args.normalize) PutInteger(options.get(), minihost::kNormKey, levelUnits(args.normDb), out);
   if (!args.quality.empty())
     PutInteger(options.get(), minihost::kResampleQualityKey, static_cast<int32_t>(ResampleQualityNamed(args.quality)),
                out);
@@ -393,6 +398,8 @@ void CheckSlnExport(const ExportArgs& args, const ExportEncoding* chosen, const 
 }
 
 void CheckOneExport(const ExportArgs& args) {
+  if (args.gainGiven && args.normalize)
+    throw UsageError("export: --gain and --norm both set the level; give one (--norm=DB makes the peak DB dBFS)");
   const ExportEncoding* chosen = ChooseExportEncoding(args.bits, args.compressor, args.encoding);
   const OutputKind kind = ExportKind(args);
   CheckOutputName("export", args.out, kind, args.type.empty() ? "" : "--type " + args.type);

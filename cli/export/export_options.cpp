@@ -8,6 +8,7 @@
 #include "cli/export/export_encoding.h"
 #include "cli/export/resample_quality.h"
 #include "cli/files/raw_input_option.h"
+#include "minihost/convert/export_request.h"
 #include "minihost/convert/pcm_stream.h"
 
 namespace {
@@ -36,6 +37,40 @@ OptionRecord ShapeOption(const std::string& shortName, const std::string& name, 
     choice = ParseShape(name, text, high, what);
   };
   return Value(shortName + "," + name, name == "--rate" ? "HZ|keep" : "N|keep", read, help, OptionCategory::kSound);
+}
+
+// A level in dB as the line writes it: an optional sign, digits and an optional
+// decimal point ("6", "-3", "+1.5"), read without the locale, within the converter's
+// range; refused otherwise with the option's name.
+double ParseDecibels(const std::string& option, const std::string& text) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  double value = 0;
+  double scale = 0;  // 0 until the decimal point, then the weight of the next digit
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else if (c >= '0' && c <= '9' && value <= minihost::kMaxLevelDb * 10) {
+      digits = true;
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else {
+      digits = false;
+      break;
+    }
+  }
+  if (!digits || value > minihost::kMaxLevelDb)
+    throw OptionRefused(option, text + " is not a level: give decibels from -" +
+                                    std::to_string(int(minihost::kMaxLevelDb)) + " to " +
+                                    std::to_string(int(minihost::kMaxLevelDb)) + ", as 6, -3 or 1.5");
+  return negative ? -value : value;
 }
 
 OptionRecord BitsOption(int32_t& bits) {
@@ -98,6 +133,35 @@ std::vector<OptionRecord> ExportOptions(ExportArgs& args) {
                          "triangular dither of one step where samples are narrowed (to 8 bits, from a float, after a "
                          "rate change); off: rounded to the nearest",
                          OptionCategory::kSound));
+  // How the two combine is left to no guess: sox's gain -n normalises and then adds a
+  // gain, which --norm=DB says in one word, so the two together are refused.
+  options.push_back(Value(
+                        "--gain", "DB",
+                        [&args](const std::string& text) {
+                          args.gainDb = ParseDecibels("--gain", text);
+                          args.gainGiven = true;
+                        },
+                        "change the level by DB decibels (negative: quieter), as sox's gain, after the channels and "
+                        "the rate and before the samples are coded; samples pushed past full scale are clipped and "
+                        "counted",
+                        OptionCategory::kSound)
+                        .WithLongHelp("The gain is applied in floating point, once the channels are mixed and the "
+                                      "rate converted, so that the warning of samples clipped counts what the gain "
+                                      "pushed past the output's range; a float output keeps them. Not with --norm."));
+  options.push_back(OptionalValue(
+                        "--norm", "DB", "0",
+                        [&args](const std::string& text) {
+                          args.normDb = ParseDecibels("--norm", text);
+                          args.normalize = true;
+                        },
+                        "normalise: the peak made DB dBFS (default 0: full scale), as sox's norm; the value only "
+                        "as --norm=-3",
+                        OptionCategory::kSound)
+                        .WithLongHelp("The peak is that of the sound as exported, after the channels and the rate "
+                                      "are converted: the input is read twice, first for its peak (a pipe or "
+                                      "standard input from its temporary copy). At an integer width 0 dBFS is the "
+                                      "largest positive sample. Silence is left as it is. Not with --gain: give the "
+                                      "level as --norm=DB."));
   options.push_back(
       RawInputOption(args.rawInput,
                      "IN holds headerless samples of this type, rate and channel count, as sox's -t "

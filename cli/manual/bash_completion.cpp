@@ -71,7 +71,7 @@ std::string ValueAction(const OptionRecord& option) {
 std::string ValueCases(const std::string& commandPattern, const std::vector<OptionRecord>& options) {
   std::string out;
   for (const OptionRecord& option : options) {
-    if (option.IsOperand() || option.IsFlag()) continue;
+    if (option.IsOperand() || option.IsFlag() || !option.valueAlone.empty()) continue;  // no value word follows
     std::string patterns;
     for (const std::string& name : option.NameList())
       patterns += (patterns.empty() ? "" : "|") + commandPattern + "' '" + Quoted(name);
@@ -84,7 +84,7 @@ std::string ValueCases(const std::string& commandPattern, const std::vector<Opti
 std::string ProgramValueOptions(const CommandLineGrammar& grammar) {
   std::string patterns;
   for (const OptionRecord& option : grammar.options)
-    if (!option.IsFlag())
+    if (!option.IsFlag() && option.valueAlone.empty())
       for (const std::string& name : option.NameList()) patterns += (patterns.empty() ? "" : "|") + Quoted(name);
   return patterns.empty() ? "''" : patterns;
 }

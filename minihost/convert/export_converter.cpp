@@ -1,7 +1,9 @@
 #include "minihost/convert/export_converter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "frame/host_ref.h"
 #include "host/qel_interfaces.h"
@@ -59,8 +61,13 @@ QelResult PassThrough(HostContext& context, const SoundFormat& format, IQelByteS
 // codecs, which take every width the host has, so that a coding as wide as the source
 // keeps every sample; 16-bit samples otherwise, which every compressor takes. (Asking
 // another compressor's CheckFormat could not tell its refusal from a failure.)
-SampleCoding CoderInput(const ClassId& compressor, const SoundFormat& linear) {
+// With a level change, a host linear codec is fed its own coding, so that the samples
+// the gain makes keep the output's width and headroom (a float output holds what
+// passes full scale), and what is clipped is clipped, and counted, once.
+SampleCoding CoderInput(const ClassId& compressor, const SoundFormat& linear, bool levelled) {
   SampleCoding coding;
+  if (const LinearEncoding* encoding = FindLinearEncoding(compressor); encoding != nullptr && levelled)
+    return encoding->decoded;
   if (FindLinearEncoding(compressor) != nullptr && CodingOfFormat(linear, SampleLayout::kHost, &coding) &&
       (IsFloat(coding) || BitsOf(coding) > 16))
     return coding;
@@ -104,7 +111,7 @@ QelResult ShapesOf(const LinearSound& linear, const ExportRequest& want, PcmShap
   // count or convert.
   if (in->channels <= 0 || in->frameRate <= 0) return ErrFormatNotSupported;
   if (!IsNullId(want.compressor)) {
-    shaped->coding = CoderInput(want.compressor, linear.format);
+    shaped->coding = CoderInput(want.compressor, linear.format, want.normalize || want.gainDb != 0);
   } else if (!CodingOf(want.bits, SampleLayout::kHost, &shaped->coding)) {
     return ErrFormatNotSupported;
   }
@@ -113,12 +120,27 @@ QelResult ShapesOf(const LinearSound& linear, const ExportRequest& want, PcmShap
   return kOk;
 }
 
+// The factor a level asks for: the normalised level over the peak (none for silence),
+// then the gain in dB. At an integer width 0 dBFS is the largest positive sample, one
+// step short of full scale, so that a normalised positive peak is not clipped.
+double LevelFactor(const ExportRequest& want, SampleCoding coding, double peak) {
+  double factor = std::pow(10.0, want.gainDb / 20);
+  if (want.normalize && peak > 0) {
+    double level = std::pow(10.0, want.normDb / 20);
+    if (!IsFloat(coding)) level = std::min(level, 1.0 - 1.0 / static_cast<double>(int64_t{1} << (BitsOf(coding) - 1)));
+    factor *= level / peak;
+  }
+  return factor;
+}
+
 // The linear sound made into the samples asked for. Sizes in 64 bits: a channel count
 // near 2^31 times the bytes of a sample does not fit 32, and what does not fit a
 // record's size is refused before anything is made.
+// peak: the sound's peak before any gain, for a normalised level. measuring: the stream
+// made only measures that peak (PcmStream::MeasureOnly).
 QelResult ShapeSamples(HostContext& context, LinearSound& linear, int64_t size, const ExportRequest& want,
-                       const ClassId& familyId, SoundFormat* pcmFormat, HostRef<IQelByteStream>* pcm,
-                       int64_t* outFrames) {
+                       const ClassId& familyId, double peak, bool measuring, SoundFormat* pcmFormat,
+                       HostRef<IQelByteStream>* pcm, int64_t* outFrames) {
   PcmShape in;
   PcmShape shaped;
   if (QelResult r = ShapesOf(linear, want, &in, &shaped)) return r;
@@ -135,17 +157,53 @@ QelResult ShapeSamples(HostContext& context, LinearSound& linear, int64_t size, 
   if (QelResult r =
           PcmStream::Create(context, linear.stream.get(), in, inFrames, shaped, pcm->Out(), outFrames, want.quality))
     return r;
-  if (want.dither) static_cast<PcmStream*>(pcm->get())->EnableDither();
+  auto* stream = static_cast<PcmStream*>(pcm->get());
+  if (want.dither) stream->EnableDither();
+  if (measuring) {
+    stream->MeasureOnly();
+  } else if (want.normalize || want.gainDb != 0) {
+    stream->EnableGain(LevelFactor(want, shaped.coding, peak));
+  }
   *pcmFormat = MakeHostPcmFormat(shaped.frameRate, shaped.channels, BitsOf(shaped.coding),
                                  static_cast<int32_t>(*outFrames * outFrameBytes));
   pcmFormat->SampleType = IsFloat(shaped.coding) ? HostFloatSampleType : familyId;
   return kOk;
 }
 
-// Coded sound that keeps its coding, rate and channels passes through as it is.
+// Coded sound that keeps its coding, rate and channels, at its own level, passes
+// through as it is.
 bool PassesThrough(const SoundFormat& src, const ExportRequest& want) {
   return !IsNullId(src.Compressor) && want.compressor == src.Compressor && want.frameRate == src.iFrameRate &&
-         want.channels == src.iNumChannels;
+         want.channels == src.iNumChannels && !want.normalize && want.gainDb == 0;
+}
+
+// The converted sound's peak, at full scale 1.0, before any gain: the stream the export
+// will read, made the same way from the same place and read to its end, measuring
+// only. The source is then put back where it stood.
+QelResult MeasurePeak(HostContext& context, const SoundFormat& src, IQelByteStream* source, int64_t size,
+                      ExportRequest want, const ClassId& familyId, double* peak) {
+  int32_t start = 0;
+  if (QelResult r = source->GetPosition(&start)) return r;
+  {
+    LinearSound linear;
+    int64_t linearSize = size;
+    if (QelResult r = OpenLinearSound(context, src, source, &linearSize, &linear)) return r;
+    if (!IsNullId(src.Compressor) && !want.bitsAsked) want.bits = linear.format.iBitsPerSample;
+    SoundFormat format;
+    HostRef<IQelByteStream> pcm;
+    int64_t frames = 0;
+    if (QelResult r = ShapeSamples(context, linear, linearSize, want, familyId, 0, true, &format, &pcm, &frames))
+      return r;
+    std::vector<uint8_t> scratch(PcmStream::kInputBufferBytes);
+    for (;;) {
+      uint32_t got = 0;
+      const QelResult r = pcm->Read(scratch.data(), static_cast<uint32_t>(scratch.size()), &got);
+      if (r == ErrEndOfData || (r == kOk && got == 0)) break;
+      if (r != kOk) return r;
+    }
+    *peak = static_cast<PcmStream*>(pcm.get())->Peak();
+  }
+  return source->SetPosition(start);
 }
 
 }  // namespace
@@ -175,13 +233,18 @@ QelResult BuildExportConverter(HostContext& context, const SoundFormat& sourceFo
     return kOk;
   }
 
+  double peak = 0;
+  if (want.normalize) {
+    if (QelResult r = MeasurePeak(context, src, source, size, want, familyId, &peak)) return r;
+  }
   LinearSound linear;
   if (QelResult r = OpenLinearSound(context, src, source, &size, &linear)) return r;
   if (!IsNullId(src.Compressor) && !want.bitsAsked) want.bits = linear.format.iBitsPerSample;  // the decoded width
   SoundFormat pcmFormat;
   HostRef<IQelByteStream> pcm;
   int64_t frames = 0;
-  if (QelResult r = ShapeSamples(context, linear, size, want, familyId, &pcmFormat, &pcm, &frames)) return r;
+  if (QelResult r = ShapeSamples(context, linear, size, want, familyId, peak, false, &pcmFormat, &pcm, &frames))
+    return r;
   if (IsNullId(want.compressor)) {
     *outputFormat = pcmFormat;
     *out = pcm.Detach();

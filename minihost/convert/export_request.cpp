@@ -43,6 +43,17 @@ QelResult ReadExportRequest(IQelValueDict* options, ExportRequest* request) {
       quality > static_cast<int32_t>(ResampleQuality::kVeryHigh))
     return ErrBadParameter;
   request->quality = static_cast<ResampleQuality>(quality);
+  // Levels travel as whole millionths of a dB: the dictionary holds no fractions.
+  auto gain = static_cast<int32_t>(request->gainDb * kLevelUnitsPerDb);
+  if (QelResult r = ReadOption(options, kDictInteger, kGainKey, &gain)) return r;
+  auto norm = static_cast<int32_t>(request->normDb * kLevelUnitsPerDb);
+  bool normalize = false;
+  if (QelResult r = ReadOption(options, kDictInteger, kNormKey, &norm, &normalize)) return r;
+  constexpr auto kMaxUnits = static_cast<int64_t>(kMaxLevelDb * kLevelUnitsPerDb);
+  if (gain < -kMaxUnits || gain > kMaxUnits || norm < -kMaxUnits || norm > kMaxUnits) return ErrBadParameter;
+  request->gainDb = gain / kLevelUnitsPerDb;
+  request->normalize = request->normalize || normalize;
+  request->normDb = norm / kLevelUnitsPerDb;
   return kOk;
 }
 

@@ -19,13 +19,18 @@ struct ExportRequest {
   int32_t bits = 0;        // not read with a compressor: the coded width is its own
   bool bitsAsked = false;  // the options gave the width (else it is the source's)
   bool dither = false;
+  double gainDb = 0;       // a level change in dB
+  bool normalize = false;  // the peak made normDb dBFS (before gainDb, where both are given)
+  double normDb = 0;
   ResampleQuality quality = ResampleQuality::kAutomatic;
 };
 
 // Reads the export options (export_converter.h names their keys) into *request, which
 // holds the source's values: a key the options do not hold keeps the value. Any other
 // failure to read a key is returned, so that an export is never made in a form nobody
-// asked for; a quality out of range is ErrBadParameter. options may be null (no keys).
+// asked for; a quality out of range, or a level beyond kMaxLevelDb either way, is
+// ErrBadParameter. options may be null (no keys).
+inline constexpr double kMaxLevelDb = 200;
 QelResult ReadExportRequest(IQelValueDict* options, ExportRequest* request);
 
 // The figures of a refusal by CheckExportRequest, for a message that gives them.

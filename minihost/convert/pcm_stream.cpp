@@ -1,6 +1,7 @@
 #include "minihost/convert/pcm_stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "minihost/host_context.h"
@@ -110,7 +111,28 @@ void PcmStream::EnableDither() {
   if (!mid_) mid_.reset(new float[static_cast<size_t>(inCapacity_ * out_.channels)]);
 }
 
+void PcmStream::EnableGain(double factor) {
+  scaled_ = true;
+  gain_ = factor;
+  if (!mid_) mid_.reset(new float[static_cast<size_t>(inCapacity_ * out_.channels)]);
+}
+
+void PcmStream::MeasureOnly() {
+  EnableGain(1.0);
+  measureOnly_ = true;
+}
+
 void PcmStream::StoreFloats(float* samples, size_t count, uint8_t* out) {
+  if (scaled_) {
+    float peak = static_cast<float>(peak_);
+    for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(samples[i]));  // a NaN is passed over
+    peak_ = peak;
+    if (measureOnly_) return;
+    if (gain_ != 1.0) {
+      const auto gain = static_cast<float>(gain_);
+      for (size_t i = 0; i < count; ++i) samples[i] *= gain;
+    }
+  }
   if (dither_) {
     // Two uniform values in [0, 1) a step wide, subtracted: triangular noise of one
     // step either way, from a xorshift generator.
@@ -139,6 +161,7 @@ QelResult PcmStream::ReadFrames(uint8_t* dst, int64_t frames, int64_t* got) {
       break;
     }
     if (r != kOk) return r;
+    sourceBytes_ += n;
     have += std::min<int64_t>(n, want - have);
   }
   // A frame cut off by the source's end is not a frame.
@@ -175,10 +198,11 @@ QelResult PcmStream::ProduceConverted(uint8_t* out, int64_t frames) {
   return done == frames ? kOk : ErrSourceEndedEarly;
 }
 
-// Straight from the source's coding to the output's; with dither, through floats at
-// full scale, so that the noise goes in before the samples are rounded.
+// Straight from the source's coding to the output's; with dither or a gain, through
+// floats at full scale, so that the noise and the gain go in before the samples are
+// rounded.
 void PcmStream::ConvertChunk(size_t frames, uint8_t* out) {
-  if (dither_) {
+  if (dither_ || scaled_) {
     FramesToFloats(in_.coding, inBuffer_.get(), frames, in_.channels, out_.channels, mid_.get());
     StoreFloats(mid_.get(), frames * static_cast<size_t>(out_.channels), out);
     return;
@@ -235,7 +259,7 @@ QelResult PcmStream::ProduceResampled(uint8_t* out, int64_t frames) {
 
 QelResult PcmStream::Produce(uint8_t* out, int64_t frames) {
   if (resampler_) return ProduceResampled(out, frames);
-  if (!dither_ && in_.channels == out_.channels && RecodesInPlace(in_.coding, out_.coding))
+  if (!dither_ && !scaled_ && in_.channels == out_.channels && RecodesInPlace(in_.coding, out_.coding))
     return ProduceSameShape(out, frames);
   return ProduceConverted(out, frames);
 }
@@ -308,9 +332,24 @@ QelResult QEL_CALL PcmStream::GetPosition(int32_t* posOut) {
 
 QelResult QEL_CALL PcmStream::SetPosition(int32_t pos) {
   return Serve(HostOp::kStreamSetPosition, [&]() -> QelResult {
-    // A converter runs forward only; staying where it is, or at the start before any
-    // read, is all it can do.
-    return pos == pos_ ? kOk : ErrBadParameter;
+    // A converter runs forward: it stays where it is, or, without a resampler (whose
+    // filter holds what it was given), goes back to its start where its source goes
+    // back to where it stood, so that a sound can be read twice.
+    if (pos == pos_) return kOk;
+    if (pos != 0 || resampler_) return ErrBadParameter;
+    int32_t at = 0;
+    if (QelResult r = source_->GetPosition(&at)) return r;
+    if (QelResult r = source_->SetPosition(static_cast<int32_t>(at - sourceBytes_))) return r;
+    sourceBytes_ = 0;
+    inRead_ = 0;
+    inputEnded_ = false;
+    outDone_ = 0;
+    pos_ = 0;
+    deferred_ = kOk;
+    spillPos_ = spillLen_ = 0;
+    noiseState_ = kNoiseSeed;
+    peak_ = 0;
+    return kOk;
   });
 }
 

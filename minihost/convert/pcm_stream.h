@@ -38,6 +38,18 @@ class PcmStream final : public ReadOnlyStream<PcmStream, IHostSoundSource> {
   // same output (the noise comes from a fixed seed).
   void EnableDither();
 
+  // Every sample multiplied by factor (a level change) before it is dithered and
+  // stored, so that what the change pushes past the output's range counts as clipped.
+  // The samples go through floats at full scale, as the resampler's do: a 32-bit
+  // integer source keeps a float's 24 bits of precision. Peak() then tells the largest
+  // magnitude the stream delivered before the factor.
+  void EnableGain(double factor);
+  // The stream only measures: it delivers nothing of use (its bytes are left unset) and
+  // counts no clipped sample, but Peak() tells what the same stream with EnableGain
+  // would have scaled. For a first pass that finds a sound's peak.
+  void MeasureOnly();
+  double Peak() const { return peak_; }
+
   QelResult QEL_CALL Read(void* buffer, uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL Skip(uint32_t count, uint32_t* doneOut) override;
   QelResult QEL_CALL GetPosition(int32_t* posOut) override;
@@ -85,6 +97,7 @@ class PcmStream final : public ReadOnlyStream<PcmStream, IHostSoundSource> {
   int outFrameBytes_;
   int64_t inFrames_;
   int64_t inRead_ = 0;
+  int64_t sourceBytes_ = 0;  // read from the source, to go back by
   bool inputEnded_ = false;
   int64_t outFrames_;
   int64_t outDone_ = 0;  // whole frames produced
@@ -109,9 +122,16 @@ class PcmStream final : public ReadOnlyStream<PcmStream, IHostSoundSource> {
   bool flushed_ = false;
   std::unique_ptr<float[]> widened_;  // kWidenedFrames output frames, where channels are added
 
+  // Gain and measuring only.
+  bool scaled_ = false;  // samples go through floats and are multiplied by gain_
+  bool measureOnly_ = false;
+  double gain_ = 1.0;
+  double peak_ = 0.0;
+
   // Dither only.
   bool dither_ = false;
-  uint64_t noiseState_ = 0x9E3779B97F4A7C15ull;
+  static constexpr uint64_t kNoiseSeed = 0x9E3779B97F4A7C15ull;
+  uint64_t noiseState_ = kNoiseSeed;
 };
 
 }  // namespace minihost

@@ -101,4 +101,36 @@ TEST_F(ExportRequestOptionsTest, AQualityOutOfRangeIsRefused) {
   }
 }
 
+// Levels travel in millionths of a dB; the norm key's presence is what asks for it
+// (a level of 0 is full scale), and a level past the range either way is refused.
+TEST_F(ExportRequestOptionsTest, LevelsAreReadInMillionthsOfADb) {
+  struct Case {
+    const char* key;
+    int32_t units;
+    QelResult result;
+    double gainDb;
+    bool normalize;
+    double normDb;
+  };
+  const Case cases[] = {
+      {minihost::kGainKey, 6000000, kOk, 6, false, 0},
+      {minihost::kGainKey, -3500000, kOk, -3.5, false, 0},
+      {minihost::kNormKey, 0, kOk, 0, true, 0},
+      {minihost::kNormKey, -3000000, kOk, 0, true, -3},
+      {minihost::kGainKey, 200000000, kOk, 200, false, 0},
+      {minihost::kGainKey, 200000001, ErrBadParameter, 0, false, 0},
+      {minihost::kNormKey, -200000001, ErrBadParameter, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    HostRef<IQelValueDict> options = Dict();
+    ASSERT_EQ(options->Put(kDictInteger, &c.units, sizeof c.units, c.key), kOk);
+    ExportRequest request = Asked(8000, 1);
+    ASSERT_EQ(minihost::ReadExportRequest(options.get(), &request), c.result) << c.key << " " << c.units;
+    if (c.result != kOk) continue;
+    EXPECT_DOUBLE_EQ(request.gainDb, c.gainDb) << c.key << " " << c.units;
+    EXPECT_EQ(request.normalize, c.normalize) << c.key << " " << c.units;
+    EXPECT_DOUBLE_EQ(request.normDb, c.normDb) << c.key << " " << c.units;
+  }
+}
+
 }  // namespace
