@@ -16,6 +16,9 @@ namespace {
 constexpr int kExitDone = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// sysexits' EX_TEMPFAIL: at least one failure was the machine's, and a retry may mend it,
+// as job runners (Slurm's RequeueExit, GNU parallel's --retries) take it.
+constexpr int kExitMachineFailure = 75;
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const char* argv0) {
   // From the start: a copy of standard input is written before any output is opened.
@@ -64,13 +67,16 @@ int RunMinihost(const std::vector<std::string>& args, std::ostream& out, std::os
     out.flush();
     err << "minihost: " << e.what() << "\n";
     return kExitUsage;
-  } catch (const FailureReported&) {
+  } catch (const FailureReported& e) {
     out.flush();
+    if (e.machine()) return kExitMachineFailure;
   } catch (const CommandError& e) {
     out.flush();
     err << FormatCommandError(e) << "\n";
+    if (IsMachineFailure(e)) return kExitMachineFailure;
   } catch (const std::bad_alloc&) {
     err << FormatCommandError(CommandError("", "out of memory", ErrOutOfMemory)) << "\n";
+    return kExitMachineFailure;
   } catch (const std::exception& e) {
     err << FormatCommandError(CommandError("", std::string("internal error: ") + e.what(), ErrBadParameter)) << "\n";
   }

@@ -141,10 +141,12 @@ class HelpFormatter : public CLI::Formatter {
     std::string usage = CLI::Formatter::make_usage(app, full);
     // The converting commands take IN OUT, or every operand as an input with --out-dir:
     // two forms, said as two lines.
-    const std::string operands = " IN [OUT] [MORE...]";
+    const std::string operands = " [IN] [OUT] [MORE...]";
     const size_t at = usage.find(operands);
     if (at != std::string::npos)
-      usage.replace(at, operands.size(), " IN OUT\n   or: " + full + " [OPTIONS] IN... --out-dir DIR");
+      usage.replace(at, operands.size(),
+                    " IN OUT\n   or: " + full + " [OPTIONS] IN... --out-dir DIR\n   or: " + full +
+                        " [OPTIONS] -T FILE [IN...] --out-dir DIR");
     return usage;
   }
 };

@@ -33,6 +33,10 @@ const std::vector<ExitStatus>& ExitStatuses() {
       {0, "done"},
       {1, "the run failed (one line on stderr naming the file, what went wrong and the result code)"},
       {2, "the command line was wrong"},
+      {75,
+       "the run failed, and at least one failure was the machine's, not the input's: no space or quota left, "
+       "an I/O error, a stale network handle, memory or open files run short, a worker process lost; a retry "
+       "may mend it (Slurm's RequeueExit=75, GNU parallel's --retries)"},
   };
   return statuses;
 }

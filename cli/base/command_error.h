@@ -19,15 +19,31 @@ class CommandError : public std::runtime_error {
   const std::string& file() const { return file_; }
   QelResult code() const { return code_; }
   const std::string& systemReason() const { return systemReason_; }
+  int systemError() const { return systemError_; }  // errno's value; 0: the system gave none
 
  private:
   std::string file_;
   QelResult code_;
   std::string systemReason_;
+  int systemError_ = 0;
 };
 
-// The run failed and every failure is already on stderr: exit status 1, nothing more said.
-class FailureReported : public std::exception {};
+// The run failed and every failure is already on stderr: exit status 1, nothing more
+// said; or 75 where at least one failure was the machine's (IsMachineFailure).
+class FailureReported : public std::exception {
+ public:
+  explicit FailureReported(bool machine = false) : machine_(machine) {}
+  bool machine() const { return machine_; }
+
+ private:
+  bool machine_;
+};
+
+// Whether a failure came from the machine, not from the input or the request: no room
+// or quota left, an I/O error, a stale network handle, memory, open files or processes
+// run short. A retry, later or elsewhere, may mend it; nothing else about the file will.
+bool IsMachineFailure(QelResult code, int systemError);
+inline bool IsMachineFailure(const CommandError& error) { return IsMachineFailure(error.code(), error.systemError()); }
 
 // Throws a CommandError when r is a failure.
 inline void Check(QelResult r, const std::string& file, const std::string& what) {

@@ -1,10 +1,15 @@
 #include "cli/batch/batch_plan.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <system_error>
+#include <utility>
 
 #include "cli/base/usage_error.h"
+#include "cli/batch/file_list.h"
+#include "cli/batch/shard.h"
 #include "cli/files/paths.h"
 
 namespace {
@@ -44,7 +49,180 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// A resolved path, found again by its hash: a million paths are kept as 16 bytes each,
+// and the few whose hashes meet are resolved again to compare them whole.
+struct PathKey {
+  uint64_t hash;
+  uint32_t index;
+  bool operator<(const PathKey& other) const { return hash != other.hash ? hash < other.hash : index < other.index; }
+};
+
+// The first refusal in the order of the inputs: of the input at index, and its words.
+struct Refusal {
+  uint32_t index = UINT32_MAX;
+  std::string message;
+  void Keep(uint32_t at, std::string words) {
+    if (at < index) {
+      index = at;
+      message = std::move(words);
+    }
+  }
+};
+
+// Two inputs, one output; an output that is an input. Every input's output is
+// resolved once; inputs and outputs are compared by the hashes of their resolved paths,
+// and equal hashes by the paths themselves.
+class CollisionCheck {
+ public:
+  using OutputOf = std::function<std::string(uint32_t)>;
+  CollisionCheck(const std::string& command, const NameList& inputs, OutputOf outputOf)
+      : command_(command), inputs_(inputs), outputOf_(std::move(outputOf)) {}
+
+  void Run() {
+    std::vector<PathKey> inputKeys;
+    inputKeys.reserve(inputs_.size());
+    for (uint32_t i = 0; i < inputs_.size(); ++i) {
+      inputKeys.push_back({Hash(ResolvedInput(i)), i});
+      FileIdentity identity;
+      if (IdentityOf(std::string(inputs_[i]), &identity)) inputFiles_.emplace_back(identity, i);
+    }
+    std::sort(inputKeys.begin(), inputKeys.end());
+    std::sort(inputFiles_.begin(), inputFiles_.end());
+
+    std::vector<PathKey> outputKeys;
+    outputKeys.reserve(inputs_.size());
+    for (uint32_t i = 0; i < inputs_.size(); ++i) {
+      const std::string output = ResolvedOutput(i);
+      const uint64_t hash = Hash(output);
+      outputKeys.push_back({hash, i});
+      const uint32_t overwritten = InputAt(inputKeys, hash, output, i);
+      if (overwritten != kNone)
+        refusal_.Keep(i, command_ + ": " + outputOf_(i) + " would be written over the input " +
+                             std::string(inputs_[overwritten]) + "; give another --out-dir");
+    }
+    std::sort(outputKeys.begin(), outputKeys.end());
+    for (size_t first = 0; first < outputKeys.size();) {
+      size_t last = first + 1;
+      while (last < outputKeys.size() && outputKeys[last].hash == outputKeys[first].hash) ++last;
+      if (last - first > 1) CompareOutputs(outputKeys, first, last);
+      first = last;
+    }
+    if (refusal_.index != UINT32_MAX) throw UsageError(refusal_.message);
+  }
+
+ private:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  static uint64_t Hash(const std::string& path) { return StableNameHash(path); }
+
+  // The input the output of input i (resolved, and its hash) would be written over, by
+  // its path or, where it exists, by what it is: a hard link, a bind mount or an
+  // aliasing file system reach an input by names that no resolving of paths makes equal.
+  uint32_t InputAt(const std::vector<PathKey>& inputKeys, uint64_t hash, const std::string& output, uint32_t i) {
+    auto same = std::lower_bound(inputKeys.begin(), inputKeys.end(), PathKey{hash, 0});
+    for (; same != inputKeys.end() && same->hash == hash; ++same)
+      if (ResolvedInput(same->index) == output) return same->index;
+    FileIdentity identity;
+    if (inputFiles_.empty() || !IdentityOf(outputOf_(i), &identity)) return kNone;
+    const auto file = std::lower_bound(inputFiles_.begin(), inputFiles_.end(), std::pair{identity, uint32_t{0}});
+    return file != inputFiles_.end() && !(identity < file->first) && !(file->first < identity) ? file->second : kNone;
+  }
+  std::string ResolvedInput(uint32_t i) { return resolve_.Of(std::string(inputs_[i])); }
+  std::string ResolvedOutput(uint32_t i) { return resolve_.Of(outputOf_(i)); }
+
+  // Outputs whose hashes are equal, in the order of their inputs: the first that writes
+  // a path is the one a later one collides with.
+  void CompareOutputs(const std::vector<PathKey>& keys, size_t first, size_t last) {
+    std::vector<std::pair<std::string, uint32_t>> paths;
+    for (size_t k = first; k < last; ++k) paths.emplace_back(ResolvedOutput(keys[k].index), keys[k].index);
+    for (size_t a = 0; a < paths.size(); ++a)
+      for (size_t b = a + 1; b < paths.size(); ++b) {
+        if (paths[a].first != paths[b].first) continue;
+        const uint32_t earlier = std::min(paths[a].second, paths[b].second);
+        const uint32_t later = std::max(paths[a].second, paths[b].second);
+        refusal_.Keep(later, command_ + ": " + std::string(inputs_[earlier]) + " and " + std::string(inputs_[later]) +
+                                 " would both be written to " + outputOf_(later) +
+                                 "; convert them in two runs, or rename one");
+      }
+  }
+
+  const std::string& command_;
+  const NameList& inputs_;
+  OutputOf outputOf_;
+  ResolvedPaths resolve_;
+  std::vector<std::pair<FileIdentity, uint32_t>> inputFiles_;  // each existing input by what it is
+  Refusal refusal_;
+};
+
+// A name --parents can place under the output folder: relative, and never above where
+// the run stands.
+void CheckRelative(const std::string& command, std::string_view input) {
+  const std::filesystem::path path{std::string(input)};
+  bool above = false;
+  for (const std::filesystem::path& part : path)
+    if (part == "..") above = true;
+  if (!path.has_root_path() && !above) return;
+  throw UsageError(command + ": " + std::string(input) + ": --parents places each output by the input's relative " +
+                   "path, and this name " + (above ? "has a .. part" : "is absolute") +
+                   ": run from the top of the tree, with names relative to it");
+}
+
+NameList Inputs(const std::string& command, const std::string& in, const std::string& out, const BatchArgs& batch) {
+  NameList inputs;
+  if (!in.empty()) inputs.Add(in);
+  if (!out.empty()) inputs.Add(out);
+  for (const std::string& more : batch.more) inputs.Add(more);
+  if (!batch.filesFrom.empty()) ReadFileList(batch.filesFrom, batch.nullSeparated, &inputs);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i] == "-")
+      throw UsageError(command + ": - (standard input) cannot be one of the inputs of --out-dir" + Hint(command));
+    if (batch.parents) CheckRelative(command, inputs[i]);
+  }
+  return inputs;
+}
+
+std::shared_ptr<const BatchPlan> Plan(const std::string& command, const std::string& in, const std::string& out,
+                                      const BatchArgs& batch, const std::string& extension) {
+  if (batch.outDir.empty()) {
+    for (const auto& [given, name] :
+         {std::pair{!batch.filesFrom.empty(), "-T"}, std::pair{batch.shardCount != 0, "--shard"},
+          std::pair{batch.parents, "--parents"}})
+      if (given) throw UsageError(command + ": " + name + " needs --out-dir DIR" + Hint(command));
+    if (in.empty()) throw UsageError(command + ": IN is required" + Hint(command));
+    if (out.empty()) throw UsageError(command + ": OUT is required" + Hint(command));
+    if (!batch.more.empty())
+      throw UsageError(command + ": unexpected argument " + batch.more.front() +
+                       " (several inputs need --out-dir DIR)" + Hint(command));
+    return std::make_shared<BatchPlan>(Conversion{in, out});
+  }
+  if (in.empty() && batch.filesFrom.empty()) throw UsageError(command + ": IN is required" + Hint(command));
+  NameList inputs = Inputs(command, in, out, batch);
+
+  // Outputs are named as they are needed, never kept: the plan keeps the inputs' names.
+  const auto relative = [&](uint32_t i) { return RelativeOutput(inputs[i], extension, batch.parents); };
+  CollisionCheck(command, inputs, [&](uint32_t i) { return Joined(batch.outDir, relative(i)); }).Run();
+  std::vector<uint32_t> chosen;
+  for (uint32_t i = 0; i < inputs.size(); ++i)
+    if (batch.shardCount == 0 || ShardOf(relative(i), batch.shardCount) == batch.shardIndex) chosen.push_back(i);
+  return std::make_shared<BatchPlan>(std::move(inputs), std::move(chosen), batch.outDir, extension, batch.parents);
+}
+
 }  // namespace
+
+BatchPlan::BatchPlan(Conversion single) : single_(std::move(single)) {}
+
+BatchPlan::BatchPlan(NameList inputs, std::vector<uint32_t> chosen, std::string outDir, std::string extension,
+                     bool parents)
+    : inputs_(std::move(inputs)),
+      chosen_(std::move(chosen)),
+      outDir_(std::move(outDir)),
+      extension_(std::move(extension)),
+      parents_(parents) {}
+
+Conversion BatchPlan::operator[](size_t i) const {
+  if (!single_.in.empty() || !single_.out.empty()) return single_;
+  const std::string_view input = inputs_[chosen_[i]];
+  return {std::string(input), Joined(outDir_, RelativeOutput(input, extension_, parents_))};
+}
 
 std::string StemOf(const std::string& path) {
   // On POSIX systems a backslash is part of a name: "a\b.wav" is the file's own name.
@@ -53,64 +231,16 @@ std::string StemOf(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::vector<Conversion> PlanConversions(const std::string& command, const std::string& in, const std::string& out,
-                                        const BatchArgs& batch, const std::string& extension) {
-  if (batch.outDir.empty()) {
-    if (out.empty()) throw UsageError(command + ": OUT is required" + Hint(command));
-    if (!batch.more.empty())
-      throw UsageError(command + ": unexpected argument " + batch.more.front() +
-                       " (several inputs need --out-dir DIR)" + Hint(command));
-    return {{in, out}};
-  }
-  std::vector<std::string> inputs = {in};
-  if (!out.empty()) inputs.push_back(out);
-  inputs.insert(inputs.end(), batch.more.begin(), batch.more.end());
+std::string RelativeOutput(std::string_view input, const std::string& extension, bool parents) {
+  const std::string name(input);
+  std::string file = StemOf(name) + extension;
+  if (!parents) return file;
+  const std::filesystem::path folder = std::filesystem::path(name).lexically_normal().parent_path();
+  return folder.empty() ? file : (folder / file).generic_string();
+}
 
-  std::vector<Conversion> plan;
-  std::map<std::string, std::string> inputOf;  // resolved output -> the input that writes it
-  std::map<std::string, std::string> inputs_;  // resolved input -> as named
-  // An existing input by what it is, not by its name: a hard link, a bind mount or an
-  // aliasing file system reach it by names that no resolving of paths makes equal.
-  std::map<FileIdentity, std::string> inputFiles;
-  ResolvedPaths resolve;
-  for (const std::string& input : inputs) {
-    inputs_.emplace(resolve.Of(input), input);
-    FileIdentity identity;
-    if (IdentityOf(input, &identity)) inputFiles.emplace(identity, input);
-  }
-  for (const std::string& input : inputs) {
-    if (input == "-")
-      throw UsageError(command + ": - (standard input) cannot be one of the inputs of --out-dir" + Hint(command));
-    const std::string output = Joined(batch.outDir, StemOf(input) + extension);
-    const std::string resolved = resolve.Of(output);
-    const auto taken = inputOf.find(resolved);
-    if (taken != inputOf.end()) {
-      std::string message = command + ": ";
-      message += taken->second;
-      message += " and ";
-      message += input;
-      message += " would both be written to ";
-      message += output;
-      message += "; convert them in two runs, or rename one";
-      throw UsageError(message);
-    }
-    auto same = inputs_.find(resolved);
-    const std::string* overwritten = same != inputs_.end() ? &same->second : nullptr;
-    FileIdentity identity;
-    if (overwritten == nullptr && !inputFiles.empty() && IdentityOf(output, &identity)) {
-      const auto file = inputFiles.find(identity);
-      if (file != inputFiles.end()) overwritten = &file->second;
-    }
-    if (overwritten != nullptr) {
-      std::string message = command + ": ";
-      message += output;
-      message += " would be written over the input ";
-      message += *overwritten;
-      message += "; give another --out-dir";
-      throw UsageError(message);
-    }
-    inputOf.emplace(resolved, input);
-    plan.push_back({input, output});
-  }
-  return plan;
+const BatchPlan& PlanConversions(const std::string& command, const std::string& in, const std::string& out,
+                                 const BatchArgs& batch, const std::string& extension) {
+  if (!batch.plan) batch.plan = Plan(command, in, out, batch, extension);
+  return *batch.plan;
 }

@@ -1,6 +1,7 @@
 #include "cli/batch/batch_runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include "cli/base/progress.h"
 #include "cli/base/progress_lines.h"
 #include "cli/base/usage_error.h"
+#include "cli/batch/batch_report.h"
+#include "cli/batch/shared_count.h"
 #include "cli/batch/worker_pool.h"
 #include "cli/files/output_file.h"
 #include "cli/session/session.h"
@@ -18,10 +21,12 @@
 
 namespace {
 
+constexpr const char kLinePrefix[] = "minihost: ";
+
 // --no-clobber: an output that exists (a link to nothing included) is left as it is and
 // said so; standard output always takes the sound. Looked at before the conversion, so
 // as not to convert for nothing; a file that takes the name during the conversion is
-// kept all the same, by the output's commit (OutputExists).
+// kept all the same, by the output's commit (OutputExists), and reported as existing.
 bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conversion) {
   if (!batch.noClobber || conversion.out == "-") return false;
   std::error_code error;
@@ -29,46 +34,6 @@ bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conv
     return false;
   session.Tell(conversion.out, "exists; left as it is");
   return true;
-}
-
-// Where every failure of a file of a batch is told, however it failed: in a line of
-// its own.
-void ReportFailure(std::ostream& messages, const std::string& line) { messages << line << "\n"; }
-
-// One conversion, unless --no-clobber finds its output there before or after it.
-void ConvertUnlessExists(Session& session, const BatchArgs& batch, const Conversion& conversion,
-                         const ConvertOne& convert) {
-  if (LeftAsItIs(session, batch, conversion)) return;
-  try {
-    convert(session, conversion);
-  } catch (const OutputExists& e) {
-    session.Tell(e.target(), e.what());
-  }
-}
-
-// One file of a batch: a failure is its own line, and the run goes on. The file is let
-// go of once it is done with, however that ended.
-bool ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion, const ConvertOne& convert,
-                      std::ostream& messages) {
-  struct InputsClosed {
-    Session& session;
-    ~InputsClosed() { session.CloseInputs(); }
-  } closed{session};
-  try {
-    ConvertUnlessExists(session, batch, conversion, convert);
-    return true;
-  } catch (const UsageError& e) {
-    ReportFailure(messages, std::string("minihost: ") + e.what());
-  } catch (const FailureReported&) {
-  } catch (const CommandError& e) {
-    ReportFailure(messages, FormatCommandError(e));
-  } catch (const std::bad_alloc&) {
-    ReportFailure(messages, FormatCommandError(CommandError(conversion.in, "out of memory", ErrOutOfMemory)));
-  } catch (const std::exception& e) {
-    ReportFailure(messages, FormatCommandError(CommandError(conversion.in, std::string("internal error: ") + e.what(),
-                                                            ErrBadParameter)));
-  }
-  return false;
 }
 
 void MakeFolder(const std::string& folder) {
@@ -79,15 +44,112 @@ void MakeFolder(const std::string& folder) {
     throw CommandError(folder, "is not a folder", minihost::ErrFileIo, ENOTDIR);
 }
 
+// How one file ended, as its report line says it.
+ReportLine Ended(const Conversion& conversion, ReportLine::Status status) {
+  ReportLine line;
+  line.file = conversion.in;
+  line.output = conversion.out;
+  line.status = status;
+  return line;
+}
+
+ReportLine Failure(const Conversion& conversion, const std::string& message, QelResult code, bool machine) {
+  ReportLine line = Ended(conversion, ReportLine::Status::kFailed);
+  line.error =
+      message.compare(0, sizeof kLinePrefix - 1, kLinePrefix) == 0 ? message.substr(sizeof kLinePrefix - 1) : message;
+  line.result = code;
+  line.retry = machine;
+  return line;
+}
+
+// The end of one file: its report line, and for a failure the line on messages. A
+// report that cannot be written is said once, and the run goes on.
+class FileEnds {
+ public:
+  FileEnds(const BatchReport& report, std::ostream& messages) : report_(report), messages_(messages) {}
+
+  // told: the failure's own line is already written.
+  void Tell(const ReportLine& line, bool told = false) {
+    if (line.status == ReportLine::Status::kFailed && !told) messages_ << kLinePrefix << line.error << "\n";
+    if (!report_.Append(line) && !reportFailed_) {
+      reportFailed_ = true;
+      messages_ << kLinePrefix << report_.path() << ": the report cannot be written (" << std::strerror(errno) << ")\n";
+    }
+  }
+
+ private:
+  const BatchReport& report_;
+  std::ostream& messages_;
+  bool reportFailed_ = false;
+};
+
+// One file of a batch: a failure is its own line, and the run goes on. The file is let
+// go of once it is done with, however that ended. Answers the line that tells its end.
+ReportLine ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion,
+                            const ConvertOne& convert) {
+  struct InputsClosed {
+    Session& session;
+    ~InputsClosed() { session.CloseInputs(); }
+  } closed{session};
+  try {
+    if (LeftAsItIs(session, batch, conversion)) return Ended(conversion, ReportLine::Status::kExists);
+    if (batch.parents) MakeFolder(std::filesystem::path(conversion.out).parent_path().string());
+    convert(session, conversion);
+    return Ended(conversion, ReportLine::Status::kConverted);
+  } catch (const OutputExists& e) {
+    session.Tell(e.target(), e.what());
+    return Ended(conversion, ReportLine::Status::kExists);
+  } catch (const UsageError& e) {
+    return Failure(conversion, e.what(), ErrBadParameter, false);
+  } catch (const FailureReported& e) {
+    ReportLine line = Failure(conversion, conversion.in + ": failed", ErrBadParameter, e.machine());
+    line.told = true;
+    return line;
+  } catch (const CommandError& e) {
+    return Failure(conversion, FormatCommandError(e), e.code(), IsMachineFailure(e));
+  } catch (const std::bad_alloc&) {
+    return Failure(conversion, FormatCommandError(CommandError(conversion.in, "out of memory", ErrOutOfMemory)),
+                   ErrOutOfMemory, true);
+  } catch (const std::exception& e) {
+    return Failure(
+        conversion,
+        FormatCommandError(CommandError(conversion.in, std::string("internal error: ") + e.what(), ErrBadParameter)),
+        ErrBadParameter, false);
+  }
+}
+
+// A run of one file, IN OUT: a failure ends the run as it always has, told once by the
+// caller; the report has its line first.
+void ConvertSingle(Session& session, const BatchArgs& batch, const Conversion& conversion, const ConvertOne& convert) {
+  const BatchReport report = batch.report.empty() ? BatchReport() : BatchReport(batch.report);
+  ReportLine line = Ended(conversion, ReportLine::Status::kExists);
+  try {
+    if (!LeftAsItIs(session, batch, conversion)) {
+      convert(session, conversion);
+      line.status = ReportLine::Status::kConverted;
+    }
+  } catch (const OutputExists& e) {
+    session.Tell(e.target(), e.what());  // the name was taken while the file was converted
+    line.status = ReportLine::Status::kExists;
+  } catch (const CommandError& e) {
+    (void)report.Append(Failure(conversion, FormatCommandError(e), e.code(), IsMachineFailure(e)));
+    throw;
+  } catch (const std::bad_alloc&) {
+    (void)report.Append(Failure(conversion,
+                                FormatCommandError(CommandError(conversion.in, "out of memory", ErrOutOfMemory)),
+                                ErrOutOfMemory, true));
+    throw;
+  }
+  (void)report.Append(line);
+}
+
 }  // namespace
 
-void RunConversions(Session& session, const std::vector<Conversion>& plan, const BatchArgs& batch, std::ostream& err,
+void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& batch, std::ostream& err,
                     const ConvertOne& convert) {
-  if (batch.outDir.empty()) {
-    ConvertUnlessExists(session, batch, plan.front(), convert);
-    return;
-  }
+  if (batch.outDir.empty()) return ConvertSingle(session, batch, plan.front(), convert);
   MakeFolder(batch.outDir);
+  const BatchReport report = batch.report.empty() ? BatchReport() : BatchReport(batch.report);
   const auto count = static_cast<uint32_t>(plan.size());
   Progress progress("converting", session.options().progress);
   progress.CountAs("files");
@@ -98,14 +160,21 @@ void RunConversions(Session& session, const std::vector<Conversion>& plan, const
 #if defined(_WIN32)
   jobs = 1;  // no fork: the files are converted one after another in this process
 #endif
+  // Failures that were the machine's, counted by whichever process converted the file.
+  SharedCount machineFailures;
   uint32_t failed = 0;
+  bool workerLost = false;
   if (jobs <= 1) {
     // Failures and warnings alike are written above the progress line.
     ProgressLines lines(err, progress);
     std::ostream messages(&lines);
     session.RedirectMessages(warnings != nullptr ? &messages : nullptr, false);  // the batch counts files, not bytes
+    FileEnds ends(report, messages);
     for (const Conversion& conversion : plan) {
-      if (!ConvertReporting(session, batch, conversion, convert, messages)) ++failed;
+      const ReportLine line = ConvertReporting(session, batch, conversion, convert);
+      ends.Tell(line, line.told);
+      if (line.status == ReportLine::Status::kFailed) ++failed;
+      if (line.retry) machineFailures.Add(1);
       progress.Advance(1);
     }
   } else {
@@ -113,19 +182,26 @@ void RunConversions(Session& session, const std::vector<Conversion>& plan, const
         count, jobs,
         [&](uint32_t i, std::ostream& messages) {
           session.RedirectMessages(warnings != nullptr ? &messages : nullptr, false);
-          return ConvertReporting(session, batch, plan[i], convert, messages);
+          const ReportLine line = ConvertReporting(session, batch, plan[i], convert);
+          FileEnds(report, messages).Tell(line, line.told);
+          if (line.retry) machineFailures.Add(1);
+          return line.status != ReportLine::Status::kFailed;
         },
         err, session.options().quiet ? nullptr : warnings, progress);
     ProgressLines lines(err, progress);
     std::ostream messages(&lines);
+    // A file whose worker was lost is the machine's failure: a retry may convert it.
+    FileEnds ends(report, messages);
     for (const LostFile& lost : result.lost)
-      ReportFailure(messages, "minihost: " + plan[lost.index].in + ": " + lost.what + " (" + lost.reason + ")");
+      ends.Tell(Failure(plan[lost.index], plan[lost.index].in + ": " + lost.what + " (" + lost.reason + ")",
+                        minihost::ErrHostFailure, true));
     failed = result.failed + static_cast<uint32_t>(result.lost.size());
+    workerLost = !result.lost.empty();
   }
   // Files converted in this process told their warnings through a stream now gone.
   session.RedirectMessages(warnings, false);
   if (failed == 0) return;
   progress.Clear();  // the summary ends the run's lines: no progress line after it
   err << "minihost: " << failed << " of " << count << (count == 1 ? " file" : " files") << " failed\n";
-  throw FailureReported();
+  throw FailureReported(workerLost || machineFailures.Value() > 0);
 }

@@ -16,5 +16,5 @@ class Session;
 
 using ConvertOne = std::function<void(Session& session, const Conversion& conversion)>;
 
-void RunConversions(Session& session, const std::vector<Conversion>& plan, const BatchArgs& batch, std::ostream& err,
+void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& batch, std::ostream& err,
                     const ConvertOne& convert);

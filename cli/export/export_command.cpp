@@ -308,7 +308,7 @@ OutputKind ExportKind(const ExportArgs& args) {
 
 // The outputs of a batch are named by the type given (.ulaw for --type ulaw, as
 // telephone systems' prompt folders hold them), AU files without one.
-std::vector<Conversion> ExportPlan(const ExportArgs& args) {
+const BatchPlan& ExportPlan(const ExportArgs& args) {
   const std::string extension = args.type.empty() ? ".au" : "." + args.type;
   return PlanConversions("export", args.in, args.out, args.batch, extension);
 }

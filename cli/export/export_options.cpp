@@ -91,8 +91,9 @@ OptionRecord BitsOption(int32_t& bits) {
 
 std::vector<OptionRecord> ExportOptions(ExportArgs& args) {
   std::vector<OptionRecord> options = {
+      // IN may be left out where -T names the inputs: the plan says when it is missing.
       Operand("IN", &args.in,
-              "an AU file, a file libsndfile reads, headerless G.711 (.ul, .al) or raw samples with --input", true),
+              "an AU file, a file libsndfile reads, headerless G.711 (.ul, .al) or raw samples with --input", false),
       Operand("OUT", &args.out,
               "the file to write: OUT.au, OUT.snd or a name without an extension: an AU file; OUT.wav: the same "
               "sound in a WAV file (mu-law with format tag 7, A-law 6, linear, float); OUT.ul, OUT.ulaw, OUT.mu: "

@@ -126,7 +126,7 @@ void CheckDataKind(const ImportArgs& args, const AuInput& input) {
 
 // The outputs of a batch: WAV files of decoded sound, the bytes for --type raw or --mode
 // data (a WAV file of the data with --type wav), AU files for --mode file.
-std::vector<Conversion> ImportPlan(const ImportArgs& args) {
+const BatchPlan& ImportPlan(const ImportArgs& args) {
   const ImportMode mode = ModeNamed(args.mode);
   const bool raw = args.type == "raw" || (mode == ImportMode::kData && args.type != "wav");
   const std::string extension = mode == ImportMode::kFile ? ".au" : raw ? ".raw" : ".wav";

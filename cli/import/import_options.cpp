@@ -7,7 +7,8 @@ namespace {
 
 std::vector<OptionRecord> ImportOptions(ImportArgs& args) {
   std::vector<OptionRecord> options = {
-      Operand("IN", &args.in, "the AU file, or headerless G.711 (.ul, .al) or samples with --input", true),
+      // IN may be left out where -T names the inputs: the plan says when it is missing.
+      Operand("IN", &args.in, "the AU file, or headerless G.711 (.ul, .al) or samples with --input", false),
       Operand("OUT", &args.out,
               "OUT.wav: a WAV file (of the data as stored with --mode data: mu-law, A-law, linear or float); "
               "OUT.raw, OUT.pcm or a name without an extension: the raw bytes (OUT.au with --mode file); a name of "

@@ -99,9 +99,11 @@ def sparse_au(path, data_bytes, rate=8000):
         f.truncate(24 + data_bytes)
 
 
-def expect_failure(result, file, words):
+def expect_failure(result, file, words, status=1):
+    """One line about file, holding words; status 75 for a failure that was the
+    machine's (no room, memory run short), 1 for one of the file's."""
     err = result.stderr.decode(errors="replace")
-    check(result.returncode == 1, f"exit status {result.returncode}, expected 1; stderr: {err}")
+    check(result.returncode == status, f"exit status {result.returncode}, expected {status}; stderr: {err}")
     check(err.count("\n") == 1 and err.startswith(f"minihost: {file}: "), f"not one line about {file}: {err!r}")
     for w in words:
         check(w in err, f"{w!r} not in {err!r}")
@@ -147,7 +149,7 @@ def full_device_is_a_clear_failure(r):
     need_root()
     os.mknod(r.path("full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
     for words in (["import", tone(r), "full"], ["export", tone(r), "full"]):
-        expect_failure(r.run(words), "full", ["No space left on device"])
+        expect_failure(r.run(words), "full", ["No space left on device"], status=75)
         check(stat.S_ISCHR(os.lstat(r.path("full")).st_mode), "the device node was replaced")
     check(r.leftovers(["full"]) == [], f"left behind: {r.leftovers(['full'])}")
 

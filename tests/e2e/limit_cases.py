@@ -49,7 +49,7 @@ def run_limited(r, words, kib):
 def failed_allocations_in_the_host_end_with_a_message(r):
     # Under 50 MB, a plain export runs; one of 1024 channels, whose buffers (the tone
     # dithered at 1024 channels) or resampler (a sound of 1024 channels resampled) do
-    # not fit, fails with exit 1 and one line, and leaves nothing behind: the failed
+    # not fit, fails with exit 75 (the machine's failure) and one line, and leaves nothing behind: the failed
     # allocation in a host service is answered to the module as ErrOutOfMemory, not
     # thrown through it (which ended the process by SIGABRT with nothing said).
     limit = 50000
@@ -58,7 +58,7 @@ def failed_allocations_in_the_host_end_with_a_message(r):
     for source, extra in ((tone(r), ["--dither"]), (r.path("wide.au"), ["--rate", "8001"])):
         words = ["export", source, "out.au", "--channels", "1024", "--compressor", "none", "--bits", "8"] + extra
         result = run_limited(r, words, limit)
-        expect_failure(result, source, ["out of memory", "ErrOutOfMemory"])
+        expect_failure(result, source, ["out of memory", "ErrOutOfMemory"], status=75)
         check(r.leftovers(["plain.au", "wide.au"]) == [], f"{extra} left {r.leftovers(['plain.au', 'wide.au'])}")
 
 
@@ -66,13 +66,14 @@ def failed_allocations_in_the_host_end_with_a_message(r):
 def every_address_space_limit_ends_in_success_or_one_line(r):
     # A default export that resamples, run from 10 MB to 32 MB of address space, where
     # the libraries load or fail to, and libsoxr, which does not check its allocations,
-    # crashed: each run converts or fails with one line, and leaves nothing behind.
+    # crashed: each run converts or fails with one line and exit 75 (memory ran short,
+    # which a retry elsewhere may mend), and leaves nothing behind.
     sweep = r.sample("sweep_stereo_44k.wav")
     run_limited(r, ["--version"], 64 << 10)  # skips a build that cannot run under a limit
     outcomes = set()
     for kib in list(range(10000, 12000, 64)) + list(range(12000, 32000, 1000)):
         result = r.run(["export", sweep, "out.au"], preexec_fn=address_space_limit(kib))
-        if result.returncode == 1:
+        if result.returncode == 75:
             check(result.stderr.count(b"\n") == 1, f"{kib} KiB: {result.stderr!r}")
         else:
             check(result.returncode == 0, f"{kib} KiB: exit status {result.returncode}, stderr {result.stderr!r}")
@@ -80,7 +81,7 @@ def every_address_space_limit_ends_in_success_or_one_line(r):
         check(set(os.listdir(r.folder)) <= {"out.au"}, f"{kib} KiB left {os.listdir(r.folder)}")
         if os.path.exists(r.path("out.au")):
             os.remove(r.path("out.au"))
-    check(outcomes == {0, 1}, f"the sweep did not span failure and success: {outcomes}")
+    check(outcomes == {0, 75}, f"the sweep did not span failure and success: {outcomes}")
 
 
 @case(posix_only=True)
@@ -265,7 +266,7 @@ def resampling_within_the_budget_converts_within_it(r):
 @case(posix_only=True)
 def resampling_without_the_memory_it_needs_fails_cleanly(r):
     # Under an address-space limit below the resampler's need, the library is never
-    # asked to allocate what it would not check: exit 1, one line naming the need and the
+    # asked to allocate what it would not check: exit 75 (memory is the machine's), one line naming the need and the
     # limit, nothing left. 1 Hz to 2000 Hz at 512 channels of 64-bit floats, at the very
     # high recipe, needs 721 MiB: under 600 MB it is refused, under 1.2 and 1.5 GB (where a
     # need estimated short of its 1.4 GiB peak ended by SIGSEGV) it converts.
@@ -274,7 +275,8 @@ def resampling_without_the_memory_it_needs_fails_cleanly(r):
     result = run_limited(r, words, 600 << 10)
     needs_resampler(r, result)
     expect_failure(result, "in.au", ["out of memory: converting 1 Hz to 2000 Hz at 512 channels needs 721 MiB",
-                                     "the address-space limit (ulimit -v) leaves the process", "ErrOutOfMemory"])
+                                     "the address-space limit (ulimit -v) leaves the process", "ErrOutOfMemory"],
+                   status=75)
     check(r.leftovers(["in.au"]) == [], f"left {r.leftovers(['in.au'])}")
     for kib in (1200 << 10, 1500 << 10):
         expect_success(run_limited(r, words, kib))

@@ -6,6 +6,7 @@ of many workers stay whole, and a progress line never runs into another. Run as
 file_cases.py is (the same arguments, the same exit statuses), whose helpers it shares.
 """
 
+import json
 import os
 import re
 import signal
@@ -168,7 +169,9 @@ def lost_workers_files_each_get_a_failure_line(r):
     # converts what neither took.
     for killed in (1, 2):
         out = f"out{killed}"
-        process = r.start(["export"] + names + ["--out-dir", out, "-j", "2"] + SLOW_EXPORT, start_new_session=True)
+        report = r.path(f"report{killed}.jsonl")
+        process = r.start(["export"] + names + ["--out-dir", out, "-j", "2", "--report", report] + SLOW_EXPORT,
+                          start_new_session=True)
         try:
             for worker in wait_for_workers(process, 2)[:killed]:
                 os.kill(worker, signal.SIGKILL)
@@ -177,7 +180,8 @@ def lost_workers_files_each_get_a_failure_line(r):
             end_group(process)
         err = err.decode(errors="replace")
         what = f"{killed} of 2 workers killed"
-        check(process.returncode == 1, f"{what}: exit {process.returncode}: {err!r}")
+        # A lost worker is the machine's failure, which a retry may mend: exit 75.
+        check(process.returncode == 75, f"{what}: exit {process.returncode}: {err!r}")
         lost = failure_lines(err)
         check(len(lost) == killed, f"{what}: not one failure line per lost file: {err!r}")
         lost_names = set()
@@ -186,6 +190,12 @@ def lost_workers_files_each_get_a_failure_line(r):
             check(found, f"{what}: not a lost file's line: {line!r}")
             lost_names.add(found.group(1))
         check(f"minihost: {killed} of 4 files failed" in err, f"{what}: no summary of {killed} failed: {err!r}")
+        with open(report) as f:
+            lines = [json.loads(line) for line in f]
+        failed = {line["file"]: line for line in lines if line["status"] == "failed"}
+        check(set(failed) == lost_names and all(line["retry"] for line in failed.values()),
+              f"{what}: the report's failed lines {failed}, expected {lost_names} to be retried")
+        check(len(lines) == 4, f"{what}: {len(lines)} report lines for 4 files")
         converted = sorted(n for n in names if n not in lost_names)
         check(outputs(r.path(out)) == converted, f"{what}: {outputs(r.path(out))} converted, expected {converted}")
 
