@@ -53,6 +53,17 @@ ReportLine Ended(const Conversion& conversion, ReportLine::Status status) {
   return line;
 }
 
+ReportLine Converted(const Conversion& conversion, const std::optional<minihost::RunFigures>& figures) {
+  ReportLine line = Ended(conversion, ReportLine::Status::kConverted);
+  if (figures) {
+    line.hasFigures = true;
+    line.frames = figures->frames;
+    line.frameRate = figures->frameRate;
+    line.clipped = figures->clipped;
+  }
+  return line;
+}
+
 ReportLine Failure(const Conversion& conversion, const std::string& message, QelResult code, bool machine) {
   ReportLine line = Ended(conversion, ReportLine::Status::kFailed);
   line.error =
@@ -94,8 +105,7 @@ ReportLine ConvertReporting(Session& session, const BatchArgs& batch, const Conv
   try {
     if (LeftAsItIs(session, batch, conversion)) return Ended(conversion, ReportLine::Status::kExists);
     if (batch.parents) MakeFolder(std::filesystem::path(conversion.out).parent_path().string());
-    convert(session, conversion);
-    return Ended(conversion, ReportLine::Status::kConverted);
+    return Converted(conversion, convert(session, conversion));
   } catch (const OutputExists& e) {
     session.Tell(e.target(), e.what());
     return Ended(conversion, ReportLine::Status::kExists);
@@ -124,10 +134,7 @@ void ConvertSingle(Session& session, const BatchArgs& batch, const Conversion& c
   const BatchReport report = batch.report.empty() ? BatchReport() : BatchReport(batch.report);
   ReportLine line = Ended(conversion, ReportLine::Status::kExists);
   try {
-    if (!LeftAsItIs(session, batch, conversion)) {
-      convert(session, conversion);
-      line.status = ReportLine::Status::kConverted;
-    }
+    if (!LeftAsItIs(session, batch, conversion)) line = Converted(conversion, convert(session, conversion));
   } catch (const OutputExists& e) {
     session.Tell(e.target(), e.what());  // the name was taken while the file was converted
     line.status = ReportLine::Status::kExists;

@@ -6,15 +6,19 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/batch/batch_plan.h"
+#include "minihost/run_observer.h"
 
 class Session;
 
-using ConvertOne = std::function<void(Session& session, const Conversion& conversion)>;
+// Converts one file; answers the run's figures where the command has them (frames,
+// rate, clipped samples), for the file's report line.
+using ConvertOne = std::function<std::optional<minihost::RunFigures>(Session& session, const Conversion& conversion)>;
 
 void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& batch, std::ostream& err,
                     const ConvertOne& convert);

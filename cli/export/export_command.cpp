@@ -499,7 +499,8 @@ void CheckExportArgs(const ExportArgs& args) {
 
 void RunExport(const ExportArgs& args, const CommandRun& run) {
   const ExportArgs single = WithoutBatch(args);
-  RunConversions(
-      *run.session, ExportPlan(args), args.batch, run.err,
-      [&single](Session& s, const Conversion& conversion) { RunOneExport(s, ForConversion(single, conversion)); });
+  RunConversions(*run.session, ExportPlan(args), args.batch, run.err,
+                 [&single](Session& s, const Conversion& conversion) -> std::optional<minihost::RunFigures> {
+                   return RunOneExport(s, ForConversion(single, conversion));
+                 });
 }

@@ -194,7 +194,10 @@ void CheckImportArgs(const ImportArgs& args) {
 
 void RunImport(const ImportArgs& args, const CommandRun& run) {
   const ImportArgs single = WithoutBatch(args);
-  RunConversions(
-      *run.session, ImportPlan(args), args.batch, run.err,
-      [&single](Session& s, const Conversion& conversion) { RunOneImport(s, ForConversion(single, conversion)); });
+  // An import's report line has no figures: the host counts no frames it hands over.
+  RunConversions(*run.session, ImportPlan(args), args.batch, run.err,
+                 [&single](Session& s, const Conversion& conversion) -> std::optional<minihost::RunFigures> {
+                   RunOneImport(s, ForConversion(single, conversion));
+                   return std::nullopt;
+                 });
 }

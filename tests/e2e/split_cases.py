@@ -223,6 +223,10 @@ def report_lines_tell_each_file(r):
     check(by_file["b.au"]["status"] == "exists" and by_file["b.au"]["error"] is None, f"{by_file['b.au']}")
     check(by_file["a.au"]["status"] == "converted" and by_file["a.au"]["output"] == "out/a.au", f"{by_file['a.au']}")
     check(by_file["a.au"]["result"] == "Ok" and by_file["a.au"]["retry"] is False, f"{by_file['a.au']}")
+    # 40 frames at 8000 Hz, exported at the writer's 8000 Hz.
+    a = by_file["a.au"]
+    check((a["frames"], a["seconds"], a["clipped"]) == (40, 0.005, 0), f"figures of {a}")
+    check("frames" not in by_file["b.au"] and "frames" not in by_file["bad.au"], "figures of a file not converted")
     bad = by_file["bad.au"]
     check(bad["status"] == "failed" and bad["retry"] is False and bad["result"].startswith("Err"), f"{bad}")
     check(bad["error"].startswith("bad.au: "), f"{bad}")
