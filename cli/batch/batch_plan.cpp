@@ -26,22 +26,65 @@ std::string Resolved(const std::string& path) {
 
 // Resolved, for the many files of a batch: each folder is resolved once, and a file
 // name alone only where it is a link. A batch's files share few folders, and resolving
-// a path asks the system about each of its parts.
+// a path asks the system about each of its parts. Paths are cut as strings: a million
+// names are no place for a path object each.
 class ResolvedPaths {
  public:
-  std::string Of(const std::string& path) {
-    const std::filesystem::path named(path);
-    std::error_code error;
-    if (!named.has_filename() || std::filesystem::is_symlink(std::filesystem::symlink_status(named, error)))
-      return Resolved(path);
-    const std::string folder = named.parent_path().string();
-    auto known = folders_.find(folder);
-    if (known == folders_.end()) known = folders_.emplace(folder, Resolved(folder.empty() ? "." : folder)).first;
-    return (std::filesystem::path(known->second) / named.filename()).lexically_normal().string();
+  // What path itself is (EntryOf), asked of the system only where its folder exists.
+  PathEntry EntryOf(const std::string& path) {
+    const Split split = SplitOf(path);
+    if (split.plain && !FolderNamed(split.folder).exists) return {};
+    return ::EntryOf(path);
+  }
+
+  // entry: what path itself is, as EntryOf told it.
+  std::string Of(const std::string& path, const PathEntry& entry) {
+    const Split split = SplitOf(path);
+    if (!split.plain || entry.link) return Resolved(path);
+    const std::string& folder = FolderNamed(split.folder).resolved;
+    std::string resolved = folder;
+    if (resolved.empty() || !IsPathSeparator(resolved.back())) resolved += '/';
+    resolved.append(path, split.name, std::string::npos);
+    return resolved;
   }
 
  private:
-  std::map<std::string, std::string> folders_;
+  struct Folder {
+    std::string resolved;
+    bool exists = false;
+  };
+  // A path as its folder (without the separators that end it) and where its name
+  // begins; plain: the name is a file's own (not ".", "..", a drive or nothing).
+  struct Split {
+    std::string folder;
+    size_t name = 0;
+    bool plain = false;
+  };
+
+  static Split SplitOf(const std::string& path) {
+    Split split;
+    size_t end = path.size();
+    while (end > 0 && !IsPathSeparator(path[end - 1])) --end;
+    split.name = end;
+    const std::string name = path.substr(end);
+    split.plain = !name.empty() && name != "." && name != ".." && name.find(':') == std::string::npos;
+    while (end > 1 && IsPathSeparator(path[end - 1])) --end;
+    split.folder = path.substr(0, end);
+    return split;
+  }
+
+  const Folder& FolderNamed(const std::string& folder) {
+    auto known = folders_.find(folder);
+    if (known != folders_.end()) return known->second;
+    Folder entry;
+    const std::string named = folder.empty() ? "." : folder;
+    entry.resolved = Resolved(named);
+    std::error_code error;
+    entry.exists = std::filesystem::is_directory(named, error);
+    return folders_.emplace(folder, std::move(entry)).first->second;
+  }
+
+  std::map<std::string, Folder> folders_;
 };
 
 std::string Joined(const std::string& folder, const std::string& name) {
@@ -82,9 +125,11 @@ class CollisionCheck {
     std::vector<PathKey> inputKeys;
     inputKeys.reserve(inputs_.size());
     for (uint32_t i = 0; i < inputs_.size(); ++i) {
-      inputKeys.push_back({Hash(ResolvedInput(i)), i});
+      const std::string input(inputs_[i]);
+      const PathEntry entry = resolve_.EntryOf(input);
+      inputKeys.push_back({Hash(resolve_.Of(input, entry)), i});
       FileIdentity identity;
-      if (IdentityOf(std::string(inputs_[i]), &identity)) inputFiles_.emplace_back(identity, i);
+      if (IdentityFrom(input, entry, &identity)) inputFiles_.emplace_back(identity, i);
     }
     std::sort(inputKeys.begin(), inputKeys.end());
     std::sort(inputFiles_.begin(), inputFiles_.end());
@@ -92,10 +137,12 @@ class CollisionCheck {
     std::vector<PathKey> outputKeys;
     outputKeys.reserve(inputs_.size());
     for (uint32_t i = 0; i < inputs_.size(); ++i) {
-      const std::string output = ResolvedOutput(i);
+      const std::string named = outputOf_(i);
+      const PathEntry entry = resolve_.EntryOf(named);
+      const std::string output = resolve_.Of(named, entry);
       const uint64_t hash = Hash(output);
       outputKeys.push_back({hash, i});
-      const uint32_t overwritten = InputAt(inputKeys, hash, output, i);
+      const uint32_t overwritten = InputAt(inputKeys, hash, output, named, entry);
       if (overwritten != kNone)
         refusal_.Keep(i, command_ + ": " + outputOf_(i) + " would be written over the input " +
                              std::string(inputs_[overwritten]) + "; give another --out-dir");
@@ -114,20 +161,30 @@ class CollisionCheck {
   static constexpr uint32_t kNone = UINT32_MAX;
   static uint64_t Hash(const std::string& path) { return StableNameHash(path); }
 
-  // The input the output of input i (resolved, and its hash) would be written over, by
+  // The input the output named (resolved, and its hash) would be written over, by
   // its path or, where it exists, by what it is: a hard link, a bind mount or an
   // aliasing file system reach an input by names that no resolving of paths makes equal.
-  uint32_t InputAt(const std::vector<PathKey>& inputKeys, uint64_t hash, const std::string& output, uint32_t i) {
+  uint32_t InputAt(const std::vector<PathKey>& inputKeys, uint64_t hash, const std::string& output,
+                   const std::string& named, const PathEntry& entry) {
     auto same = std::lower_bound(inputKeys.begin(), inputKeys.end(), PathKey{hash, 0});
     for (; same != inputKeys.end() && same->hash == hash; ++same)
       if (ResolvedInput(same->index) == output) return same->index;
     FileIdentity identity;
-    if (inputFiles_.empty() || !IdentityOf(outputOf_(i), &identity)) return kNone;
+    if (inputFiles_.empty() || !IdentityFrom(named, entry, &identity)) return kNone;
     const auto file = std::lower_bound(inputFiles_.begin(), inputFiles_.end(), std::pair{identity, uint32_t{0}});
     return file != inputFiles_.end() && !(identity < file->first) && !(file->first < identity) ? file->second : kNone;
   }
-  std::string ResolvedInput(uint32_t i) { return resolve_.Of(std::string(inputs_[i])); }
-  std::string ResolvedOutput(uint32_t i) { return resolve_.Of(outputOf_(i)); }
+  std::string ResolvedOf(const std::string& path) { return resolve_.Of(path, resolve_.EntryOf(path)); }
+  std::string ResolvedInput(uint32_t i) { return ResolvedOf(std::string(inputs_[i])); }
+  std::string ResolvedOutput(uint32_t i) { return ResolvedOf(outputOf_(i)); }
+
+  // The identity of what path names, a link followed, from what EntryOf told of it.
+  static bool IdentityFrom(const std::string& path, const PathEntry& entry, FileIdentity* identity) {
+    if (!entry.exists) return false;
+    if (entry.link) return IdentityOf(path, identity);
+    *identity = entry.identity;
+    return true;
+  }
 
   // Outputs whose hashes are equal, in the order of their inputs: the first that writes
   // a path is the one a later one collides with.

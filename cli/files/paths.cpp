@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #if defined(_WIN32)
@@ -100,6 +102,17 @@ bool IdentityOf(const std::string& path, FileIdentity* identity) {
   return true;
 }
 
+PathEntry EntryOf(const std::string& path) {
+  PathEntry entry;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) return entry;
+  entry.exists = true;
+  entry.link = std::filesystem::is_symlink(status);
+  if (!entry.link) IdentityOf(path, &entry.identity);
+  return entry;
+}
+
 bool MayWrite(const std::string& path) { return _access(path.c_str(), 2) == 0; }
 
 bool MayReplaceInFolder(const std::string&) { return true; }
@@ -178,6 +191,17 @@ bool IdentityOf(const std::string& path, FileIdentity* identity) {
   identity->device = static_cast<uint64_t>(st.st_dev);
   identity->file = static_cast<uint64_t>(st.st_ino);
   return true;
+}
+
+PathEntry EntryOf(const std::string& path) {
+  PathEntry entry;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return entry;
+  entry.exists = true;
+  entry.link = S_ISLNK(st.st_mode);
+  entry.identity.device = static_cast<uint64_t>(st.st_dev);
+  entry.identity.file = static_cast<uint64_t>(st.st_ino);
+  return entry;
 }
 
 bool MayWrite(const std::string& path) { return access(path.c_str(), W_OK) == 0; }

@@ -40,6 +40,14 @@ struct FileIdentity {
 // The identity of the file path names, symbolic links followed; false when there is
 // none (a missing file, one the system will not say of).
 bool IdentityOf(const std::string& path, FileIdentity* identity);
+// What path itself is, a symbolic link not followed: nothing, a link, or another entry
+// with its identity. One question of the system, for the many names of a batch.
+struct PathEntry {
+  bool exists = false;
+  bool link = false;
+  FileIdentity identity;  // of an entry that is not a link
+};
+PathEntry EntryOf(const std::string& path);
 // The file path finally names when it is a symbolic link (a chain followed to its end,
 // relative links read from the link's own folder, a dangling link giving the missing
 // file it names); path itself otherwise, and on systems without links.
