@@ -24,6 +24,7 @@
 #include "minihost/convert/export_converter.h"
 #include "minihost/convert/export_request.h"
 #include "minihost/convert/pcm_stream.h"
+#include "minihost/convert/soxr_library.h"
 #include "minihost/format/au_file_format.h"
 #include "minihost/format/au_wav_layout.h"
 #include "minihost/host_context.h"
@@ -278,7 +279,14 @@ std::string DescribeRequest(Session& session, IQelValueDict* options, const Sour
   if (r == minihost::ErrNoRateConversion)
     throw CommandError(in, "the frame rate cannot be converted: this build has no libsoxr", r);
   if (r == minihost::ErrRateRatio) throw CommandError(in, "the frame rate cannot be converted as asked", r);
-  if (r == ErrOutOfMemory) throw CommandError(in, "out of memory", r);
+  if (r == ErrOutOfMemory) {
+#if MINIHOST_HAVE_SOXR
+    const std::string shortage = minihost::SoxrLoadShortage();  // the resampler's library, where it was that
+#else
+    const std::string shortage;
+#endif
+    throw CommandError(in, shortage.empty() ? "out of memory" : shortage, r);
+  }
   if (r == minihost::ErrResamplerMemory)
     throw CommandError(in, "the frame rate cannot be converted within the resampler's memory budget", r);
   if (r == minihost::ErrSourceEndedEarly) throw CommandError(in, kCutShortWhileRead, r);

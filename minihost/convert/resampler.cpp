@@ -6,6 +6,7 @@
 
 #include "host/qel_results.h"
 #include "minihost/convert/memory_headroom.h"
+#include "minihost/convert/soxr_library.h"
 #include "minihost/host_results.h"
 
 #if MINIHOST_HAVE_SOXR
@@ -148,7 +149,8 @@ QelResult Resampler::Open(int32_t inRate, int32_t outRate, int channels, bool wi
   soxr_t s = soxr_create(inRate, outRate, static_cast<unsigned>(channels), &error, &ioNoDither, &spec, nullptr);
   if (error != nullptr || s == nullptr) {
     if (s != nullptr) soxr_delete(s);
-    return ErrFormatNotSupported;
+    // A library the machine could not load is a shortage, not a refusal of the request.
+    return SoxrLoadShortage().empty() ? ErrFormatNotSupported : ErrOutOfMemory;
   }
   state_ = s;
   return kOk;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "minihost/convert/soxr_library.h"
 #include "minihost/libraries/lazy_library.h"
 
 namespace {
@@ -34,6 +35,11 @@ soxr_t NoResampler(soxr_error_t* error) {
 }
 
 }  // namespace
+
+std::string minihost::SoxrLoadShortage() {
+  if (!Soxr().ShortOfResources()) return {};
+  return "libsoxr cannot be loaded: the machine ran short of memory or open files (" + Soxr().LoadError() + ")";
+}
 
 #define SOXR_FORWARD(ret, name, params, args, missing) MINIHOST_FORWARD(Soxr(), ret, name, params, args, missing)
 

@@ -7,6 +7,8 @@
 // holds its objects at exit.
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "minihost/libraries/dynamic_library.h"
@@ -27,6 +29,19 @@ class LazyLibrary {
 
   // Why the library could not be loaded; empty when it was.
   const std::string& LoadError() const { return error_; }
+
+  // Whether the loader failed for want of what the machine had to give, not for a
+  // missing or damaged library: memory or address space ("failed to map segment",
+  // "Cannot allocate memory") or open files. The loader says so in its message alone.
+  bool ShortOfResources() const {
+    if (error_.empty()) return false;
+    // Copied at once: strerror may answer each call in one buffer.
+    const std::string shortages[] = {"failed to map segment", std::strerror(ENOMEM), std::strerror(EMFILE),
+                                     std::strerror(ENFILE)};
+    for (const std::string& words : shortages)
+      if (error_.find(words) != std::string::npos) return true;
+    return false;
+  }
 
  private:
   DynamicLibrary library_;

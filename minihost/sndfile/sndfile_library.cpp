@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "minihost/libraries/lazy_library.h"
+#include "minihost/sndfile/sndfile_library.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ const char* LoadFailure() {
 }
 
 }  // namespace
+
+bool minihost::SndfileShortOfResources(std::string* message) {
+  if (!Sndfile().ShortOfResources()) return false;
+  *message =
+      "libsndfile cannot be loaded: the machine ran short of memory or open files (" + Sndfile().LoadError() + ")";
+  return true;
+}
 
 #define SNDFILE_FORWARD(ret, name, params, args, missing) MINIHOST_FORWARD(Sndfile(), ret, name, params, args, missing)
 

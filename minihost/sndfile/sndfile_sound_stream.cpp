@@ -8,6 +8,7 @@
 
 #include "minihost/host_results.h"
 #include "minihost/sndfile/container_length.h"
+#include "minihost/sndfile/sndfile_library.h"
 #include "minihost/sndfile/stderr_capture.h"
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
@@ -175,6 +176,8 @@ QelResult SndfileSoundStream::Adopt(HostContext& context, SNDFILE* file, const S
     return ErrFormatNotSupported;
   }
   if (!file) {
+    // A library the machine could not load is no verdict on the file.
+    if (SndfileShortOfResources(errorOut)) return ErrOutOfMemory;
     *errorOut = std::string("not a sound file this host reads: ") + sf_strerror(nullptr);
     return ErrFormatNotSupported;
   }

@@ -8,6 +8,7 @@ the same exit statuses), whose helpers it shares.
 
 import json
 import os
+import resource
 import stat
 import struct
 import sys
@@ -263,6 +264,27 @@ def full_output_exits_75_and_a_bad_input_1(r):
     # A run of one file exits 75 on a full output too.
     expect_status(r.run(["export", "a.au", "out/b.au"]), 75, ["No space left on device"])
     check(stat.S_ISCHR(os.lstat(r.path("out/b.au")).st_mode), "the device node was replaced")
+
+
+@case(posix_only=True)
+def shortages_of_the_machine_exit_75_and_say_so(r):
+    # Too few open files to load libsndfile or libsoxr, or to make the output: each run
+    # either converts or names the shortage and exits 75, never blames the file (1).
+    version = r.run(["--version"]).stdout.decode()
+    if "libsndfile" not in version or "libsoxr" not in version:
+        raise SystemExit(file_cases.SKIP)  # the run would not load the libraries at all
+    sweep = r.sample("sweep_stereo_44k.wav")
+    said = set()
+    for files in range(4, 12):
+        def limit(files=files):
+            resource.setrlimit(resource.RLIMIT_NOFILE, (files, files))
+        result = r.run(["export", sweep, "out.au"], preexec_fn=limit)
+        err = result.stderr.decode(errors="replace")
+        check(result.returncode in (0, 75), f"{files} open files: exit {result.returncode}: {err}")
+        if result.returncode == 75:
+            check("Too many open files" in err and err.count("\n") == 1, f"{files} open files: {err!r}")
+            said.update(name for name in ("libsndfile", "libsoxr") if f"{name} cannot be loaded: the machine ran short" in err)
+    check(said == {"libsndfile", "libsoxr"}, f"the shortage named for {sorted(said)} alone")
 
 
 if __name__ == "__main__":
