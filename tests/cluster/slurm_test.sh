@@ -9,10 +9,9 @@
 # - a 4-task job array over 49 files writes byte for byte what the one batch writes;
 # - one task's minihost killed by SIGKILL mid-file leaves nothing in the output folder,
 #   and the array run again with -n completes it, byte for byte;
-# - a task that exits 75 (the machine's failure, which a retry can mend) is requeued by
-#   RequeueExit=75 and completes;
-# - GNU parallel, four slots each taking a quarter of the files, writes what the batch
-#   writes.
+# - a task that exits 75 (the machine's failure, which a retry can mend: its output is
+#   a full device) is requeued by RequeueExit=75 and completes;
+# - GNU parallel, four slots each converting a shard, writes what the batch writes.
 # Exit 0: every case held; 1: one did not, with why on stderr; 77: Slurm is not
 # installed, or its node is not idle in 20 s (CTest counts the test as skipped).
 set -u
@@ -59,19 +58,19 @@ with open("in/long.au", "wb") as f:
     f.write(struct.pack(">6I", 0x2E736E64, 24, 24_000_000, 3, 8000, 1))
     f.truncate(24 + 24_000_000)
 PY
-# The list the tasks share: the long call second, so that task 2 begins with it.
+# The list the tasks share, the long call first, so that its task begins with it.
 {
-  echo in/call-00.au
   echo in/long.au
-  for f in in/call-*.au; do [ "$f" = in/call-00.au ] || echo "$f"; done
+  ls in/call-*.au
 } >list.txt
 CONVERT=(--rate 16000)
 
 "$MINIHOST" --quiet export in/*.au --out-dir ref "${CONVERT[@]}" -j 4 || fail "the reference batch failed"
 [ "$(ls ref | wc -l)" -eq 49 ] || fail "the reference batch wrote $(ls ref | wc -l) files"
 
-# The job script, as docs/cluster.md gives it: each task converts every Nth name of the
-# list, N the array's size, with -n, so that a task run again converts only what is new.
+# The job script, as docs/cluster.md gives it: every task reads the whole list and
+# converts its share, by --shard, with -n, so that a task run again converts only what
+# is new, and a report of its own.
 cat >array.sh <<'JOB'
 #!/bin/bash
 #SBATCH --job-name=minihost
@@ -79,20 +78,17 @@ cat >array.sh <<'JOB'
 #SBATCH --cpus-per-task=1
 #SBATCH --output=logs/task-%a.out
 #SBATCH --open-mode=append
-set -eu
-# A test's own failure that a retry can mend: the task named by FAIL_ONCE exits 75
-# on its first attempt.
+# The test's task FAIL_ONCE meets the machine's failure on its first attempt: its
+# output is a full device, which minihost tells by exit status 75.
 if [ "${FAIL_ONCE:-0}" = "$SLURM_ARRAY_TASK_ID" ] && [ "${SLURM_RESTART_COUNT:-0}" = 0 ]; then
-  exit 75
+  exec "$MINIHOST" export in/call-00.au full
 fi
-mapfile -t names <list.txt
-mine=()
-for ((i = SLURM_ARRAY_TASK_ID - 1; i < ${#names[@]}; i += SLURM_ARRAY_TASK_COUNT)); do
-  mine+=("${names[i]}")
-done
-[ ${#mine[@]} -gt 0 ] || exit 0
-exec "$MINIHOST" export "${mine[@]}" --out-dir "$OUT" --rate 16000 -j "$SLURM_CPUS_PER_TASK" -n
+exec "$MINIHOST" export -T list.txt --out-dir "$OUT" --rate 16000 \
+  --shard "$SLURM_ARRAY_TASK_ID/$SLURM_ARRAY_TASK_COUNT" -j "$SLURM_CPUS_PER_TASK" -n \
+  --report "reports/$OUT-$SLURM_ARRAY_TASK_ID.jsonl"
 JOB
+mkdir reports
+mknod full c 1 7 || fail "no full device could be made"
 
 # Submits array.sh with the variables given (NAME=VALUE...); prints the job's id.
 submit() {
@@ -134,11 +130,20 @@ same_as_batch() {
   [ -z "$(extras "$folder")" ] || fail "$what: $folder also holds $(extras "$folder")"
 }
 
+# The outputs the reports of a run into folder $1 give with status $2, one a line, in order.
+reported() {
+  cat reports/"$1"-*.jsonl | jq -r --arg s "$2" 'select(.status == $s) | .output' | sort
+}
+
 echo "== a 4-task array over 49 files"
 job=$(submit OUT=out1)
 states=$(finish "$job" 60)
 [ "$states" = "$(printf '%s COMPLETED 0:0\n' 1 2 3 4)" ] || fail "array $job: $states"
 same_as_batch out1 "the array"
+# Every output is in exactly one task's report, as converted.
+[ "$(reported out1 converted)" = "$(ls ref | sed 's|^|out1/|')" ] ||
+  fail "the reports do not name each output once: $(reported out1 converted | uniq -d | head -3)"
+[ "$(cat reports/out1-*.jsonl | wc -l)" = 49 ] || fail "the reports hold $(cat reports/out1-*.jsonl | wc -l) lines"
 
 echo "== one task's minihost killed by SIGKILL mid-file, the array run again with -n"
 mkdir out2
@@ -171,10 +176,15 @@ states=$(finish "$job" 60)
 [ "$(grep -vc ' COMPLETED 0:0$' <<<"$states")" = 1 ] || fail "array $job after the kill of $killed: $states"
 [ -z "$(extras out2)" ] || fail "the killed task left $(extras out2)"
 [ ! -e out2/long.au ] || fail "the killed task's output is there"
+rm reports/out2-*
 job=$(submit OUT=out2)
 states=$(finish "$job" 60)
 [ "$states" = "$(printf '%s COMPLETED 0:0\n' 1 2 3 4)" ] || fail "array $job run again: $states"
 same_as_batch out2 "the array run again with -n"
+# Run again, the tasks converted the killed task's share and left the rest.
+reported out2 converted | grep -qx out2/long.au || fail "the run again converted: $(reported out2 converted)"
+[ "$(sort <(reported out2 converted) <(reported out2 exists))" = "$(ls ref | sed 's|^|out2/|')" ] ||
+  fail "the run again's reports do not name each output once"
 
 echo "== a task exiting 75 is requeued and completes"
 job=$(submit OUT=out3 FAIL_ONCE=3)
@@ -182,13 +192,15 @@ states=$(finish "$job" 60)
 [ "$states" = "$(printf '%s COMPLETED 0:0\n' 1 2 3 4)" ] || fail "array $job with a task exiting 75: $states"
 restarts=$(scontrol -o show job "${job}_3" | sed -n 's/.* Restarts=\([0-9]*\) .*/\1/p')
 [ "$restarts" = 1 ] || fail "task 3 of $job restarted ${restarts:-?} times, expected once"
+grep -q "^minihost: full: cannot be written (No space left on device)$" logs/task-3.out ||
+  fail "task 3's first attempt did not fail for want of space"
 same_as_batch out3 "the array with a requeued task"
 
 echo "== GNU parallel, four slots"
 if command -v parallel >/dev/null; then
   # parallel keeps its own files in HOME: this test's folder.
-  HOME=$WORK parallel --will-cite -j 4 -X "$MINIHOST" --quiet export {} --out-dir out4 "${CONVERT[@]}" :::: list.txt ||
-    fail "parallel failed"
+  HOME=$WORK parallel --will-cite -j 4 "$MINIHOST" --quiet export -T list.txt --out-dir out4 "${CONVERT[@]}" \
+    --shard {}/4 ::: 1 2 3 4 || fail "parallel failed"
   same_as_batch out4 "GNU parallel"
 else
   fail "GNU parallel is not installed"
