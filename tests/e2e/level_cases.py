@@ -113,19 +113,19 @@ def expect_levels_agree(r, ours, theirs):
 
 
 def quiet_mono(r):
-    """Half a second of speech-like level: two tones at -16 dBFS in all, 16-bit mono."""
-    r.sox(["-n", "-r", "8000", "-b", "16", "quiet.wav", "synth", "0.5", "sine", "440", "sine", "1250", "remix",
+    """Half a second of two tones, 16-bit mono, in an AU file (which every build reads)."""
+    r.sox(["-n", "-r", "8000", "-b", "16", "quiet16.au", "synth", "0.5", "sine", "440", "sine", "1250", "remix",
            "1-2", "vol", "0.16"])
-    return "quiet.wav"
+    return "quiet16.au"
 
 
 def stereo(r):
     """Stereo whose channels peak apart (-9 and -14 dBFS) and at other times, so that
     the mono mix's peak is neither's."""
-    r.sox(["-n", "-r", "16000", "-b", "16", "stereo.wav", "synth", "0.5", "sine", "300", "sine", "710", "vol",
+    r.sox(["-n", "-r", "16000", "-b", "16", "stereo.au", "synth", "0.5", "sine", "300", "sine", "710", "vol",
            "0.35"])
-    r.sox(["stereo.wav", "stereo_apart.wav", "remix", "1v1", "2v0.56"])
-    return "stereo_apart.wav"
+    r.sox(["stereo.au", "stereo_apart.au", "remix", "1v1", "2v0.56"])
+    return "stereo_apart.au"
 
 
 @case
@@ -188,11 +188,11 @@ def norm_takes_the_peak_after_the_channels_are_mixed(r):
 def norm_takes_the_peak_after_the_rate_is_converted(r):
     # A tone above the new rate's band: the resampler takes it out, and the peak
     # with it.
-    r.sox(["-n", "-r", "44100", "-b", "16", "wide.wav", "synth", "0.5", "sine", "1000", "sine", "6000",
+    r.sox(["-n", "-r", "44100", "-b", "16", "wide.au", "synth", "0.5", "sine", "1000", "sine", "6000",
            "remix", "1-2", "vol", "0.3"])
-    r.export(["wide.wav", "ours.wav", "--rate", "8000", "--channels", "keep", "--bits", "32", "-e",
+    r.export(["wide.au", "ours.wav", "--rate", "8000", "--channels", "keep", "--bits", "32", "-e",
               "floating-point", "--norm=-3"])
-    r.sox(["wide.wav"] + SOX_FLOAT_OUT + ["sox.wav", "rate", "-v", "8000", "norm", "-3"])
+    r.sox(["wide.au"] + SOX_FLOAT_OUT + ["sox.wav", "rate", "-v", "8000", "norm", "-3"])
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
@@ -235,7 +235,7 @@ def clipping_gain_is_counted_as_sox_counts_it(r):
     theirs = re.search(r"gain clipped (\d+) samples", said)
     check(theirs is not None, f"sox gave no clip count: {said!r}")
     err = result.stderr.decode(errors="replace").replace("\r\n", "\n")
-    ours = re.search(r"^minihost: quiet.wav: warning: (\d+) samples clipped$", err, re.MULTILINE)
+    ours = re.search(r"^minihost: quiet16.au: warning: (\d+) samples clipped$", err, re.MULTILINE)
     check(ours is not None, f"no clip warning: {err!r}")
     check(ours.group(1) == theirs.group(1), f"{ours.group(1)} samples clipped, sox {theirs.group(1)}")
     expect_levels_agree(r, "ours.wav", "sox.wav")
