@@ -14,6 +14,7 @@ class Progress {
   ~Progress();  // clears the line if one was shown
 
   void SetTotal(uint64_t total) { total_ = total; }
+  uint64_t total() const { return total_; }
   // Shows "412/1000 files" instead of a share of bytes: a run of many files counts them.
   void CountAs(std::string unit) { unit_ = std::move(unit); }
   void Advance(uint64_t count);

@@ -460,6 +460,8 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
                     : raw.type != nullptr                 ? OpenRawSource(session, in, raw.shape)
                     : IsAuInput(session, in)              ? OpenAuSource(session, in)
                                                           : OpenOtherSource(session, in, progress);
+    // --norm reads the input twice: once for its peak, once for the export.
+    if (args.normalize) progress.SetTotal(2 * progress.total());
     HostRef<IQelWriter> writer = session.NewAu<IQelWriter>();
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);

@@ -122,15 +122,23 @@ QelResult ShapesOf(const LinearSound& linear, const ExportRequest& want, PcmShap
 
 // The factor a level asks for: the normalised level over the peak (none for silence),
 // then the gain in dB. At an integer width 0 dBFS is the largest positive sample, one
-// step short of full scale, so that a normalised positive peak is not clipped.
+// step short of full scale, so that a normalised positive peak is not clipped: the
+// stream multiplies floats by the factor as a float, whose rounding at 24 bits and
+// wider is as large as a step, so the factor is lowered by a float's last bit until
+// the peak, multiplied as the stream multiplies it, rounds to a sample that fits.
 double LevelFactor(const ExportRequest& want, SampleCoding coding, double peak) {
   double factor = std::pow(10.0, want.gainDb / 20);
-  if (want.normalize && peak > 0) {
-    double level = std::pow(10.0, want.normDb / 20);
-    if (!IsFloat(coding)) level = std::min(level, 1.0 - 1.0 / static_cast<double>(int64_t{1} << (BitsOf(coding) - 1)));
-    factor *= level / peak;
-  }
-  return factor;
+  if (!want.normalize || peak <= 0) return factor;
+  double level = std::pow(10.0, want.normDb / 20);
+  if (IsFloat(coding)) return factor * level / peak;
+  const double scale = static_cast<double>(int64_t{1} << (BitsOf(coding) - 1));
+  level = std::min(level, 1.0 - 1.0 / scale);
+  if (want.gainDb != 0) return factor * level / peak;  // a gain on top may clip, as asked
+  auto gain = static_cast<float>(level / peak);
+  const auto top = static_cast<float>(peak);
+  while (gain > 0 && std::floor(static_cast<double>(top * gain) * scale + 0.5) >= scale)
+    gain = std::nextafter(gain, 0.0F);
+  return gain;
 }
 
 // The linear sound made into the samples asked for. Sizes in 64 bits: a channel count

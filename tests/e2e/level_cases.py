@@ -245,13 +245,21 @@ def clipping_gain_is_counted_as_sox_counts_it(r):
 
 
 @case
-def norm_to_full_scale_clips_nothing_at_16_bits(r):
+def norm_to_full_scale_clips_nothing_at_integer_widths(r):
+    # At 24 and 32 bits a float's rounding is as large as a step: the peak made the
+    # largest sample must not round past it.
     src = stereo(r)
-    result = r.export([src, "ours.wav", "--rate", "keep", "--channels", "keep", "--bits", "16", "-e",
-                       "signed-integer", "--norm"])
-    check("clipped" not in result.stderr.decode(errors="replace"), f"--norm clipped: {result.stderr!r}")
-    peak = max(max(abs(x) for x in c) for c in r.channels("ours.wav"))
-    check(peak >= 32767 / 32768 - 1e-9, f"the peak is {peak}, short of the largest sample")
+    for bits in ("16", "24", "32"):
+        for rate in ("keep", "44100"):
+            try:
+                result = r.export([src, "ours.wav", "--rate", rate, "--channels", "keep", "--bits", bits, "-e",
+                                   "signed-integer", "--norm"])
+            except Skipped:
+                continue  # no rate conversion in this build
+            said = result.stderr.decode(errors="replace")
+            check("clipped" not in said, f"--norm at {bits} bits, rate {rate}: {said!r}")
+            peak = max(max(abs(x) for x in c) for c in r.channels("ours.wav"))
+            check(peak >= 32767 / 32768 - 1e-9, f"{bits} bits, rate {rate}: the peak is {peak}, short of full scale")
 
 
 @case
