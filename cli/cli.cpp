@@ -48,6 +48,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   options.modulePath =
       global.modulePath.empty() ? DefaultModulePath(argv0, &options.moduleAlsoLookedIn) : global.modulePath;
   options.quiet = global.quiet;
+  options.verbose = global.verbose;
   options.progress = !options.quiet && StderrIsTerminal();
   options.strict = global.strict;
   options.warnings = &err;

@@ -244,8 +244,10 @@ CommandTable::CommandTable()
     AddRecord(&app, record);
     if (record.category != OptionCategory::kProgram) continue;
     const std::string value = record.ShownValueName();
-    programOptions +=
-        (programOptions.empty() ? "" : ", ") + record.NameList().back() + (value.empty() ? "" : " " + value);
+    // Every name of each: "-v/--verbose".
+    std::string names;
+    for (const std::string& name : record.NameList()) names += (names.empty() ? "" : "/") + name;
+    programOptions += (programOptions.empty() ? "" : ", ") + names + (value.empty() ? "" : " " + value);
   }
 
   for (const Command* row : Commands()) {

@@ -63,6 +63,9 @@ std::vector<OptionRecord> ProgramOptions(GlobalArgs& global) {
       Flag("--strict", &global.strict,
            "refuse a damaged AU file (one shorter than its header says) instead of reading what it holds",
            OptionCategory::kProgram),
+      Flag("-v,--verbose", &global.verbose,
+           "a line for each output a batch leaves as it is (-n, -u), besides the line that counts them",
+           OptionCategory::kProgram),
       Flag("--version", &global.version, "the versions of this program and the libraries it runs with",
            OptionCategory::kAlone),
       // The build writes the man page and the completion with it.

@@ -14,6 +14,7 @@ constexpr const char kProgramName[] = "minihost";
 struct GlobalArgs {
   std::string modulePath;  // empty: DefaultModulePath (cli/files/module_location.h)
   bool quiet = false;
+  bool verbose = false;  // a line for each file a batch leaves, besides its summary
   bool strict = false;   // refuse damaged input instead of reading what it holds
   bool version = false;  // --version: the version command, whatever else the line names
   std::string generate;  // hidden: "man" or "complete-bash", written from the records

@@ -24,4 +24,5 @@ struct BatchArgs {
   // input can be read only once, and a million names are planned once for the check
   // and the run alike.
   mutable std::shared_ptr<const BatchPlan> plan;
+  bool update = false;  // an output not older than its input is left as it is
 };

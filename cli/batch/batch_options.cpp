@@ -38,6 +38,10 @@ std::vector<OptionRecord> BatchOptions(BatchArgs& batch, const std::string& exte
       Flag("-n,--no-clobber", &batch.noClobber,
            "an existing output is left as it is, and said so: a batch run again converts only what is new",
            OptionCategory::kBatch),
+      Flag("-u,--update", &batch.update,
+           "an output is made only where it is missing or older than its input (its modification time), as cp -u "
+           "does: a touched input is converted again",
+           OptionCategory::kBatch),
       Value("-T,--files-from", "FILE", &batch.filesFrom,
             "with --out-dir, more inputs named in FILE, one a line (-: standard input); names are taken as "
             "written, a leading - included; empty lines are skipped",

@@ -154,6 +154,14 @@ class CollisionCheck {
       if (last - first > 1) CompareOutputs(outputKeys, first, last);
       first = last;
     }
+    // An output that is an input first in the order of the inputs is refused alone:
+    // another --out-dir mends them all. Collisions are named together, each needing a
+    // name of its own.
+    if (!collisions_.empty()) {
+      std::sort(collisions_.begin(), collisions_.end(),
+                [](const Collision& a, const Collision& b) { return a.inputs[1] < b.inputs[1]; });
+      if (collisions_.front().inputs[1] < refusal_.index) throw UsageError(CollisionMessage());
+    }
     if (refusal_.index != UINT32_MAX) throw UsageError(refusal_.message);
   }
 
@@ -186,20 +194,43 @@ class CollisionCheck {
     return true;
   }
 
-  // Outputs whose hashes are equal, in the order of their inputs: the first that writes
-  // a path is the one a later one collides with.
+  // Outputs whose hashes are equal: the inputs of each path more than one writes, in
+  // the order of the inputs.
   void CompareOutputs(const std::vector<PathKey>& keys, size_t first, size_t last) {
     std::vector<std::pair<std::string, uint32_t>> paths;
     for (size_t k = first; k < last; ++k) paths.emplace_back(ResolvedOutput(keys[k].index), keys[k].index);
-    for (size_t a = 0; a < paths.size(); ++a)
-      for (size_t b = a + 1; b < paths.size(); ++b) {
-        if (paths[a].first != paths[b].first) continue;
-        const uint32_t earlier = std::min(paths[a].second, paths[b].second);
-        const uint32_t later = std::max(paths[a].second, paths[b].second);
-        refusal_.Keep(later, command_ + ": " + std::string(inputs_[earlier]) + " and " + std::string(inputs_[later]) +
-                                 " would both be written to " + outputOf_(later) +
-                                 "; convert them in two runs, or rename one");
+    std::sort(paths.begin(), paths.end());
+    for (size_t a = 0; a < paths.size();) {
+      size_t b = a + 1;
+      while (b < paths.size() && paths[b].first == paths[a].first) ++b;
+      if (b - a > 1) {
+        Collision collision;
+        for (size_t k = a; k < b; ++k) collision.inputs.push_back(paths[k].second);
+        collisions_.push_back(std::move(collision));
       }
+      a = b;
+    }
+  }
+
+  // Every collision, up to kNamedCollisions, then how many more: one run shows all
+  // there is to rename. One pair alone is said as it always was.
+  std::string CollisionMessage() {
+    std::string message = command_ + ": ";
+    const size_t named = std::min(collisions_.size(), kNamedCollisions);
+    for (size_t c = 0; c < named; ++c) {
+      const std::vector<uint32_t>& inputs = collisions_[c].inputs;
+      if (c > 0) message += "; ";
+      for (size_t i = 0; i < inputs.size(); ++i) {
+        if (i > 0) message += i + 1 == inputs.size() ? " and " : ", ";
+        message += std::string(inputs_[inputs[i]]);
+      }
+      message += inputs.size() == 2 ? " would both be written to " : " would all be written to ";
+      message += outputOf_(inputs[1]);
+    }
+    if (collisions_.size() > named) message += "; and " + std::to_string(collisions_.size() - named) + " more";
+    if (collisions_.size() == 1 && collisions_.front().inputs.size() == 2)
+      return message + "; convert them in two runs, or rename one";
+    return message + "; convert them in separate runs, or rename them";
   }
 
   const std::string& command_;
@@ -207,7 +238,13 @@ class CollisionCheck {
   OutputOf outputOf_;
   ResolvedPaths resolve_;
   std::vector<std::pair<FileIdentity, uint32_t>> inputFiles_;  // each existing input by what it is
-  Refusal refusal_;
+  Refusal refusal_;                                            // the first output that is an input
+  // The inputs of one output, in their order: more than one.
+  struct Collision {
+    std::vector<uint32_t> inputs;
+  };
+  static constexpr size_t kNamedCollisions = 20;
+  std::vector<Collision> collisions_;
 };
 
 // A name --parents can place under the output folder: relative, and never above where

@@ -13,6 +13,7 @@
 #include "cli/base/progress_lines.h"
 #include "cli/base/usage_error.h"
 #include "cli/batch/batch_report.h"
+#include "cli/batch/kept_outputs.h"
 #include "cli/batch/shared_count.h"
 #include "cli/batch/worker_pool.h"
 #include "cli/files/output_file.h"
@@ -23,17 +24,15 @@ namespace {
 
 constexpr const char kLinePrefix[] = "minihost: ";
 
-// --no-clobber: an output that exists (a link to nothing included) is left as it is and
-// said so; standard output always takes the sound. Looked at before the conversion, so
-// as not to convert for nothing; a file that takes the name during the conversion is
-// kept all the same, by the output's commit (OutputExists), and reported as existing.
-bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conversion) {
-  if (!batch.noClobber || conversion.out == "-") return false;
-  std::error_code error;
-  if (std::filesystem::symlink_status(conversion.out, error).type() == std::filesystem::file_type::not_found)
-    return false;
-  session.Tell(conversion.out, "exists; left as it is");
-  return true;
+// -n, -u: an output left as it is is said so at once in a single run, and in a batch
+// only with --verbose (the batch counts them). Looked at before the conversion, so as
+// not to convert for nothing; with -n, a file that takes the name during the
+// conversion is kept all the same, by the output's commit (OutputExists), and reported
+// as existing.
+bool LeftAsItIs(Session& session, const BatchArgs& batch, const Conversion& conversion, bool told) {
+  const Kept kept = KeptOutput(batch, conversion);
+  if (kept != Kept::kNo && told) session.Tell(conversion.out, KeptWords(kept));
+  return kept != Kept::kNo;
 }
 
 void MakeFolder(const std::string& folder) {
@@ -98,16 +97,17 @@ class FileEnds {
 // go of once it is done with, however that ended. Answers the line that tells its end.
 ReportLine ConvertReporting(Session& session, const BatchArgs& batch, const Conversion& conversion,
                             const ConvertOne& convert) {
+  const bool told = session.options().verbose;
   struct InputsClosed {
     Session& session;
     ~InputsClosed() { session.CloseInputs(); }
   } closed{session};
   try {
-    if (LeftAsItIs(session, batch, conversion)) return Ended(conversion, ReportLine::Status::kExists);
+    if (LeftAsItIs(session, batch, conversion, told)) return Ended(conversion, ReportLine::Status::kExists);
     if (batch.parents) MakeFolder(std::filesystem::path(conversion.out).parent_path().string());
     return Converted(conversion, convert(session, conversion));
   } catch (const OutputExists& e) {
-    session.Tell(e.target(), e.what());
+    if (told) session.Tell(e.target(), e.what());
     return Ended(conversion, ReportLine::Status::kExists);
   } catch (const UsageError& e) {
     return Failure(conversion, e.what(), ErrBadParameter, false);
@@ -134,7 +134,7 @@ void ConvertSingle(Session& session, const BatchArgs& batch, const Conversion& c
   const BatchReport report = batch.report.empty() ? BatchReport() : BatchReport(batch.report);
   ReportLine line = Ended(conversion, ReportLine::Status::kExists);
   try {
-    if (!LeftAsItIs(session, batch, conversion)) line = Converted(conversion, convert(session, conversion));
+    if (!LeftAsItIs(session, batch, conversion, true)) line = Converted(conversion, convert(session, conversion));
   } catch (const OutputExists& e) {
     session.Tell(e.target(), e.what());  // the name was taken while the file was converted
     line.status = ReportLine::Status::kExists;
@@ -169,6 +169,7 @@ void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& ba
 #endif
   // Failures that were the machine's, counted by whichever process converted the file.
   SharedCount machineFailures;
+  SharedCount kept;  // outputs left as they were (-n, -u)
   uint32_t failed = 0;
   bool workerLost = false;
   if (jobs <= 1) {
@@ -182,6 +183,7 @@ void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& ba
       ends.Tell(line, line.told);
       if (line.status == ReportLine::Status::kFailed) ++failed;
       if (line.retry) machineFailures.Add(1);
+      if (line.status == ReportLine::Status::kExists) kept.Add(1);
       progress.Advance(1);
     }
   } else {
@@ -192,6 +194,7 @@ void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& ba
           const ReportLine line = ConvertReporting(session, batch, plan[i], convert);
           FileEnds(report, messages).Tell(line, line.told);
           if (line.retry) machineFailures.Add(1);
+          if (line.status == ReportLine::Status::kExists) kept.Add(1);
           return line.status != ReportLine::Status::kFailed;
         },
         err, session.options().quiet ? nullptr : warnings, progress);
@@ -207,6 +210,10 @@ void RunConversions(Session& session, const BatchPlan& plan, const BatchArgs& ba
   }
   // Files converted in this process told their warnings through a stream now gone.
   session.RedirectMessages(warnings, false);
+  if (kept.Value() > 0 && !session.options().quiet && warnings != nullptr) {
+    progress.Clear();
+    err << "minihost: " << KeptSummary(batch, kept.Value()) << "\n";
+  }
   if (failed == 0) return;
   progress.Clear();  // the summary ends the run's lines: no progress line after it
   err << "minihost: " << failed << " of " << count << (count == 1 ? " file" : " files") << " failed\n";

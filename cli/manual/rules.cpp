@@ -59,8 +59,10 @@ const std::vector<RulesSection>& RulesSections() {
            "that would be written over an input, and standard input among the inputs are usage errors (exit "
            "status 2) before anything is read or written; an output is known as an input by what it is (its "
            "device and file number), so a hard link to an input or the inputs' folder through a bind mount is "
-           "refused too, and an empty `--out-dir` is refused as such. A signal that ends the run stops every worker, a "
-           "stopped one too; none leaves a temporary file, and every output already finished stays whole. A "
+           "refused too, and an empty `--out-dir` is refused as such. The error names every output that two or "
+           "more inputs would write, with its inputs, up to 20 and then how many more. A signal that ends the run "
+           "stops every worker, a stopped one too; none leaves a temporary file, and every output already "
+           "finished stays whole. A "
            "worker whose parent is gone, even by SIGKILL, ends at once the same way.",
            "When the system will not start as many workers as asked (a process limit, `ulimit -u`), the run "
            "says why once, unless `--quiet`, and goes on in the workers it has, or in its one process. A worker "
@@ -71,6 +73,12 @@ const std::vector<RulesSection>& RulesSections() {
            "which is no failure, so a batch run again converts only what is new. It holds when the output takes "
            "its name, by a call that fails where the name exists: a file made under that name during the run is "
            "left as it is too, and of two `-n` runs racing for one name, exactly one writes it.",
+           "`-u` (`--update`): an output is made only where it is missing or older than its input, by their "
+           "modification times as `cp -u` compares them (an equal time is up to date), so that a touched input is "
+           "converted again; an input or output without a time to compare (standard input, a link to nothing) is "
+           "converted. With `-n` as well, `-n` wins: an existing output is never replaced. A single run says in "
+           "one line that it left its output; a batch counts what it left in one line at its end (\"206 outputs "
+           "exist; left as they were\"), and names each output it left with `--verbose`.",
        }},
   };
   return sections;

@@ -19,6 +19,7 @@ struct GlobalOptions {
   // when modulePath was found or given.
   std::string moduleAlsoLookedIn;
   bool quiet = false;
+  bool verbose = false;              // each output a batch leaves told, not only counted
   bool progress = false;             // stderr is a terminal and not quiet
   bool strict = false;               // damaged input refused, not read as far as it holds
   std::ostream* warnings = nullptr;  // where warnings go (stderr); null: nowhere

@@ -214,7 +214,7 @@ TEST_F(BatchTest, NoClobberLeavesWhatExistsAndConvertsWhatIsNew) {
   const bool linked = !error;  // a system without links keeps prompt2.au as the batch wrote it
   if (linked) std::filesystem::rename(Path("o/link"), Path("o/prompt2.au"));
   line.push_back(inputs[3]);
-  r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", "2"});
+  r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", "2", "--verbose"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   for (const char* kept : {"prompt0.au", "prompt1.au", "prompt2.au"})
     EXPECT_NE(r.err.find(Path(std::string("o/") + kept) + ": exists; left as it is\n"), std::string::npos) << r.err;
@@ -229,6 +229,169 @@ TEST_F(BatchTest, NoClobberLeavesWhatExistsAndConvertsWhatIsNew) {
   line.pop_back();
   ASSERT_EQ(RunWith(line, {"--out-dir", Path("o")}).exitCode, 0);
   EXPECT_NE(ReadFile(Path("o/prompt1.au")), (Bytes{'m', 'i', 'n', 'e'}));
+}
+
+// A batch run again says in one line how many outputs it left, and names each only with
+// --verbose; in one process and in workers alike.
+TEST_F(BatchTest, NoClobberCountsWhatABatchLeaves) {
+  const std::vector<std::string> inputs = Prompts(5);
+  std::vector<std::string> line = {"export"};
+  line.insert(line.end(), inputs.begin(), inputs.end());
+  ASSERT_EQ(RunWith(line, {"--out-dir", Path("o")}).exitCode, 0);
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    RunResult r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", jobs});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "minihost: 5 outputs exist; left as they were\n");
+
+    std::filesystem::remove(Path("o/prompt1.au"));
+    std::filesystem::remove(Path("o/prompt3.au"));
+    std::filesystem::remove(Path("o/prompt4.au"));
+    r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", jobs, "-v"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string lines = r.err;
+    const std::string summary = "minihost: 2 outputs exist; left as they were\n";
+    ASSERT_GE(lines.size(), summary.size()) << lines;
+    EXPECT_EQ(lines.substr(lines.size() - summary.size()), summary) << "the count ends the run's lines";
+    for (const char* kept : {"prompt0.au", "prompt2.au"}) {
+      const std::string told = "minihost: " + Path(std::string("o/") + kept) + ": exists; left as it is\n";
+      const size_t at = lines.find(told);
+      ASSERT_NE(at, std::string::npos) << r.err;
+      lines.erase(at, told.size());
+    }
+    EXPECT_EQ(lines, summary) << "lines besides the kept outputs' and the count: " << r.err;
+    EXPECT_EQ(ListFolder(Path("o")).size(), 5u);
+
+    std::filesystem::remove(Path("o/prompt0.au"));
+    std::filesystem::remove(Path("o/prompt2.au"));
+    std::filesystem::remove(Path("o/prompt3.au"));
+    std::filesystem::remove(Path("o/prompt4.au"));
+    r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", jobs});
+    EXPECT_EQ(r.err, "minihost: 1 output exists; left as it was\n");
+    // --quiet says nothing of them.
+    r = RunWith(line, {"--out-dir", Path("o"), "-n", "-j", jobs, "-v", "--quiet"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// --update makes an output again only where its input was written after it, or where it
+// is missing; one left is counted as -n's are, and named with --verbose.
+TEST_F(BatchTest, UpdateConvertsWhatIsMissingOrOlderThanItsInput) {
+  const std::vector<std::string> inputs = Prompts(4);  // prompt0: older output, 1: newer, 2: as old, 3: missing
+  std::vector<std::string> line = {"export"};
+  line.insert(line.end(), inputs.begin(), inputs.end());
+  const auto now = std::filesystem::file_time_type::clock::now();
+  const Bytes mine = {'m', 'i', 'n', 'e'};
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const std::string dir = Path(std::string("o") + jobs);
+    std::filesystem::create_directories(dir);
+    for (int i = 0; i < 3; ++i) WriteFile(dir + "/prompt" + std::to_string(i) + ".au", mine);
+    std::filesystem::last_write_time(inputs[0], now);
+    std::filesystem::last_write_time(dir + "/prompt0.au", now - std::chrono::hours(1));
+    std::filesystem::last_write_time(inputs[1], now - std::chrono::hours(1));
+    std::filesystem::last_write_time(dir + "/prompt1.au", now);
+    std::filesystem::last_write_time(inputs[2], now);
+    std::filesystem::last_write_time(dir + "/prompt2.au", now);
+
+    RunResult r = RunWith(line, {"--out-dir", dir, "-u", "-j", jobs});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "minihost: 2 outputs are up to date; left as they were\n");
+    EXPECT_NE(ReadFile(dir + "/prompt0.au"), mine) << "an output older than its input was left";
+    EXPECT_EQ(ReadFile(dir + "/prompt1.au"), mine);
+    EXPECT_EQ(ReadFile(dir + "/prompt2.au"), mine);
+    EXPECT_TRUE(FileExists(dir + "/prompt3.au"));
+
+    // The input touched: made again, and named with --verbose where left.
+    std::filesystem::last_write_time(inputs[1], now + std::chrono::hours(1));
+    const std::string report = dir + ".jsonl";
+    r = RunWith(line, {"--out-dir", dir, "--update", "-j", jobs, "--verbose", "--report", report});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Its report says the same: exists for what it left.
+    const Bytes reportBytes = ReadFile(report);
+    const std::string lines(reportBytes.begin(), reportBytes.end());
+    for (int i = 0; i < 4; ++i) {
+      const std::string out = "\"output\":\"" + dir + "/prompt" + std::to_string(i) + ".au\",\"status\":\"";
+      const std::string status = i == 1 ? "converted" : "exists";
+      EXPECT_NE(lines.find(out + status + "\""), std::string::npos) << i << ": " << lines;
+    }
+    EXPECT_NE(ReadFile(dir + "/prompt1.au"), mine);
+    EXPECT_EQ(ReadFile(dir + "/prompt2.au"), mine);
+    const std::string left = ": up to date (not older than its input); left as it is\n";
+    for (const char* name : {"prompt0.au", "prompt2.au", "prompt3.au"}) {
+      std::string told = "minihost: " + dir;
+      told += "/";
+      told += name;
+      told += left;
+      EXPECT_NE(r.err.find(told), std::string::npos) << name << ": " << r.err;
+    }
+    EXPECT_EQ(r.err.find("prompt1.au"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("minihost: 3 outputs are up to date; left as they were\n"), std::string::npos) << r.err;
+  }
+}
+
+// A single run of -u says its one line of an output it leaves; with -n as well, -n wins
+// and an existing output is never replaced, however old.
+TEST_F(BatchTest, UpdateInASingleRunAndWithNoClobber) {
+  const std::string in = Prompts(1).front();
+  const std::string out = Make("out.au", Bytes{'o', 'l', 'd'});
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(in, now - std::chrono::hours(1));
+  RunResult r = RunCli({"export", in, out, "-u"}, false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "minihost: " + out + ": up to date (not older than its input); left as it is\n");
+  EXPECT_EQ(ReadFile(out), (Bytes{'o', 'l', 'd'}));
+
+  std::filesystem::last_write_time(in, now + std::chrono::hours(1));
+  r = RunCli({"export", in, out, "-u", "-n"}, false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "minihost: " + out + ": exists; left as it is\n");
+  EXPECT_EQ(ReadFile(out), (Bytes{'o', 'l', 'd'}));
+
+  r = RunCli({"export", in, out, "-u"}, false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ParseAuHeader(ReadFile(out)).encoding, 1u);  // made again: 8000 Hz mu-law
+  // A missing input fails as it would without -u.
+  r = RunCli({"export", Path("none.au"), out, "-u"});
+  ExpectOneLineFailure(r, Path("none.au"));
+}
+
+// Every pair of inputs that would write one output is named, in one usage error, before
+// anything is made; past 20, the rest are counted.
+TEST_F(BatchTest, EveryCollisionIsNamed) {
+  RunResult r = RunCli({"export", "en/menu/main.wav", "de/menu/main.wav", "en/welcome.wav", "de/welcome.wav",
+                        "fr/other.wav", "--out-dir", Path("D")});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  for (const char* pair : {"en/menu/main.wav and de/menu/main.wav would both be written to ",
+                           "en/welcome.wav and de/welcome.wav would both be written to "})
+    EXPECT_NE(r.err.find(pair), std::string::npos) << pair << ": " << r.err;
+  EXPECT_NE(r.err.find(Path("D/main.au")), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(Path("D/welcome.au")), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("other"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("more"), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(Path("D")));
+
+  // Three inputs of one output, and 25 pairs: 20 named, the rest counted.
+  std::vector<std::string> line = {"export", "a/x.wav", "b/x.wav", "c/x.wav"};
+  for (int i = 0; i < 25; ++i) {
+    line.push_back("en/p" + std::to_string(i) + ".wav");
+    line.push_back("de/p" + std::to_string(i) + ".wav");
+  }
+  line.push_back("--out-dir");
+  line.push_back(Path("D"));
+  r = RunCli(line);
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_NE(r.err.find("a/x.wav, b/x.wav and c/x.wav would all be written to " + Path("D/x.au")), std::string::npos)
+      << r.err;
+  for (int i = 0; i < 19; ++i) {
+    const std::string pair = "en/p" + std::to_string(i) + ".wav and de/p" + std::to_string(i) + ".wav would both";
+    EXPECT_NE(r.err.find(pair), std::string::npos) << pair << ": " << r.err;
+  }
+  EXPECT_EQ(r.err.find("en/p19.wav"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("and 6 more"), std::string::npos) << r.err;
+  EXPECT_FALSE(FileExists(Path("D")));
 }
 
 }  // namespace

@@ -334,7 +334,8 @@ def no_clobber_holds_against_a_name_taken_during_the_run(r):
     racers = {}
     try:
         for side in ("a", "b"):
-            racers[side] = start_telling(r, ["export", f"{side}/s.au", "--out-dir", "race", "-n"] + SLOW_EXPORT)
+            line = ["export", f"{side}/s.au", "--out-dir", "race", "-n", "-v"] + SLOW_EXPORT
+            racers[side] = start_telling(r, line)
             wait_for_temporary_in(race, racers[side])
             racers[side].send_signal(signal.SIGSTOP)
         for process in racers.values():
@@ -345,7 +346,8 @@ def no_clobber_holds_against_a_name_taken_during_the_run(r):
             stop(process)
     for side, process in racers.items():
         check(process.returncode == 0, f"racer {side}: exit {process.returncode}: {errs[side]!r}")
-    told = [side for side in racers if errs[side] == b"minihost: race/s.au: exists; left as it is\n"]
+    told = [side for side in racers
+            if errs[side] == b"minihost: race/s.au: exists; left as it is\nminihost: 1 output exists; left as it was\n"]
     check(len(told) == 1, f"not exactly one racer told the name exists: {errs!r}")
     writer = "b" if told == ["a"] else "a"
     check(errs[writer] == b"", f"the writer, {writer}, said {errs[writer]!r}")

@@ -170,7 +170,7 @@ TEST_F(CliTest, AFileNamedLikeAnOptionIsAnUnknownOptionWithTheWayOut) {
 TEST_F(CliTest, EachCommandsHelpNamesEveryProgramOption) {
   for (const char* command : {"info", "import", "export"}) {
     const RunResult r = Succeed({"help", command});
-    EXPECT_NE(r.out.find("The program's options (--module PATH, --quiet, --strict) may stand here too"),
+    EXPECT_NE(r.out.find("The program's options (--module PATH, --quiet, --strict, -v/--verbose) may stand here too"),
               std::string::npos)
         << r.out;
   }

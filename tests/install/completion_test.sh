@@ -66,9 +66,9 @@ expect "$(sorted $commands)" minihost help ''
 for command in $commands; do
   command_help=$("$program" "$command" --help)
   command_options=$(printf '%s\n' "$command_help" | option_names)
-  # "The program's options (--module PATH, --quiet, --strict) may stand here too"
+  # "The program's options (--module PATH, --quiet, --strict, -v/--verbose) may stand here too"
   standing=$(printf '%s\n' "$command_help" | sed -n "s/^The program's options (\(.*\)) may stand here too.*/\1/p" |
-    tr ',' '\n' | awk '{ print $1 }')
+    tr ',' '\n' | awk '{ print $1 }' | tr '/' '\n')
   [ -n "$standing" ] || fail "$command: its --help names no program options that stand after it"
   expect "$(sorted $command_options $standing)" minihost "$command" -
   expect "$(sorted $command_options $standing)" minihost --quiet "$command" tone.au -
