@@ -14,6 +14,9 @@ struct Options {
   int32_t channels = 0;
   int32_t bits = 0;
   int32_t dither = 0;  // 0: key left out
+  int32_t gain = 0;    // millionths of a dB; 0: key left out
+  bool norm = false;   // the norm key given, at normLevel millionths of a dB
+  int32_t normLevel = 0;
 };
 
 class ExportConverterTest : public HostTest {
@@ -36,6 +39,12 @@ class ExportConverterTest : public HostTest {
     }
     if (o.dither != 0) {
       EXPECT_EQ(d->Put(kDictInteger, &o.dither, 4, "MiniHost_Dither"), kOk);
+    }
+    if (o.gain != 0) {
+      EXPECT_EQ(d->Put(kDictInteger, &o.gain, 4, "MiniHost_Gain"), kOk);
+    }
+    if (o.norm) {
+      EXPECT_EQ(d->Put(kDictInteger, &o.normLevel, 4, "MiniHost_Norm"), kOk);
     }
     return d;
   }

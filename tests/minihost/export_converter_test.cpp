@@ -39,6 +39,42 @@ TEST_F(ExportConverterTest, SignedEightBitsCopiedUpToSixteenBitStereo) {
   EXPECT_EQ(out.iDataSize, 16);
 }
 
+// A level in the converter: a gain multiplies every sample, and a normalised level
+// scales the peak to it, at 16 bits the largest sample for 0 dBFS; what a gain pushes
+// past the range is clipped. Levels are in millionths of a dB (6.0206 dB is twice).
+TEST_F(ExportConverterTest, LevelsScaleTheSamples) {
+  constexpr int32_t kTwice = 6020600;  // 20 log10(2) to the nearest millionth
+  struct Case {
+    const char* name;
+    int32_t channels;  // of the source
+    Options options;
+    std::vector<int16_t> expected;
+  };
+  const std::vector<int16_t> source = {1000, -2000, 500, 0};
+  const Case cases[] = {
+      {"twice", 1, {true, NullId, 0, 0, 16, 0, kTwice}, {2000, -4000, 1000, 0}},
+      {"half", 1, {true, NullId, 0, 0, 16, 0, -kTwice}, {500, -1000, 250, 0}},
+      {"clipped", 1, {true, NullId, 0, 0, 16, 0, 40000000}, {32767, -32768, 32767, 0}},
+      {"peak at -6.02 dBFS", 1, {true, NullId, 0, 0, 16, 0, 0, true, -kTwice}, {8192, -16384, 4096, 0}},
+      // The peak is negative: its magnitude is made the largest positive sample.
+      {"peak at 0 dBFS", 1, {true, NullId, 0, 0, 16, 0, 0, true, 0}, {16383, -32767, 8192, 0}},
+      {"mixed down first", 2, {true, NullId, 0, 1, 16, 0, 0, true, -kTwice}, {-16384, 8192}},
+  };
+  for (const Case& c : cases) {
+    SoundFormat out;
+    std::vector<uint8_t> got;
+    ASSERT_EQ(Convert(Little16(source), 16, c.channels, 8000, false, c.options, &out, &got), kOk) << c.name;
+    const std::vector<uint8_t> expected = Little16(c.expected);
+    ASSERT_EQ(got.size(), expected.size()) << c.name;
+    // A float's rounding may move a scaled sample by one step.
+    for (size_t i = 0; i + 1 < got.size(); i += 2) {
+      const int a = static_cast<int16_t>(got[i] | got[i + 1] << 8);
+      const int b = static_cast<int16_t>(expected[i] | expected[i + 1] << 8);
+      EXPECT_LE(std::abs(a - b), 1) << c.name << " sample " << i / 2 << ": " << a << ", not " << b;
+    }
+  }
+}
+
 // Narrowed to the nearest step, halves up, and clipped where rounding passes the top:
 // flooring would leave the sound half a step low.
 TEST_F(ExportConverterTest, HostSixteenBitsNarrowedToUnsignedEightBitsRoundedAndClipped) {
