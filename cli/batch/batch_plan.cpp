@@ -37,6 +37,21 @@ class ResolvedPaths {
     return ::EntryOf(path);
   }
 
+  // The same for an output, which is mostly not there yet: its folder is listed once,
+  // and only a name the listing holds is asked of the system. A million names looked up
+  // one by one where none exists cost more than one listing of the folder.
+  PathEntry OutputEntryOf(const std::string& path) {
+    const Split split = SplitOf(path);
+    if (!split.plain) return ::EntryOf(path);
+    Folder& folder = FolderNamed(split.folder);
+    if (!folder.exists) return {};
+    if (!folder.listed) List(split.folder, &folder);
+    const uint64_t hash = FoldedHash(std::string_view(path).substr(split.name));
+    if (folder.listingFailed || std::binary_search(folder.names.begin(), folder.names.end(), hash))
+      return ::EntryOf(path);
+    return {};
+  }
+
   // entry: what path itself is, as EntryOf told it.
   std::string Of(const std::string& path, const PathEntry& entry) {
     const Split split = SplitOf(path);
@@ -52,7 +67,30 @@ class ResolvedPaths {
   struct Folder {
     std::string resolved;
     bool exists = false;
+    bool listed = false;
+    bool listingFailed = false;   // every name is then asked of the system
+    std::vector<uint64_t> names;  // the hashes of the names it held, sorted
   };
+
+  // A name's hash with ASCII letters in one case, so that a file system that ignores
+  // case (an output that is an input by another case) is never taken for one that
+  // holds no such name: a name the hashes meet is asked of the system.
+  static uint64_t FoldedHash(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return StableNameHash(folded);
+  }
+
+  static void List(const std::string& named, Folder* folder) {
+    folder->listed = true;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(named.empty() ? "." : named, error), end; !error && it != end;
+         it.increment(error))
+      folder->names.push_back(FoldedHash(it->path().filename().string()));
+    folder->listingFailed = static_cast<bool>(error);
+    std::sort(folder->names.begin(), folder->names.end());
+  }
   // A path as its folder (without the separators that end it) and where its name
   // begins; plain: the name is a file's own (not ".", "..", a drive or nothing).
   struct Split {
@@ -73,7 +111,7 @@ class ResolvedPaths {
     return split;
   }
 
-  const Folder& FolderNamed(const std::string& folder) {
+  Folder& FolderNamed(const std::string& folder) {
     auto known = folders_.find(folder);
     if (known != folders_.end()) return known->second;
     Folder entry;
@@ -138,7 +176,7 @@ class CollisionCheck {
     outputKeys.reserve(inputs_.size());
     for (uint32_t i = 0; i < inputs_.size(); ++i) {
       const std::string named = outputOf_(i);
-      const PathEntry entry = resolve_.EntryOf(named);
+      const PathEntry entry = resolve_.OutputEntryOf(named);
       const std::string output = resolve_.Of(named, entry);
       const uint64_t hash = Hash(output);
       outputKeys.push_back({hash, i});
