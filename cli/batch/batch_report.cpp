@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/base/command_error.h"
-#include "cli/base/hex_text.h"
+#include "cli/session/file_json.h"
 #include "minihost/host_results.h"
 
 #if defined(_WIN32)
@@ -17,24 +17,6 @@
 #endif
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-bool IsUtf8(const std::string& text) {
-  try {
-    (void)Json(text).dump();
-    return true;
-  } catch (const Json::type_error&) {
-    return false;
-  }
-}
-
-// As info --json names a file: "file" holds the name, with U+FFFD for each byte that is
-// not part of a UTF-8 character, and a name that is not UTF-8 has "file_hex" too.
-void PutFileName(Json& j, const std::string& path) {
-  j["file"] = path;
-  if (!IsUtf8(path)) j["file_hex"] = HexBytes(reinterpret_cast<const uint8_t*>(path.data()), path.size());
-}
 
 const char* StatusName(ReportLine::Status status) {
   switch (status) {
