@@ -206,6 +206,16 @@ std::string Channels(int32_t count) { return std::to_string(count) + (count == 1
 
 std::string Mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MiB"; }
 
+// What the options ask, with the source's own rate, channels and width where they ask
+// none, as the converter reads them; false where they cannot be read, which the writer
+// refuses.
+bool ReadRequest(IQelValueDict* options, const Source& source, minihost::ExportRequest* request) {
+  request->frameRate = source.frameRate;
+  request->channels = source.channels;
+  request->bits = source.bits;
+  return !Failed(minihost::ReadExportRequest(options, request));
+}
+
 // A rate conversion the host cannot make is refused before anything is written, as the
 // host's converter would refuse it: without libsoxr none, with it none beyond the
 // resampler's largest factor, nor one whose memory (which grows with the ratio and the
@@ -213,10 +223,7 @@ std::string Mebibytes(int64_t bytes) { return std::to_string((bytes + (1 << 20) 
 // for another reason is the writer's to refuse.
 void CheckRateConversionAvailable(IQelValueDict* options, const Source& source, const std::string& in) {
   minihost::ExportRequest request;
-  request.frameRate = source.frameRate;
-  request.channels = source.channels;
-  request.bits = source.bits;
-  if (Failed(minihost::ReadExportRequest(options, &request))) return;
+  if (!ReadRequest(options, source, &request)) return;
   minihost::ExportRefusal refusal;
   // As the converter judges it: linear output is as wide as asked, coded output as the
   // source (the host's linear codecs are fed the source's own samples where they are
@@ -422,21 +429,19 @@ void CheckOneExport(const ExportArgs& args) {
 
 // A WAV file states its sound in fields of 16 and 32 bits: what they cannot state is
 // refused before anything is written.
-void CheckWavCanHold(IQelValueDict* options, const std::string& out) {
-  auto integer = [options](const char* key) {
-    int32_t value = 0;
-    return Failed(options->Get(kDictInteger, &value, sizeof value, key)) ? 0 : value;
-  };
-  ClassId compressor = NullId;
-  (void)options->Get(kDictId, &compressor, sizeof compressor, minihost::kPrefCompressorKey);
+void CheckWavCanHold(IQelValueDict* options, const Source& source, const std::string& out) {
+  minihost::ExportRequest request;
+  if (!ReadRequest(options, source, &request)) return;
   minihost::WavShape shape;
-  shape.frameRate = integer(minihost::kPrefFrameRateKey);
-  shape.channels = integer(minihost::kPrefNumChannelsKey);
-  shape.bitsPerSample = integer(minihost::kPrefBitsSampleKey);
-  if (const minihost::AuEncoding* encoding = minihost::FindAuEncodingOfCompressor(compressor)) {
-    const minihost::AuWavLayout* layout = minihost::FindAuWavLayout(encoding->number);
+  shape.frameRate = request.frameRate;
+  shape.channels = request.channels;
+  shape.bitsPerSample = request.bits;
+  if (!IsNullId(request.compressor)) {
+    const minihost::AuEncoding* encoding = minihost::FindAuEncodingOfCompressor(request.compressor);
+    const minihost::AuWavLayout* layout = encoding ? minihost::FindAuWavLayout(encoding->number) : nullptr;
     if (layout == nullptr) return;  // the writer refuses it first
     shape.coding = layout->coding;
+    shape.bitsPerSample = layout->bitsPerSample;
   }
   const std::string problem = minihost::WavShapeProblem(shape);
   if (!problem.empty()) throw CommandError(out, problem, ErrFormatNotSupported);
@@ -466,7 +471,7 @@ minihost::RunFigures RunOneExport(Session& session, const ExportArgs& asked) {
     Check(writer->SetSource(source.reader.get()), in, "the writer refused the reader");
     HostRef<IQelValueDict> options = ExportOptions(writer.get(), args, source, out);
     CheckRateConversionAvailable(options.get(), source, in);
-    if (kind == OutputKind::kWav) CheckWavCanHold(options.get(), out);
+    if (kind == OutputKind::kWav) CheckWavCanHold(options.get(), source, out);
     Check(writer->SetExportOptions(options.get()), out, "the writer refused the export options");
     const std::string request = DescribeRequest(session, options.get(), source);
 

@@ -35,6 +35,7 @@ class AuToWavSamples {
   // bytes at in, and holds what is left of a sample; returns the bytes written. out has
   // room for count + sampleBytes bytes.
   size_t Convert(const uint8_t* in, size_t count, uint8_t* out);
+  const AuWavLayout& layout() const { return layout_; }
   // Bytes of a sample held for the next call.
   size_t held() const { return held_; }
 

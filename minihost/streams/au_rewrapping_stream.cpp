@@ -72,6 +72,7 @@ QelResult AuRewrappingStream::StartData() {
   // after them at the earliest.
   dataOffset_ = std::max<int64_t>(words.dataOffset, static_cast<int64_t>(kAuHeaderBytes));
   samples_ = std::make_unique<AuToWavSamples>(*layout);
+  converted_.resize(kChunkBytes + layout->sampleBytes);
   if (container_ != OutputContainer::kWav) return kOk;
   const WavShape shape = ShapeOf(words, *layout);
   if (!WavShapeProblem(shape).empty()) return ErrFormatNotSupported;
@@ -103,11 +104,10 @@ QelResult AuRewrappingStream::WriteToBody(const uint8_t* bytes, uint32_t count) 
 }
 
 QelResult AuRewrappingStream::WriteData(const uint8_t* bytes, uint32_t count) {
-  std::vector<uint8_t> converted(std::min(count, kChunkBytes) + 8);
   while (count > 0) {
     const uint32_t n = std::min(count, kChunkBytes);
-    const auto size = static_cast<uint32_t>(samples_->Convert(bytes, n, converted.data()));
-    if (QelResult r = WriteToBody(converted.data(), size)) return r;
+    const auto size = static_cast<uint32_t>(samples_->Convert(bytes, n, converted_.data()));
+    if (QelResult r = WriteToBody(converted_.data(), size)) return r;
     dataWritten_ += size;
     bytes += n;
     count -= n;
@@ -148,8 +148,7 @@ QelResult QEL_CALL AuRewrappingStream::SetPosition(int32_t pos) {
     if (pos == pos_) return kOk;
     if (dataOffset_ == 0 || pos < dataOffset_ || samples_->held() != 0) return ErrBadParameter;
     const int64_t intoData = pos - dataOffset_;
-    const AuWavLayout* layout = FindAuWavLayout(ReadAuHeader(header_).encoding);
-    if (intoData % layout->sampleBytes != 0) return ErrBadParameter;
+    if (intoData % samples_->layout().sampleBytes != 0) return ErrBadParameter;
     const int64_t headerBytes = wav_ != nullptr ? wav_->size() : 0;
     if (QelResult r = body_->SetPosition(static_cast<int32_t>(headerBytes + intoData))) return r;
     pos_ = pos;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "frame/host_ref.h"
 #include "minihost/format/au_file_format.h"
@@ -54,6 +55,7 @@ class AuRewrappingStream final : public HostObject<AuRewrappingStream, IQelByteS
   int64_t pos_ = 0;         // in the AU file the module writes
   int64_t end_ = 0;
   std::unique_ptr<AuToWavSamples> samples_;  // set once the header is whole
+  std::vector<uint8_t> converted_;           // the WAV bytes of a chunk of data, before they go to the body
   std::unique_ptr<WavHeader> wav_;           // a WAV file's header, once written
   uint64_t announced_ = 0;                   // the data size the WAV header was written with
   uint64_t dataWritten_ = 0;                 // bytes of data the body took

@@ -164,6 +164,18 @@ TEST_F(PhoneFormats, WavFilesArePadded) {
   EXPECT_EQ(chunks.factFrames, 3u);
 }
 
+// A sound whose figures a WAV header's fields cannot state is refused before anything
+// is written, not written with wrapped ones.
+TEST_F(PhoneFormats, ExportRefusesAWavFileItsHeaderCannotState) {
+  const e2e::RunResult r = e2e::RunCli({"export", e2e::SamplesDir() + "/tone_ulaw_8k.au", Path("big.wav"), "--bits",
+                                        "64", "--channels", "1024", "--rate", "600000"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("its byte rate (4915200000 bytes a second) does not fit the header's 32-bit field"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(e2e::FileExists(Path("big.wav")));
+}
+
 // import --mode data keeps the stored encoding: G.711 codes byte for byte, linear
 // samples in WAV's byte order and sign, each decoding as the AU file does.
 TEST_F(PhoneFormats, ImportOfTheDataWritesItInAWavFileOfTheSameEncoding) {
