@@ -11,7 +11,6 @@ Exit status 0: the case held; 1: it did not, with why on stderr; 77: the case ca
 run here (a build without libsndfile, no sox or ffmpeg), which CTest counts as skipped.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -19,53 +18,23 @@ import struct
 import subprocess
 import sys
 
-SKIP = 77
-CASES = {}
+import file_cases
+from file_cases import Skipped, check, read, write
+
+file_cases.CASES.clear()
+case = file_cases.case
 
 
-def case(fn):
-    CASES[fn.__name__] = fn
-    return fn
-
-
-class Failed(Exception):
-    pass
-
-
-class Skipped(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failed(what)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-class Run:
-    def __init__(self, args, folder):
-        self.args = args
-        self.folder = folder
-
-    def run(self, words):
+class Run(file_cases.Run):
+    def command(self, words):
         """The program without --quiet, so that its warnings are seen."""
-        result = subprocess.run(self.args.emulator + [self.args.program] + words, cwd=self.folder,
-                                capture_output=True, timeout=120)
+        return self.args.emulator + [self.args.program] + words
+
+    def run(self, words, **kw):
+        result = super().run(words, **kw)
         if b"built without libsndfile" in result.stderr:
             raise Skipped()
         return result
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
 
     def peer(self, words):
         if shutil.which(words[0]) is None:
@@ -123,7 +92,7 @@ CUT_WARNINGS = {
 }
 
 
-@case
+@case()
 def files_cut_short_convert_what_decodes_with_one_warning(r):
     # Each format cut a tenth (or a third), half and nearly all the way through: exit 0, one
     # warning naming the input and what was missing, and the output the first frames
@@ -148,7 +117,7 @@ def files_cut_short_convert_what_decodes_with_one_warning(r):
             expect_strict_refusal(r, cut, "cut.ul")
 
 
-@case
+@case()
 def damage_inside_a_file_names_the_input(r):
     # A FLAC file whose middle is zeroed holds its last frame, so its length stands;
     # decoding stops at the damage, and the run fails naming the input, not the output.
@@ -165,7 +134,7 @@ def damage_inside_a_file_names_the_input(r):
     check(not os.path.exists(r.path("hole.ul")), "a failed export left its output")
 
 
-@case
+@case()
 def streams_written_to_a_pipe_convert_without_a_warning(r):
     # A writer that sends a WAV or AIFF file down a pipe without knowing its length
     # leaves the data size open: sox with its own marks, ffmpeg with all bits set. Such
@@ -189,7 +158,7 @@ def streams_written_to_a_pipe_convert_without_a_warning(r):
             os.remove(r.path("out.ul"))
 
 
-@case
+@case()
 def mp3_without_a_frame_count_exports_what_decodes_without_a_warning(r):
     # Without a Xing or Info header an MP3 file's length is libsndfile's guess from its
     # size, a little off either way: no promise, so no warning; the frames that decode
@@ -217,7 +186,7 @@ def expect_empty_export(r, name, said):
     expect_strict_refusal(r, name, "out.ul")
 
 
-@case
+@case()
 def empty_au_and_headerless_inputs_warn_and_strict_refuses_them(r):
     # Headerless mu-law of no bytes, and an AU header of open size with nothing after it.
     write(r.path("empty.ul"), b"")
@@ -226,7 +195,7 @@ def empty_au_and_headerless_inputs_warn_and_strict_refuses_them(r):
         expect_empty_export(r, name, "holds no sound: 0 bytes of data")
 
 
-@case
+@case()
 def empty_wav_inputs_warn_or_are_refused(r):
     # A WAV header with no data exports as an empty AU input does; a .wav of no bytes
     # has no header to say what sound it is, and is refused, as the peers refuse it.
@@ -240,30 +209,5 @@ def empty_wav_inputs_warn_or_are_refused(r):
     check(not os.path.exists(r.path("out.ul")), "empty.wav: an output was left")
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(sorted(CASES)))
-        return 0
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--emulator", default="", help="the command that runs the program, its words joined by |")
-    parser.add_argument("--scratch", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    args.emulator = args.emulator.split("|") if args.emulator else []
-    folder = os.path.join(args.scratch, args.case)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    try:
-        CASES[args.case](Run(args, folder))
-    except Skipped:
-        return SKIP
-    except Failed as e:
-        print(f"{args.case}: {e}", file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(file_cases.main(Run))

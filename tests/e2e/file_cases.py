@@ -40,6 +40,10 @@ class Failed(Exception):
     pass
 
 
+class Skipped(Exception):
+    """The case cannot run here (exit SKIP): a build or a machine without what it needs."""
+
+
 def check(condition, what):
     if not condition:
         raise Failed(what)
@@ -737,7 +741,8 @@ def extreme_rate_ratios_convert_or_are_refused_clearly(r):
     check(r.leftovers(["one_hz.au", "two_hz.au", "up.au", "mega.au"]) == [], "a refused run left a file")
 
 
-def main():
+def main(run_class=Run):
+    """Runs the case the line names; run_class: a script's own Run, which extends this one."""
     parser = argparse.ArgumentParser()
     if sys.argv[1:] == ["--list"]:
         print(";".join(sorted(CASES)))
@@ -756,7 +761,9 @@ def main():
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     try:
-        fn(Run(args, folder))
+        fn(run_class(args, folder))
+    except Skipped:
+        return SKIP
     except Failed as e:
         print(f"{args.case}: {e}", file=sys.stderr)
         return 1

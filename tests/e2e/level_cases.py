@@ -12,7 +12,6 @@ run here (a build without libsndfile or libsoxr, no sox), which CTest counts as
 skipped.
 """
 
-import argparse
 import array
 import math
 import os
@@ -21,8 +20,12 @@ import shutil
 import subprocess
 import sys
 
-SKIP = 77
-CASES = {}
+import file_cases
+from file_cases import Skipped, check
+
+file_cases.CASES.clear()
+case = file_cases.case
+
 TOLERANCE_DB = 0.01
 
 # Exported so that the level is not hidden by quantisation: the input's rate and
@@ -31,33 +34,13 @@ FLOAT_OUT = ["--rate", "keep", "--channels", "keep", "--bits", "32", "-e", "floa
 SOX_FLOAT_OUT = ["-b", "32", "-e", "floating-point"]
 
 
-def case(fn):
-    CASES[fn.__name__] = fn
-    return fn
-
-
-class Failed(Exception):
-    pass
-
-
-class Skipped(Exception):
-    pass
-
-
-def check(condition, what):
-    if not condition:
-        raise Failed(what)
-
-
-class Run:
-    def __init__(self, args, folder):
-        self.args = args
-        self.folder = folder
+class Run(file_cases.Run):
+    def command(self, words):
+        """The program without --quiet, so that its warnings are seen."""
+        return self.args.emulator + [self.args.program] + words
 
     def run(self, words, stdin=None):
-        """The program without --quiet, so that its warnings are seen."""
-        result = subprocess.run(self.args.emulator + [self.args.program] + words, cwd=self.folder, input=stdin,
-                                capture_output=True, timeout=120)
+        result = super().run(words, stdin=stdin)
         err = result.stderr.decode(errors="replace")
         if "built without libsndfile" in err or "needs libsoxr" in err:
             raise Skipped()
@@ -73,9 +56,6 @@ class Run:
         if shutil.which("sox") is None:
             raise Skipped()
         return subprocess.run(["sox"] + words, cwd=self.folder, check=True, capture_output=True).stderr.decode()
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
 
     def channels(self, name):
         """The file's samples as floats at full scale, one list per channel, as sox decodes
@@ -128,7 +108,7 @@ def stereo(r):
     return "stereo_apart.au"
 
 
-@case
+@case()
 def gain_6_raises_a_quiet_file_as_sox_gain_6(r):
     src = quiet_mono(r)
     r.export([src, "ours.wav", "--gain", "6"] + FLOAT_OUT)
@@ -138,7 +118,7 @@ def gain_6_raises_a_quiet_file_as_sox_gain_6(r):
     check(levels(r.channels("ours.wav")[0])[0] - levels(r.channels(src)[0])[0] > 5.99, "the peak rose < 6 dB")
 
 
-@case
+@case()
 def negative_gain_lowers_24_bit_output_as_sox_gain(r):
     src = quiet_mono(r)
     r.export([src, "ours.wav", "--rate", "keep", "--channels", "keep", "--bits", "24", "--gain", "-7.5"])
@@ -146,7 +126,7 @@ def negative_gain_lowers_24_bit_output_as_sox_gain(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_makes_the_peak_full_scale_as_sox_norm(r):
     src = quiet_mono(r)
     r.export([src, "ours.wav", "--norm"] + FLOAT_OUT)
@@ -155,7 +135,7 @@ def norm_makes_the_peak_full_scale_as_sox_norm(r):
     check(abs(levels(r.channels("ours.wav")[0])[0]) <= 0.001, "the peak is not 0 dBFS")
 
 
-@case
+@case()
 def norm_minus_3_makes_the_peak_minus_3_dbfs_as_sox_norm_minus_3(r):
     src = quiet_mono(r)
     r.export([src, "ours.wav", "--norm=-3"] + FLOAT_OUT)
@@ -167,7 +147,7 @@ def norm_minus_3_makes_the_peak_minus_3_dbfs_as_sox_norm_minus_3(r):
     expect_levels_agree(r, "ours16.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_of_stereo_scales_both_channels_by_the_louder_one(r):
     src = stereo(r)
     r.export([src, "ours.wav", "--norm=-1"] + FLOAT_OUT)
@@ -175,7 +155,7 @@ def norm_of_stereo_scales_both_channels_by_the_louder_one(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_takes_the_peak_after_the_channels_are_mixed(r):
     src = stereo(r)
     r.export([src, "ours.wav", "--rate", "keep", "--channels", "1", "--bits", "32", "-e", "floating-point",
@@ -184,7 +164,7 @@ def norm_takes_the_peak_after_the_channels_are_mixed(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_takes_the_peak_after_the_rate_is_converted(r):
     # A tone above the new rate's band: the resampler takes it out, and the peak
     # with it.
@@ -196,7 +176,7 @@ def norm_takes_the_peak_after_the_rate_is_converted(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_of_mu_law_input_reads_the_coded_sound_twice(r):
     src = quiet_mono(r)
     r.sox([src, "-e", "mu-law", "quiet.au"])
@@ -205,7 +185,7 @@ def norm_of_mu_law_input_reads_the_coded_sound_twice(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_from_standard_input_reads_its_copy_twice(r):
     src = quiet_mono(r)
     with open(r.path(src), "rb") as f:
@@ -215,7 +195,7 @@ def norm_from_standard_input_reads_its_copy_twice(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def norm_of_headerless_standard_input_reads_it_twice(r):
     src = quiet_mono(r)
     r.sox([src, "-t", "s16", "quiet.raw"])
@@ -226,7 +206,7 @@ def norm_of_headerless_standard_input_reads_it_twice(r):
     expect_levels_agree(r, "ours.wav", "sox.wav")
 
 
-@case
+@case()
 def clipping_gain_is_counted_as_sox_counts_it(r):
     src = quiet_mono(r)
     result = r.export([src, "ours.wav", "--rate", "keep", "--channels", "keep", "--bits", "16", "-e",
@@ -244,7 +224,7 @@ def clipping_gain_is_counted_as_sox_counts_it(r):
     check("clipped" not in result.stderr.decode(errors="replace"), "a float output was said to clip")
 
 
-@case
+@case()
 def norm_to_full_scale_clips_nothing_at_integer_widths(r):
     # At 24 and 32 bits a float's rounding is as large as a step: the peak made the
     # largest sample must not round past it.
@@ -262,7 +242,7 @@ def norm_to_full_scale_clips_nothing_at_integer_widths(r):
             check(peak >= 32767 / 32768 - 1e-9, f"{bits} bits, rate {rate}: the peak is {peak}, short of full scale")
 
 
-@case
+@case()
 def gain_and_norm_together_are_refused(r):
     src = quiet_mono(r)
     result = r.run(["export", src, "out.wav", "--gain", "3", "--norm"])
@@ -277,31 +257,5 @@ def gain_and_norm_together_are_refused(r):
     check(os.path.exists(r.path("after.wav")), "--norm took the output's name")
 
 
-def main():
-    if sys.argv[1:] == ["--list"]:
-        print(";".join(sorted(CASES)))
-        return 0
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--emulator", default="", help="the command that runs the program, its words joined by |")
-    parser.add_argument("--scratch", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    args.emulator = args.emulator.split("|") if args.emulator else []
-    folder = os.path.join(args.scratch, args.case)
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    try:
-        CASES[args.case](Run(args, folder))
-    except Skipped:
-        return SKIP
-    except Failed as e:
-        print(f"{args.case}: {e}", file=sys.stderr)
-        return 1
-    shutil.rmtree(folder, ignore_errors=True)
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(file_cases.main(Run))
