@@ -3,16 +3,10 @@
 #include <csignal>
 #include <cstring>
 
+#include "cli/base/sanitized_build.h"
+
 // The sanitizers report faults from handlers of their own, which a handler here would
 // replace: their builds leave SIGSEGV and the like to them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QEL_SANITIZED 1
-#endif
-#endif
-
 const std::vector<int>& EndingSignals() {
   static const std::vector<int> signals = [] {
     std::vector<int> list = {SIGINT, SIGTERM, SIGABRT};

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/base/sanitized_build.h"
 #include "host/qel_results.h"
 #include "minihost/convert/memory_headroom.h"
 #include "minihost/convert/resampler.h"
@@ -23,14 +24,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QEL_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QEL_SANITIZED 1
-#endif
 #endif
 
 namespace {
